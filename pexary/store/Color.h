@@ -1,0 +1,24 @@
+#pragma once
+
+// One pixel of Pexary's grids. Components are signed and are never clamped
+// implicitly: intermediate results may leave 0..255 until `clamp` is called.
+struct Color {
+    int r = 0;
+    int g = 0;
+    int b = 0;
+
+    Color() = default;
+    // Rounds each value by adding 0.5 and truncating toward zero, so negative
+    // values round toward zero (-0.7 gives 0, -5.0 gives -4).
+    Color(double red, double green, double blue);
+
+    Color operator-(const Color& other) const;
+    Color operator+(const Color& other) const;
+    Color& operator+=(const Color& other);
+    Color& operator/=(double d);
+    void clamp();
+
+    bool operator==(const Color& other) const = default;
+};
+
+Color operator*(double d, const Color& c);

@@ -1,0 +1,3 @@
+#include "ui/version.h"
+
+const char* programVersion() { return "1.0"; }
