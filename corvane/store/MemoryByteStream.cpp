@@ -1,0 +1,41 @@
+#include "store/MemoryByteStream.h"
+
+#include "store/ArchiveError.h"
+
+#include <algorithm>
+#include <cstring>
+
+std::size_t MemoryByteStream::Read(void* buffer, std::size_t count) {
+    const std::size_t n = std::min(count, m_data.size() - m_position);
+    if (n > 0) {
+        std::memcpy(buffer, m_data.data() + m_position, n);
+    }
+    m_position += n;
+    return n;
+}
+
+void MemoryByteStream::Write(const void* data, std::size_t count) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    m_data.insert(m_data.end(), bytes, bytes + count);
+}
+
+std::optional<std::uint64_t> MemoryByteStream::Remaining() const {
+    return m_data.size() - m_position;
+}
+
+std::size_t SpanByteStream::Read(void* buffer, std::size_t count) {
+    const std::size_t n = std::min(count, m_data.size() - m_position);
+    if (n > 0) {
+        std::memcpy(buffer, m_data.data() + m_position, n);
+    }
+    m_position += n;
+    return n;
+}
+
+void SpanByteStream::Write(const void*, std::size_t) {
+    throw ArchiveError(ArchiveError::Cause::WriteFailed, "stream is read-only");
+}
+
+std::optional<std::uint64_t> SpanByteStream::Remaining() const {
+    return m_data.size() - m_position;
+}

@@ -1,0 +1,239 @@
+#include "bmp_bytes.h"
+
+#include "store/ArchiveError.h"
+#include "store/AtomicFile.h"
+#include "store/CCorvaneDoc.h"
+#include "store/FileByteStream.h"
+#include "store/MemoryByteStream.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using Color = CCorvaneDoc::Color;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+const std::pair<std::string, MessageIcon> kNotValid{"The file is not a valid BMP image",
+                                                    MessageIcon::Warning};
+const std::pair<std::string, MessageIcon> kSaveFailed{"Save image failed", MessageIcon::Warning};
+
+Raster Picture(int width, int height) {
+    Raster r;
+    r.Resize(width, height);
+    for (int i = 0; i < height; ++i) {
+        for (int j = 0; j < width; ++j) {
+            r.SetPixel(i, j,
+                       Color(static_cast<std::uint8_t>(i + j), static_cast<std::uint8_t>(i),
+                             static_cast<std::uint8_t>(j * 3)));
+        }
+    }
+    return r;
+}
+
+bool Load(CCorvaneDoc& doc, const Bytes& bytes) {
+    MemoryByteStream in(bytes);
+    return doc.LoadImage(in);
+}
+
+// Volume data and switches that a load must throw away.
+void GiveVolumeState(CCorvaneDoc& doc) {
+    doc.m_charges.push_back({0.1, 0.2, 0.3, 4.0});
+    doc.m_absorptionAfter[5] = 1.0;
+    doc.m_absorptionGraph.push_back({0.5, 0.5});
+    doc.m_configLoaded = true;
+    doc.SetAbsorptionEnabled(false);
+    doc.SetEmissionEnabled(false);
+}
+
+void ExpectVolumeReset(const CCorvaneDoc& doc) {
+    EXPECT_TRUE(doc.m_charges.empty());
+    EXPECT_EQ(doc.m_absorptionAfter, std::vector<double>(102, 0.0));
+    EXPECT_TRUE(doc.m_absorptionGraph.empty());
+    EXPECT_FALSE(doc.IsConfigLoaded());
+    EXPECT_TRUE(doc.IsAbsorptionEnabled());
+    EXPECT_TRUE(doc.IsEmissionEnabled());
+}
+
+Bytes ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> Entries(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class CorvaneFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_dir = fs::temp_directory_path() /
+                ("corvane-files-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    fs::path m_dir;
+    CapturingSink m_sink;
+};
+
+} // namespace
+
+TEST_F(CorvaneFiles, LoadFitsZoneAAndLeavesBAndCEmpty) {
+    struct Case {
+        int width, height, zoneWidth, zoneHeight;
+    };
+    const Case cases[] = {
+        {200, 100, 200, 100},  {350, 350, 350, 350}, {700, 500, 350, 250},
+        {1000, 800, 350, 280}, {351, 100, 350, 100}, {100, 1400, 25, 350},
+        {2000, 1, 350, 0},     {0, 5, 0, 5},         {7, 0, 7, 0},
+    };
+    for (const Case& c : cases) {
+        CCorvaneDoc doc;
+        doc.m_zoneB = Picture(3, 3);
+        doc.m_zoneC = Picture(3, 3);
+        GiveVolumeState(doc);
+        const Raster picture = Picture(c.width, c.height);
+        EXPECT_TRUE(Load(doc, BmpFileOf(picture))) << c.width << "x" << c.height;
+        EXPECT_EQ(doc.m_source, picture);
+        EXPECT_EQ(doc.m_zoneA.GetWidth(), c.zoneWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(doc.m_zoneA.GetHeight(), c.zoneHeight) << c.width << "x" << c.height;
+        if (c.width <= 350 && c.height <= 350) {
+            EXPECT_EQ(doc.m_zoneA, picture);
+        }
+        EXPECT_EQ(doc.m_zoneB, Raster());
+        EXPECT_EQ(doc.m_zoneC, Raster());
+        ExpectVolumeReset(doc);
+    }
+    EXPECT_TRUE(m_sink.messages.empty());
+}
+
+TEST_F(CorvaneFiles, LoadFailureClearsEverythingAndWarnsOnce) {
+    CCorvaneDoc doc;
+    ASSERT_TRUE(Load(doc, BmpFileOf(Picture(20, 10))));
+    doc.ExtractSelection(0, 0);
+    doc.CopyToRight();
+    GiveVolumeState(doc);
+
+    Bytes truncated = BmpFileOf(Picture(20, 10));
+    truncated.resize(truncated.size() - 1);
+    EXPECT_FALSE(Load(doc, truncated));
+    EXPECT_EQ(doc.m_source, Raster());
+    EXPECT_EQ(doc.m_zoneA, Raster());
+    EXPECT_EQ(doc.m_zoneB, Raster());
+    EXPECT_EQ(doc.m_zoneC, Raster());
+    ExpectVolumeReset(doc);
+    ASSERT_EQ(m_sink.messages.size(), 1u);
+    EXPECT_EQ(m_sink.messages[0], kNotValid);
+}
+
+TEST_F(CorvaneFiles, SerializeLoadsButRefusesToStore) {
+    CCorvaneDoc doc;
+    MemoryByteStream in(BmpFileOf(Picture(4, 3)));
+    doc.Serialize(in, false);
+    EXPECT_EQ(doc.m_zoneA, Picture(4, 3));
+
+    MemoryByteStream out;
+    EXPECT_THROW(doc.Serialize(out, true), ArchiveError);
+    EXPECT_TRUE(out.data().empty());
+    EXPECT_EQ(doc.m_source, Picture(4, 3));
+}
+
+TEST_F(CorvaneFiles, LoadFromAFile) {
+    const fs::path path = m_dir / "picture.bmp";
+    WriteFile(path, BmpFileOf(Picture(300, 20)));
+    CCorvaneDoc doc;
+    FileByteStream in = FileByteStream::OpenRead(path.string());
+    EXPECT_EQ(in.Remaining(), fs::file_size(path));
+    EXPECT_TRUE(doc.LoadImage(in));
+    EXPECT_EQ(doc.m_source, Picture(300, 20));
+
+    EXPECT_THROW(FileByteStream::OpenRead((m_dir / "missing.bmp").string()), ArchiveError);
+}
+
+TEST_F(CorvaneFiles, SaveWritesZoneCAndNothingElse) {
+    CCorvaneDoc doc;
+    doc.m_zoneC = Picture(5, 3);
+    const fs::path path = m_dir / "out.bmp";
+    EXPECT_TRUE(doc.SaveImage(path.string()));
+
+    MemoryByteStream expected;
+    doc.m_zoneC.WriteBmp(expected);
+    EXPECT_EQ(ReadFile(path), expected.data());
+    EXPECT_EQ(Entries(m_dir), std::vector<std::string>{"out.bmp"});
+    EXPECT_TRUE(m_sink.messages.empty());
+
+    // Saving again replaces the file whole, keeping its permission bits.
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    doc.m_zoneC = Picture(1, 1);
+    EXPECT_TRUE(doc.SaveImage(path.string()));
+    EXPECT_EQ(fs::file_size(path), 58u);
+    EXPECT_EQ(fs::status(path).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(Entries(m_dir), std::vector<std::string>{"out.bmp"});
+}
+
+TEST_F(CorvaneFiles, SaveThroughALinkReplacesTheLinkedFile) {
+    const fs::path real = m_dir / "real.bmp";
+    const fs::path link = m_dir / "link.bmp";
+    WriteFile(real, {1, 2, 3});
+    fs::create_symlink(real.filename(), link);
+
+    CCorvaneDoc doc;
+    doc.m_zoneC = Picture(2, 2);
+    EXPECT_TRUE(doc.SaveImage(link.string()));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::file_size(real), 70u);
+}
+
+TEST_F(CorvaneFiles, FailedSaveLeavesTheOldFileAndWarns) {
+    const fs::path path = m_dir / "keep.bmp";
+    const Bytes old{9, 8, 7, 6};
+    WriteFile(path, old);
+    CCorvaneDoc doc;
+
+    // Zone C empty: refused before any file is touched.
+    EXPECT_FALSE(doc.SaveImage(path.string()));
+    EXPECT_FALSE(doc.SaveImage((m_dir / "new.bmp").string()));
+    // A directory that does not exist, and a directory as the target.
+    doc.m_zoneC = Picture(2, 2);
+    EXPECT_FALSE(doc.SaveImage((m_dir / "no" / "such.bmp").string()));
+    fs::create_directory(m_dir / "sub");
+    EXPECT_FALSE(doc.SaveImage((m_dir / "sub").string()));
+
+    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_EQ(Entries(m_dir), (std::vector<std::string>{"keep.bmp", "sub"}));
+    EXPECT_TRUE(fs::is_empty(m_dir / "sub"));
+    EXPECT_EQ(m_sink.messages, (std::vector<std::pair<std::string, MessageIcon>>(4, kSaveFailed)));
+}
+
+TEST_F(CorvaneFiles, WriterFailingHalfwayLeavesNoTrace) {
+    const fs::path path = m_dir / "keep.bmp";
+    const Bytes old{9, 8, 7, 6};
+    WriteFile(path, old);
+    auto failHalfway = [](ByteStream& out) {
+        const Bytes half(10000, 0x55);
+        out.Write(half.data(), half.size());
+        throw ArchiveError(ArchiveError::Cause::WriteFailed, "disk full");
+    };
+    EXPECT_THROW(WriteFileAtomically(path.string(), failHalfway), ArchiveError);
+    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_EQ(Entries(m_dir), std::vector<std::string>{"keep.bmp"});
+}
