@@ -1,7 +1,9 @@
 #include "store/Color.h"
 
 namespace {
-int roundHalfUpTowardZero(double v) { return static_cast<int>(v + 0.5); }
+int roundHalfUpTowardZero(double v) {
+    return static_cast<int>(v + 0.5);
+}
 } // namespace
 
 Color::Color(double red, double green, double blue)
@@ -42,4 +44,6 @@ void Color::clamp() {
     clampOne(b);
 }
 
-Color operator*(double d, const Color& c) { return Color(d * c.r, d * c.g, d * c.b); }
+Color operator*(double d, const Color& c) {
+    return Color(d * c.r, d * c.g, d * c.b);
+}

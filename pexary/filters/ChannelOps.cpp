@@ -1,0 +1,114 @@
+// The eight channel operations of ImageZones. Each reads picture B and
+// writes picture C cell by cell: C takes B's size (cells that already
+// existed keep their old values until overwritten), every cell is computed
+// from the cell of B at the same place alone, C is painted into the zone C
+// surface and marked present. Every result is clamped to 0..255 before it is
+// stored, because painting keeps only the low 8 bits of each component.
+//
+// Rounding everywhere is "add 0.5, truncate toward zero", so a negative
+// intermediate rounds toward zero (-0.7 gives 0). Each formula is evaluated
+// for every channel of every pixel, in the order written, so the results
+// are the exact doubles of the straightforward arithmetic.
+
+#include "store/ImageZones.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// trunc(v + 0.5) clamped to 0..255. The two tests before the conversion give
+// exactly what converting first and clamping after gives; they only keep a
+// value beyond int (or a NaN) away from the conversion.
+int roundToChannel(double v) {
+    if (!(v > -1.0))
+        return 0;
+    if (v >= 255.5)
+        return 255;
+    return int(v + 0.5);
+}
+
+int clampChannel(std::int64_t v) {
+    return v < 0 ? 0 : v > 255 ? 255 : int(v);
+}
+
+// The zone C protocol around a per-cell rule: size C as B, fill every cell,
+// paint, mark C present.
+template <class Rule> void fillZoneC(ImageZones& zones, ZoneSurface& zoneC, Rule rule) {
+    zones.cWidth = zones.bWidth;
+    zones.cHeight = zones.bHeight;
+    zones.resizeGrid(zones.gridC, zones.cWidth, zones.cHeight);
+    for (int x = 0; x < zones.cWidth; ++x) {
+        const Color* source = zones.gridB[x];
+        Color* target = zones.gridC[x];
+        for (int y = 0; y < zones.cHeight; ++y)
+            target[y] = rule(source[y]);
+    }
+    zones.paintGrid(zones.gridC, zones.cWidth, zones.cHeight, zoneC);
+    zones.hasC = 1;
+}
+
+Color grey(int y) {
+    Color c;
+    c.r = c.g = c.b = y;
+    return c;
+}
+
+Color rgb(int r, int g, int b) {
+    Color c;
+    c.r = r;
+    c.g = g;
+    c.b = b;
+    return c;
+}
+
+} // namespace
+
+void ImageZones::BlackAndWhite(ZoneSurface& zoneC) {
+    fillZoneC(*this, zoneC, [](const Color& p) {
+        // Channels of B lie in 0..255, so the weighted sum does too.
+        return grey(roundToChannel((0.299 * p.r + 0.587 * p.g) + 0.114 * p.b));
+    });
+}
+
+void ImageZones::Negative(ZoneSurface& zoneC) {
+    fillZoneC(*this, zoneC, [](const Color& p) { return rgb(255 - p.r, 255 - p.g, 255 - p.b); });
+}
+
+void ImageZones::DeleteRCanal(ZoneSurface& zoneC) {
+    fillZoneC(*this, zoneC, [](const Color& p) { return rgb(0, p.g, p.b); });
+}
+
+void ImageZones::DeleteGCanal(ZoneSurface& zoneC) {
+    fillZoneC(*this, zoneC, [](const Color& p) { return rgb(p.r, 0, p.b); });
+}
+
+void ImageZones::DeleteBCanal(ZoneSurface& zoneC) {
+    fillZoneC(*this, zoneC, [](const Color& p) { return rgb(p.r, p.g, 0); });
+}
+
+void ImageZones::GammaCorrection(double gamma, ZoneSurface& zoneC) {
+    auto channel = [gamma](int c) { return roundToChannel(std::pow(c / 255.0, gamma) * 255); };
+    fillZoneC(*this, zoneC,
+              [&](const Color& p) { return rgb(channel(p.r), channel(p.g), channel(p.b)); });
+}
+
+void ImageZones::Brightness(int shift, ZoneSurface& zoneC) {
+    // The shift goes through the rounding constructor like any Color built
+    // from reals, so a negative shift loses one: -255 lowers by 254 and -1
+    // changes nothing.
+    const Color s(shift, shift, shift);
+    fillZoneC(*this, zoneC, [&s](const Color& p) {
+        // Summed in 64 bits: the clamp then also holds for any shift.
+        return rgb(clampChannel(std::int64_t(p.r) + s.r), clampChannel(std::int64_t(p.g) + s.g),
+                   clampChannel(std::int64_t(p.b) + s.b));
+    });
+}
+
+void ImageZones::Contrast(double factor, ZoneSurface& zoneC) {
+    auto channel = [factor](int c) {
+        return roundToChannel(((c / 255.0 - 0.5) * factor + 0.5) * 255);
+    };
+    fillZoneC(*this, zoneC,
+              [&](const Color& p) { return rgb(channel(p.r), channel(p.g), channel(p.b)); });
+}

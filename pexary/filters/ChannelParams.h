@@ -1,0 +1,13 @@
+#pragma once
+
+#include "filters/ParamRange.h"
+
+// Exponent of GammaCorrection. The dialog's label says "0 - 10", but 0 itself
+// is refused: the lowest accepted exponent is 0.00001.
+inline constexpr RealParam kGammaParam{0.00001, 10.0, 1.0};
+
+// Shift of Brightness.
+inline constexpr IntParam kBrightnessParam{-255, 255, 0};
+
+// Factor of Contrast; as for gamma, the label's "0" is not accepted.
+inline constexpr RealParam kContrastParam{0.00001, 10.0, 1.0};

@@ -1,0 +1,199 @@
+#include "store/Archive.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// ---- MemoryArchive ---------------------------------------------------------
+
+MemoryArchive::MemoryArchive(std::vector<unsigned char> bytes)
+    : Archive(false), owned_(std::move(bytes)), data_(owned_.data()), size_(owned_.size()) {}
+
+MemoryArchive::MemoryArchive(const unsigned char* data, std::size_t size)
+    : Archive(false), data_(data), size_(size) {}
+
+MemoryArchive::MemoryArchive() : Archive(true) {}
+
+std::size_t MemoryArchive::read(void* buf, std::size_t n) {
+    if (isStoring())
+        return 0;
+    const std::size_t count = std::min(n, size_ - pos_);
+    if (count > 0)
+        std::memcpy(buf, data_ + pos_, count);
+    pos_ += count;
+    return count;
+}
+
+void MemoryArchive::write(const void* buf, std::size_t n) {
+    if (!isStoring()) {
+        setFailed();
+        return;
+    }
+    const auto* p = static_cast<const unsigned char*>(buf);
+    owned_.insert(owned_.end(), p, p + n);
+}
+
+std::optional<std::uint64_t> MemoryArchive::remaining() const {
+    if (isStoring())
+        return std::nullopt;
+    return size_ - pos_;
+}
+
+const unsigned char* MemoryArchive::view(std::uint64_t n) {
+    if (isStoring() || n > size_ - pos_)
+        return nullptr;
+    const unsigned char* p = data_ + pos_;
+    pos_ += std::size_t(n);
+    return p;
+}
+
+// ---- FileArchive -----------------------------------------------------------
+
+FileArchive::FileArchive(const std::string& path) : Archive(false) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return;
+    struct stat st {};
+    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        return;
+    }
+    // Only a regular file can tell its size; a pipe or device cannot.
+    if (S_ISREG(st.st_mode))
+        size_ = std::uint64_t(st.st_size);
+    file_ = f;
+}
+
+FileArchive::~FileArchive() {
+    if (file_)
+        std::fclose(file_);
+}
+
+std::size_t FileArchive::read(void* buf, std::size_t n) {
+    if (!file_)
+        return 0;
+    const std::size_t count = std::fread(buf, 1, n, file_);
+    if (count < n && std::ferror(file_))
+        setFailed();
+    pos_ += count;
+    return count;
+}
+
+void FileArchive::write(const void*, std::size_t) {
+    setFailed();
+}
+
+std::optional<std::uint64_t> FileArchive::remaining() const {
+    if (!size_)
+        return std::nullopt;
+    return *size_ > pos_ ? *size_ - pos_ : 0;
+}
+
+// ---- SaveFileArchive -------------------------------------------------------
+
+namespace {
+
+// Writing through a symbolic link replaces the file it points to, not the
+// link itself.
+std::filesystem::path resolveTarget(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path p(path);
+    if (std::filesystem::is_symlink(p, ec)) {
+        std::filesystem::path resolved = std::filesystem::weakly_canonical(p, ec);
+        if (!ec)
+            return resolved;
+    }
+    return p;
+}
+
+} // namespace
+
+SaveFileArchive::SaveFileArchive(const std::string& path) : Archive(true) {
+    const std::filesystem::path target = resolveTarget(path);
+    target_ = target.string();
+    std::filesystem::path folder = target.parent_path();
+    const std::string base = target.filename().string();
+    if (base.empty())
+        return;
+
+    struct stat targetStat {};
+    const bool targetExists = ::stat(target_.c_str(), &targetStat) == 0;
+    if (targetExists && !S_ISREG(targetStat.st_mode))
+        return;
+
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name =
+            "." + base + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        const std::string candidate = (folder / name).string();
+        // 0666 before the umask: the permissions a newly created file gets.
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return;
+        }
+        if (targetExists)
+            (void)::fchmod(fd, targetStat.st_mode & 07777);
+        file_ = ::fdopen(fd, "wb");
+        if (!file_) {
+            ::close(fd);
+            ::unlink(candidate.c_str());
+            return;
+        }
+        tempPath_ = candidate;
+        return;
+    }
+}
+
+SaveFileArchive::~SaveFileArchive() {
+    discard();
+}
+
+std::size_t SaveFileArchive::read(void*, std::size_t) {
+    return 0;
+}
+
+void SaveFileArchive::write(const void* buf, std::size_t n) {
+    if (!file_) {
+        setFailed();
+        return;
+    }
+    if (n > 0 && std::fwrite(buf, 1, n, file_) != n)
+        setFailed();
+}
+
+bool SaveFileArchive::commit() {
+    if (!file_ || failed() || abandoned()) {
+        discard();
+        return false;
+    }
+    bool ok = std::fflush(file_) == 0;
+    ok = ::fsync(fileno(file_)) == 0 && ok;
+    ok = std::fclose(file_) == 0 && ok;
+    file_ = nullptr;
+    if (ok && std::rename(tempPath_.c_str(), target_.c_str()) == 0) {
+        tempPath_.clear();
+        return true;
+    }
+    setFailed();
+    discard();
+    return false;
+}
+
+void SaveFileArchive::discard() {
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    if (!tempPath_.empty()) {
+        ::unlink(tempPath_.c_str());
+        tempPath_.clear();
+    }
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A byte stream that is either loading (read) or storing (write).
+class Archive {
+public:
+    virtual ~Archive() = default;
+
+    bool isStoring() const { return storing_; }
+    bool isLoading() const { return !storing_; }
+
+    // Reads up to n bytes; returns how many came (fewer only at the end of
+    // the stream or on a read error).
+    virtual std::size_t read(void* buf, std::size_t n) = 0;
+    // Writes n bytes. A failure is remembered: see failed().
+    virtual void write(const void* buf, std::size_t n) = 0;
+    // Bytes still to be read, when the stream can tell (a regular file or
+    // memory); std::nullopt otherwise.
+    virtual std::optional<std::uint64_t> remaining() const { return std::nullopt; }
+    // Reading without a copy: when the stream holds the next n bytes in
+    // memory, returns a pointer to them (valid as long as the stream) and
+    // moves past them; otherwise returns nullptr and consumes nothing.
+    virtual const unsigned char* view(std::uint64_t) { return nullptr; }
+
+    // A write (or the stream itself) failed.
+    bool failed() const { return failed_; }
+    // The writer gave up after reporting why: whatever was written must not
+    // be kept.
+    void abandon() { abandoned_ = true; }
+    bool abandoned() const { return abandoned_; }
+
+protected:
+    explicit Archive(bool storing) : storing_(storing) {}
+    void setFailed() { failed_ = true; }
+
+private:
+    bool storing_;
+    bool failed_ = false;
+    bool abandoned_ = false;
+};
+
+// Reads from or writes to a byte vector in memory.
+class MemoryArchive : public Archive {
+public:
+    // Loading archive over a copy of `bytes`.
+    explicit MemoryArchive(std::vector<unsigned char> bytes);
+    // Loading archive over `size` bytes at `data`, not copied: they must
+    // outlive the archive.
+    MemoryArchive(const unsigned char* data, std::size_t size);
+    // Storing archive; the written bytes are in bytes().
+    MemoryArchive();
+    MemoryArchive(const MemoryArchive&) = delete;
+    MemoryArchive& operator=(const MemoryArchive&) = delete;
+
+    std::size_t read(void* buf, std::size_t n) override;
+    void write(const void* buf, std::size_t n) override;
+    std::optional<std::uint64_t> remaining() const override;
+    const unsigned char* view(std::uint64_t n) override;
+
+    const std::vector<unsigned char>& bytes() const { return owned_; }
+
+private:
+    std::vector<unsigned char> owned_;
+    const unsigned char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t pos_ = 0;
+};
+
+// Reads a file. isOpen() tells whether it could be opened.
+class FileArchive : public Archive {
+public:
+    explicit FileArchive(const std::string& path);
+    ~FileArchive() override;
+    FileArchive(const FileArchive&) = delete;
+    FileArchive& operator=(const FileArchive&) = delete;
+
+    bool isOpen() const { return file_ != nullptr; }
+
+    std::size_t read(void* buf, std::size_t n) override;
+    void write(const void* buf, std::size_t n) override;
+    std::optional<std::uint64_t> remaining() const override;
+
+private:
+    std::FILE* file_ = nullptr;
+    std::optional<std::uint64_t> size_;
+    std::uint64_t pos_ = 0;
+};
+
+// Writes a file without ever leaving it half-written: the bytes go to a
+// temporary file in the same folder, which commit() renames over the target.
+// Without a successful commit() the target is left as it was and the
+// temporary file is removed.
+class SaveFileArchive : public Archive {
+public:
+    explicit SaveFileArchive(const std::string& path);
+    ~SaveFileArchive() override;
+    SaveFileArchive(const SaveFileArchive&) = delete;
+    SaveFileArchive& operator=(const SaveFileArchive&) = delete;
+
+    bool isOpen() const { return file_ != nullptr; }
+
+    std::size_t read(void* buf, std::size_t n) override;
+    void write(const void* buf, std::size_t n) override;
+
+    // Flushes the temporary file to disk and renames it over the target;
+    // false if anything failed (then the target is unchanged).
+    bool commit();
+
+private:
+    void discard();
+
+    std::string target_;
+    std::string tempPath_;
+    std::FILE* file_ = nullptr;
+};

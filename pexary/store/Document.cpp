@@ -1,0 +1,60 @@
+#include "store/Document.h"
+
+#include "store/Archive.h"
+#include "store/MessageSink.h"
+
+#include <exception>
+#include <filesystem>
+
+void CDocument::SetPathName(const std::string& path) {
+    pathName_ = path;
+    title_ = std::filesystem::path(path).filename().string();
+}
+
+bool CDocument::OnNewDocument() {
+    DeleteContents();
+    pathName_.clear();
+    title_ = "Untitled";
+    return true;
+}
+
+bool CDocument::OnOpenDocument(const std::string& path) {
+    FileArchive ar(path);
+    if (!ar.isOpen()) {
+        showMessage(kFailedToOpenDocument);
+        return false;
+    }
+    DeleteContents();
+    try {
+        Serialize(ar);
+    } catch (const std::exception&) {
+        // Typically a picture too large for memory; Serialize commits
+        // nothing before it has read everything, so the document is intact.
+        showMessage(kFailedToOpenDocument);
+        return false;
+    }
+    SetPathName(path);
+    return true;
+}
+
+bool CDocument::OnSaveDocument(const std::string& path) {
+    SaveFileArchive ar(path);
+    if (!ar.isOpen()) {
+        showMessage(kFailedToSaveDocument);
+        return false;
+    }
+    try {
+        Serialize(ar);
+    } catch (const std::exception&) {
+        showMessage(kFailedToSaveDocument);
+        return false; // the archive removes its temporary file
+    }
+    if (ar.abandoned())
+        return false; // Serialize has said why
+    if (!ar.commit()) {
+        showMessage(kFailedToSaveDocument);
+        return false;
+    }
+    SetPathName(path);
+    return true;
+}

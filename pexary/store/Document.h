@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+
+class Archive;
+
+// Minimal document base: a path name and a title, the File New / Open / Save
+// hooks, and serialization through an Archive. Failures to open or create a
+// file are reported through showMessage (store/MessageSink.h).
+class CDocument {
+public:
+    virtual ~CDocument() = default;
+
+    const std::string& GetPathName() const { return pathName_; }
+    const std::string& GetTitle() const { return title_; }
+    // Sets the path and makes the file's name (without folders) the title.
+    void SetPathName(const std::string& path);
+    void SetTitle(const std::string& title) { title_ = title; }
+
+    // File New: empties the document; no path, title "Untitled".
+    virtual bool OnNewDocument();
+    // Reads `path` through Serialize (loading). Returns false, after a
+    // message, when the file cannot be opened or reading failed outright;
+    // the path name then stays as it was. Messages of Serialize itself (a
+    // refused format) do not make it fail. On success the document takes
+    // the file's path and name.
+    virtual bool OnOpenDocument(const std::string& path);
+    // Writes `path` through Serialize (storing) via a temporary file that
+    // replaces `path` only when complete. Returns false, leaving the old file
+    // intact, when the file cannot be created or written (with a message) or
+    // Serialize abandoned the save (it reported why). On success the
+    // document takes the file's path and name.
+    virtual bool OnSaveDocument(const std::string& path);
+
+    // Empties the document before a file is read or a new one is made.
+    virtual void DeleteContents() {}
+    virtual void Serialize(Archive& ar) = 0;
+
+private:
+    std::string pathName_;
+    std::string title_ = "Untitled";
+};
+
+// Framework texts for files that cannot be read or written at all.
+inline constexpr const char* kFailedToOpenDocument = "Failed to open document.";
+inline constexpr const char* kFailedToSaveDocument = "Failed to save document.";

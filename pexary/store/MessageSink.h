@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Where every message box text of Pexary goes. The window installs a sink
+// that shows a box with an OK button; without one, texts go to stderr.
+class MessageSink {
+public:
+    virtual ~MessageSink() = default;
+    virtual void showMessage(const std::string& text) = 0;
+};
+
+// Installs `sink` for the whole process (nullptr restores the default) and
+// returns the sink that was installed before. The sink is not owned.
+MessageSink* setMessageSink(MessageSink* sink);
+
+// Shows `text` through the installed sink.
+void showMessage(const std::string& text);
+
+// Collects the texts shown while it exists, instead of showing them; the
+// sink installed before comes back when it is destroyed.
+class ScopedMessageCapture : public MessageSink {
+public:
+    ScopedMessageCapture();
+    ~ScopedMessageCapture() override;
+    ScopedMessageCapture(const ScopedMessageCapture&) = delete;
+    ScopedMessageCapture& operator=(const ScopedMessageCapture&) = delete;
+
+    void showMessage(const std::string& text) override;
+
+    std::vector<std::string> messages;
+
+private:
+    MessageSink* previous_;
+};

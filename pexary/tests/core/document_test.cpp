@@ -1,0 +1,254 @@
+#include "store/Archive.h"
+#include "store/BmpFile.h"
+#include "store/CPexaryDoc.h"
+#include "store/MessageSink.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "pexary-doc-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& entry : fs::directory_iterator(path_))
+            out.push_back(entry.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+private:
+    fs::path path_;
+};
+
+Bytes readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& p, const Bytes& bytes) {
+    std::ofstream out(p, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+const Bytes kOldContent = {'o', 'l', 'd'};
+
+// A 2 x 1 picture: (10, 20, 30) then (40, 50, 60), one row of 8 bytes.
+const Bytes kTwoPixelFile = {'B', 'M', 62, 0, 0, 0, 0,  0,  0,  0,  54, 0,  0,  0, 40, 0,
+                             0,   0,   2,  0, 0, 0, 1,  0,  0,  0,  1,  0,  24, 0, 0,  0,
+                             0,   0,   0,  0, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0, 0,  0,
+                             0,   0,   0,  0, 0, 0, 30, 20, 10, 60, 50, 40, 0,  0};
+
+void givePictureC(CPexaryDoc& doc) {
+    doc.zones.cWidth = 2;
+    doc.zones.cHeight = 1;
+    doc.zones.resizeGrid(doc.zones.gridC, 2, 1);
+    doc.zones.gridC[0][0] = Color(10.0, 20.0, 30.0);
+    doc.zones.gridC[1][0] = Color(40.0, 50.0, 60.0);
+    doc.zones.hasC = 1;
+}
+
+// A document whose Serialize does whatever the test asks.
+class ScriptedDoc : public CDocument {
+public:
+    std::function<void(Archive&)> script;
+    void Serialize(Archive& ar) override { script(ar); }
+};
+
+TEST(DocumentSave, WritesTheFileAndTakesItsName) {
+    TempFolder dir;
+    const fs::path target = dir / "result.bmp";
+    writeFile(target, kOldContent);
+    ::chmod(target.c_str(), 0640);
+    CPexaryDoc doc;
+    givePictureC(doc);
+    ScopedMessageCapture capture;
+    EXPECT_TRUE(doc.OnSaveDocument(target.string()));
+    EXPECT_TRUE(capture.messages.empty());
+    EXPECT_EQ(readFile(target), kTwoPixelFile);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"result.bmp"});
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(doc.GetPathName(), target.string());
+    EXPECT_EQ(doc.GetTitle(), "result.bmp");
+}
+
+TEST(DocumentSave, ThroughASymbolicLinkReplacesTheFileItPointsTo) {
+    TempFolder dir;
+    writeFile(dir / "real.bmp", kOldContent);
+    fs::create_symlink(dir / "real.bmp", dir / "link.bmp");
+    CPexaryDoc doc;
+    givePictureC(doc);
+    ScopedMessageCapture capture;
+    EXPECT_TRUE(doc.OnSaveDocument((dir / "link.bmp").string()));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.bmp"));
+    EXPECT_EQ(readFile(dir / "real.bmp"), kTwoPixelFile);
+}
+
+TEST(DocumentSave, EmptyZoneCLeavesTheFileAlone) {
+    TempFolder dir;
+    const fs::path target = dir / "keep.bmp";
+    writeFile(target, kOldContent);
+    CPexaryDoc doc;
+    givePictureC(doc);
+    doc.zones.hasC = 0;
+    ScopedMessageCapture capture;
+    EXPECT_FALSE(doc.OnSaveDocument(target.string()));
+    EXPECT_FALSE(doc.OnSaveDocument((dir / "new.bmp").string()));
+    EXPECT_EQ(capture.messages, (std::vector<std::string>{kNoImageInZoneC, kNoImageInZoneC}));
+    EXPECT_EQ(readFile(target), kOldContent);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"keep.bmp"});
+    EXPECT_EQ(doc.GetPathName(), "");
+    EXPECT_EQ(doc.GetTitle(), "Untitled");
+}
+
+TEST(DocumentSave, AWriterThatStopsHalfWayLeavesTheOldFile) {
+    struct Case {
+        const char* name;
+        std::function<void(Archive&)> script;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"throws",
+         [](Archive& ar) {
+             ar.write("half", 4);
+             throw std::runtime_error("disk trouble");
+         },
+         {kFailedToSaveDocument}},
+        {"abandons after its own message",
+         [](Archive& ar) {
+             ar.write("half", 4);
+             ar.abandon();
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        const fs::path target = dir / "keep.bmp";
+        writeFile(target, kOldContent);
+        ScriptedDoc doc;
+        doc.script = c.script;
+        ScopedMessageCapture capture;
+        EXPECT_FALSE(doc.OnSaveDocument(target.string()));
+        EXPECT_EQ(capture.messages, c.messages);
+        EXPECT_EQ(readFile(target), kOldContent);
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"keep.bmp"});
+        EXPECT_EQ(doc.GetPathName(), "");
+    }
+}
+
+TEST(DocumentSave, UncreatableFileIsReported) {
+    TempFolder dir;
+    CPexaryDoc doc;
+    givePictureC(doc);
+    ScopedMessageCapture capture;
+    EXPECT_FALSE(doc.OnSaveDocument((dir / "missing-folder" / "a.bmp").string()));
+    fs::create_directory(dir / "a-folder");
+    EXPECT_FALSE(doc.OnSaveDocument((dir / "a-folder").string()));
+    EXPECT_EQ(capture.messages,
+              (std::vector<std::string>{kFailedToSaveDocument, kFailedToSaveDocument}));
+    EXPECT_TRUE(fs::is_directory(dir / "a-folder"));
+}
+
+TEST(DocumentOpen, ReadsTheFileAndTakesItsName) {
+    TempFolder dir;
+    writeFile(dir / "two.bmp", kTwoPixelFile);
+    CPexaryDoc doc;
+    ScopedMessageCapture capture;
+    EXPECT_TRUE(doc.OnOpenDocument((dir / "two.bmp").string()));
+    EXPECT_TRUE(capture.messages.empty());
+    EXPECT_EQ(doc.GetTitle(), "two.bmp");
+    EXPECT_EQ(doc.zones.srcWidth, 2);
+    EXPECT_EQ(doc.zones.srcHeight, 1);
+    EXPECT_EQ(doc.zones.gridA[1][0], Color(40.0, 50.0, 60.0));
+    EXPECT_EQ(doc.zones.hasA, 1);
+}
+
+TEST(DocumentOpen, RefusedContentStillCountsAsOpened) {
+    // The reader reports its own problems and returns normally; the
+    // document takes the name as after any open.
+    TempFolder dir;
+    writeFile(dir / "bad.bmp", kOldContent);
+    CPexaryDoc doc;
+    ScopedMessageCapture capture;
+    EXPECT_TRUE(doc.OnOpenDocument((dir / "bad.bmp").string()));
+    EXPECT_EQ(capture.messages, std::vector<std::string>{kMismatchFileFormat});
+    EXPECT_EQ(doc.zones.hasA, 0);
+    EXPECT_EQ(doc.GetTitle(), "bad.bmp");
+}
+
+TEST(DocumentOpen, UnreadableFileIsReportedAndKeepsTheName) {
+    TempFolder dir;
+    writeFile(dir / "two.bmp", kTwoPixelFile);
+    fs::create_directory(dir / "folder.bmp");
+    CPexaryDoc doc;
+    ScopedMessageCapture capture;
+    ASSERT_TRUE(doc.OnOpenDocument((dir / "two.bmp").string()));
+    EXPECT_FALSE(doc.OnOpenDocument((dir / "nothing.bmp").string()));
+    EXPECT_FALSE(doc.OnOpenDocument((dir / "folder.bmp").string()));
+    EXPECT_EQ(capture.messages,
+              (std::vector<std::string>{kFailedToOpenDocument, kFailedToOpenDocument}));
+    EXPECT_EQ(doc.GetTitle(), "two.bmp");
+    EXPECT_EQ(doc.zones.srcWidth, 2);
+}
+
+TEST(DocumentNew, ClearsTheFlagsOnly) {
+    TempFolder dir;
+    writeFile(dir / "two.bmp", kTwoPixelFile);
+    CPexaryDoc doc;
+    EXPECT_EQ(doc.gap, 10);
+    EXPECT_EQ(doc.zoneWidth, 350);
+    EXPECT_EQ(doc.zoneHeight, 350);
+    ASSERT_TRUE(doc.OnOpenDocument((dir / "two.bmp").string()));
+    givePictureC(doc);
+    doc.zones.hasB = 1;
+    EXPECT_TRUE(doc.OnNewDocument());
+    EXPECT_EQ(doc.zones.hasA, 0);
+    EXPECT_EQ(doc.zones.hasB, 0);
+    EXPECT_EQ(doc.zones.hasC, 0);
+    EXPECT_EQ(doc.zones.rebuildPending, 0);
+    EXPECT_EQ(doc.zones.zonesShown, 0);
+    EXPECT_EQ(doc.zones.srcWidth, 2);
+    EXPECT_EQ(doc.zones.gridA.width(), 2);
+    EXPECT_EQ(doc.zones.cWidth, 2);
+    EXPECT_EQ(doc.GetTitle(), "Untitled");
+    EXPECT_EQ(doc.GetPathName(), "");
+}
+
+TEST(MessageSinkTest, CaptureRestoresThePreviousSink) {
+    ScopedMessageCapture outer;
+    {
+        ScopedMessageCapture inner;
+        showMessage("inner");
+        EXPECT_EQ(inner.messages, std::vector<std::string>{"inner"});
+    }
+    showMessage("outer");
+    EXPECT_EQ(outer.messages, std::vector<std::string>{"outer"});
+}
+
+} // namespace
