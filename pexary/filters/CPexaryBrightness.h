@@ -1,12 +1,9 @@
 #pragma once
 
-#include <QDialog>
+#include "filters/CPexaryValueDialog.h"
 
-class QLineEdit;
-
-// Asks for the shift of Brightness (dialog 110). A new dialog opens with
-// the default; OK is accepted only with a valid value in range.
-class CPexaryBrightness : public QDialog {
+// Asks for the shift of Brightness (dialog 110).
+class CPexaryBrightness : public CPexaryValueDialog {
     Q_OBJECT
 
 public:
@@ -14,25 +11,9 @@ public:
 
     explicit CPexaryBrightness(QWidget* parent = nullptr);
 
-    // Runs the dialog modally: 1 (OK, `value` holds the accepted value) or
-    // 2 (Cancel, Esc or closed; `value` unchanged).
-    int DoModal();
-
-    QLineEdit* edit() const { return edit_; }
-
     int value;
 
-    // Validates the edit box; a refusal keeps the dialog open.
-    void accept() override;
-
 protected:
-    // Runs OnInitDialog each time the dialog is shown by the program.
-    void showEvent(QShowEvent* event) override;
-    // Puts `value` into the edit box and gives it the focus, text selected.
-    void OnInitDialog();
-    // Reads the edit box into `value`; false after a refusal.
-    bool DoDataExchange();
-
-private:
-    QLineEdit* edit_;
+    void showValue() override;
+    bool DoDataExchange() override;
 };
