@@ -1,11 +1,11 @@
+#include "ui/CPexaryApp.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("Untitled - Pexary");
-    window.resize(1120, 560);
-    window.show();
-    return app.exec();
+    CPexaryApp theApp;
+    if (!theApp.InitInstance(QCoreApplication::arguments().mid(1)))
+        return 1;
+    return QApplication::exec();
 }

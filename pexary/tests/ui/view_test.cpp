@@ -1,0 +1,227 @@
+// The three-zone view on the offscreen screen: layout, what a repaint shows,
+// and the mouse selection with its inverting frame and live preview.
+
+#include "PexaryTestSupport.h"
+
+#include "ui/CPexaryView.h"
+#include "ui/CommandActions.h"
+#include "ui/Session.h"
+
+#include <QDir>
+#include <QScrollBar>
+#include <QTest>
+
+#include <memory>
+
+using namespace testsupport;
+
+namespace {
+
+constexpr QRgb kWhite = 0xffffffff;
+constexpr QRgb kBlack = 0xff000000;
+
+QRgb inverted(QRgb c) {
+    return (c ^ 0x00ffffffu) | 0xff000000u;
+}
+
+} // namespace
+
+class ViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void pageAndScrollSteps();
+    void framesAndAxesAreDrawn_data();
+    void framesAndAxesAreDrawn();
+    void smallPictureSitsTopLeftInZoneA();
+    void emptyPictureDrawsNothing();
+    void pressAndReleaseSelectTheBlock();
+    void dragMovesFrameAndPreview();
+    void pressWithSelectModeOffShowsNothing();
+    void scrolledClickSelectsSamePicturePoint();
+    void fileNewShowsEmptyZones();
+
+private:
+    void openPicture(int width, int height, const PixelFn& pixel);
+    QImage grab() { return view->viewport()->grab().toImage(); }
+    QRgb zoneAPixel(int x, int y) const { return session->view.dcZoneA.image().pixel(x, y); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Session> session;
+    std::unique_ptr<CPexaryView> view;
+};
+
+void ViewTest::init() {
+    session = std::make_unique<Session>();
+    view = std::make_unique<CPexaryView>(*session);
+    view->resize(1100, 500);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    newDocument(*session);
+    view->OnInitialUpdate();
+}
+
+void ViewTest::cleanup() {
+    view.reset();
+    session.reset();
+}
+
+void ViewTest::openPicture(int width, int height, const PixelFn& pixel) {
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("picture.bmp"));
+    QVERIFY(writeFile(file, bmpBytes(width, height, pixel)));
+    QVERIFY(openDocument(*session, file.toStdString()));
+    view->OnInitialUpdate();
+    grab(); // the first paint after an open rebuilds the surfaces
+    QCOMPARE(session->doc.zones.rebuildPending, 0);
+}
+
+void ViewTest::pageAndScrollSteps() {
+    QCOMPARE(view->pageSize(), QSize(1090, 480));
+    QCOMPARE(view->lineSize(), QSize(21, 9));
+    view->resize(600, 300);
+    QCOMPARE(view->horizontalScrollBar()->maximum(), 1090 - view->viewport()->width());
+    QCOMPARE(view->horizontalScrollBar()->singleStep(), 21);
+    QCOMPARE(view->verticalScrollBar()->pageStep(), 9);
+}
+
+void ViewTest::framesAndAxesAreDrawn_data() {
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<bool>("painted");
+    QTest::newRow("zone A top-left") << QPoint(9, 9) << true;
+    QTest::newRow("zone A bottom-right") << QPoint(360, 360) << true;
+    QTest::newRow("zone B top-left") << QPoint(369, 9) << true;
+    QTest::newRow("zone B bottom-right") << QPoint(720, 360) << true;
+    QTest::newRow("zone C top-left") << QPoint(729, 9) << true;
+    QTest::newRow("zone C bottom-right") << QPoint(1080, 360) << true;
+    QTest::newRow("absorption axes origin") << QPoint(125, 470) << true;
+    QTest::newRow("emission axes origin") << QPoint(555, 470) << true;
+    QTest::newRow("outside every frame") << QPoint(8, 8) << false;
+    QTest::newRow("inside zone A") << QPoint(10, 10) << false;
+    QTest::newRow("between zones") << QPoint(365, 100) << false;
+}
+
+void ViewTest::framesAndAxesAreDrawn() {
+    QFETCH(QPoint, point);
+    QFETCH(bool, painted);
+    const QImage shot = grab();
+    QCOMPARE(shot.pixel(point), painted ? kBlack : kWhite);
+}
+
+void ViewTest::smallPictureSitsTopLeftInZoneA() {
+    openPicture(100, 80, [](int, int) { return QColor(200, 10, 10); });
+    const QImage shot = grab();
+    QCOMPARE(shot.pixel(10, 10), qRgb(200, 10, 10));
+    QCOMPARE(shot.pixel(109, 89), qRgb(200, 10, 10));
+    QCOMPARE(shot.pixel(110, 50), kWhite);
+    QCOMPARE(shot.pixel(50, 90), kWhite);
+    // Zones B and C stay blank after an open.
+    QCOMPARE(shot.pixel(370, 10), kWhite);
+    QCOMPARE(shot.pixel(730, 10), kWhite);
+}
+
+void ViewTest::emptyPictureDrawsNothing() {
+    openPicture(0, 5, [](int, int) { return QColor(0, 0, 0); });
+    QCOMPARE(session->doc.zones.hasA, 1);
+    session->view.selectMode = 1;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    const QImage shot = grab();
+    QCOMPARE(shot.pixel(10, 10), kWhite);
+    QCOMPARE(shot.pixel(370, 10), kWhite);
+    QCOMPARE(shot.pixel(9, 9), kBlack);
+}
+
+void ViewTest::pressAndReleaseSelectTheBlock() {
+    openPicture(1000, 500, positionColour);
+    session->view.selectMode = 1;
+    const QImage before = grab();
+    QCOMPARE(before.pixel(10, 10), zoneAPixel(0, 0));
+
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, QPoint(200, 100));
+    QCOMPARE(session->doc.zones.hasB, 1);
+    const QImage during = grab();
+    // The frame around (200, 100), half size 61: left 139, top 39.
+    QCOMPARE(during.pixel(139, 39), inverted(before.pixel(139, 39)));
+    QCOMPARE(during.pixel(260, 160), inverted(before.pixel(260, 160)));
+    QCOMPARE(during.pixel(200, 100), before.pixel(200, 100));
+    // Live preview from the full-size picture.
+    QCOMPARE(during.pixel(370, 10), positionColour(369, 83).rgb());
+
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, QPoint(200, 100));
+    QCOMPARE(session->doc.zones.selX, 369);
+    QCOMPARE(session->doc.zones.selY, 83);
+    const QImage after = grab();
+    QCOMPARE(after.pixel(139, 39), before.pixel(139, 39));
+    QCOMPARE(after.pixel(260, 160), before.pixel(260, 160));
+    for (const QPoint p :
+         {QPoint(0, 0), QPoint(349, 0), QPoint(0, 349), QPoint(349, 349), QPoint(123, 201)})
+        QCOMPARE(after.pixel(370 + p.x(), 10 + p.y()),
+                 positionColour(369 + p.x(), 83 + p.y()).rgb());
+}
+
+void ViewTest::dragMovesFrameAndPreview() {
+    openPicture(1000, 500, positionColour);
+    session->view.selectMode = 1;
+    const QImage before = grab();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, QPoint(200, 100));
+    QTest::mouseMove(view->viewport(), QPoint(220, 110));
+    const QImage during = grab();
+    QCOMPARE(during.pixel(139, 39), before.pixel(139, 39));           // old frame gone
+    QCOMPARE(during.pixel(159, 49), inverted(before.pixel(159, 49))); // new frame
+    // Centre (220, 110): selX = trunc(149 / 0.35 + 0.5), selY = trunc(39 / 0.35 + 0.5).
+    QCOMPARE(during.pixel(370, 10), positionColour(426, 111).rgb());
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, QPoint(220, 110));
+    QCOMPARE(session->doc.zones.selX, 426);
+    QCOMPARE(session->doc.zones.selY, 111);
+    const QImage after = grab();
+    QCOMPARE(after.pixel(159, 49), before.pixel(159, 49));
+    QCOMPARE(after.pixel(375, 17), positionColour(431, 118).rgb());
+}
+
+void ViewTest::pressWithSelectModeOffShowsNothing() {
+    openPicture(1000, 500, positionColour);
+    const QImage before = grab();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, QPoint(200, 100));
+    QCOMPARE(session->view.dragging, 1);
+    QCOMPARE(grab(), before);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, QPoint(200, 100));
+    QCOMPARE(session->view.dragging, 0);
+    QCOMPARE(session->doc.zones.hasB, 0);
+    QCOMPARE(grab(), before);
+}
+
+void ViewTest::scrolledClickSelectsSamePicturePoint() {
+    openPicture(1000, 500, positionColour);
+    session->view.selectMode = 1;
+    view->resize(500, 300);
+    view->horizontalScrollBar()->setValue(30);
+    view->verticalScrollBar()->setValue(20);
+    QCOMPARE(view->GetScrollPosition(), QPoint(30, 20));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(200, 100));
+    QCOMPARE(session->doc.zones.selX, 454);
+    QCOMPARE(session->doc.zones.selY, 140);
+    // Zone B's first pixel is at content (370, 10), client (340, -10).
+    const QImage shot = grab();
+    QCOMPARE(shot.pixel(340, 0), positionColour(454, 150).rgb());
+    QCOMPARE(shot.pixel(0, 0), zoneAPixel(20, 10));
+}
+
+void ViewTest::fileNewShowsEmptyZones() {
+    openPicture(1000, 500, positionColour);
+    session->view.selectMode = 1;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(200, 100));
+    copyBtoC(*session);
+    view->Invalidate();
+    QCOMPARE(grab().pixel(730, 10), positionColour(369, 83).rgb());
+    newDocument(*session);
+    view->OnInitialUpdate();
+    const QImage shot = grab();
+    QCOMPARE(session->view.selectMode, 0);
+    for (const QPoint p : {QPoint(10, 10), QPoint(370, 10), QPoint(730, 10)})
+        QCOMPARE(shot.pixel(p), kWhite);
+    QCOMPARE(shot.pixel(9, 9), kBlack);
+}
+
+QTEST_MAIN(ViewTest)
+#include "view_test.moc"

@@ -1,0 +1,80 @@
+#include "ui/CPexaryApp.h"
+
+#include "res/Strings.h"
+#include "ui/CMainFrame.h"
+#include "ui/CPexaryDocManager.h"
+#include "ui/CPexaryView.h"
+#include "ui/CommandActions.h"
+#include "ui/Session.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSettings>
+
+CPexaryApp::CPexaryApp()
+    : session_(std::make_unique<Session>()), docManager_(std::make_unique<CPexaryDocManager>()) {}
+
+CPexaryApp::~CPexaryApp() {
+    if (sinkInstalled_)
+        setMessageSink(previousSink_);
+    frame_.reset();
+}
+
+void CPexaryApp::setDocManager(std::unique_ptr<CPexaryDocManager> manager) {
+    docManager_ = std::move(manager);
+}
+
+void CPexaryApp::LoadStdProfileSettings() {
+    QSettings settings(QString::fromUtf8(kSettingsKey), QString::fromUtf8(kAppTitle));
+    settings.beginGroup(QString::fromUtf8(kRecentFileSection));
+    std::vector<std::string> paths;
+    for (int i = 1; i <= kRecentFileCount; ++i) {
+        const QString value = settings.value(QString::fromUtf8(kRecentFileEntry).arg(i)).toString();
+        paths.push_back(QFile::encodeName(value).toStdString());
+    }
+    session_->recentFiles.assign(paths);
+}
+
+void CPexaryApp::SaveStdProfileSettings() {
+    QSettings settings(QString::fromUtf8(kSettingsKey), QString::fromUtf8(kAppTitle));
+    settings.beginGroup(QString::fromUtf8(kRecentFileSection));
+    const auto& entries = session_->recentFiles.entries();
+    for (int i = 1; i <= kRecentFileCount; ++i) {
+        const QString key = QString::fromUtf8(kRecentFileEntry).arg(i);
+        if (i <= int(entries.size()))
+            settings.setValue(
+                key, QFile::decodeName(QByteArray::fromStdString(entries[std::size_t(i - 1)])));
+        else
+            settings.remove(key);
+    }
+}
+
+bool CPexaryApp::InitInstance(const QStringList& arguments) {
+    QCoreApplication::setOrganizationName(QString::fromUtf8(kSettingsKey));
+    QCoreApplication::setApplicationName(QString::fromUtf8(kAppTitle));
+    LoadStdProfileSettings();
+
+    frame_ = std::make_unique<CMainFrame>(*session_, *this);
+    if (showMessageBoxes && !sinkInstalled_) {
+        previousSink_ = setMessageSink(&frame_->messageBoxSink());
+        sinkInstalled_ = true;
+    }
+
+    // The first argument that is not an option names the file to open.
+    QString file;
+    for (const QString& argument : arguments) {
+        if (!argument.startsWith('-')) {
+            file = argument;
+            break;
+        }
+    }
+    if (file.isEmpty())
+        newDocument(*session_);
+    else if (!openDocument(*session_, QFile::encodeName(file).toStdString()))
+        return false;
+
+    frame_->view()->OnInitialUpdate();
+    frame_->updateCommandUI();
+    frame_->show();
+    return true;
+}

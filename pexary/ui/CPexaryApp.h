@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QStringList>
+
+#include <memory>
+
+class CMainFrame;
+class CPexaryDocManager;
+class MessageSink;
+struct Session;
+
+// The application: start-up (settings key, recent files, document, frame and
+// view, command line) and the per-user settings.
+class CPexaryApp {
+public:
+    CPexaryApp();
+    ~CPexaryApp();
+    CPexaryApp(const CPexaryApp&) = delete;
+    CPexaryApp& operator=(const CPexaryApp&) = delete;
+
+    // Start-up. `arguments` excludes the program name: none makes a new
+    // document, a file name opens that file. False when the file cannot be
+    // opened; the program then ends.
+    bool InitInstance(const QStringList& arguments);
+
+    // Messages are shown in boxes over the window unless switched off before
+    // InitInstance (tests capture them instead).
+    bool showMessageBoxes = true;
+
+    Session& session() { return *session_; }
+    CMainFrame* mainFrame() const { return frame_.get(); }
+    CPexaryDocManager* docManager() const { return docManager_.get(); }
+    // Replaces the document manager (its file prompt); call before or after
+    // InitInstance.
+    void setDocManager(std::unique_ptr<CPexaryDocManager> manager);
+
+    // The recent-file list, kept under the settings key in "Recent File
+    // List" as File1 to File4.
+    void LoadStdProfileSettings();
+    void SaveStdProfileSettings();
+
+private:
+    std::unique_ptr<Session> session_;
+    std::unique_ptr<CPexaryDocManager> docManager_;
+    std::unique_ptr<CMainFrame> frame_;
+    MessageSink* previousSink_ = nullptr;
+    bool sinkInstalled_ = false;
+};

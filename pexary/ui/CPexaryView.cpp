@@ -1,0 +1,242 @@
+#include "ui/CPexaryView.h"
+
+#include "ui/Session.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A dashed pen like the system's dash style: 18 pixels drawn, 6 left out.
+QPen dashedPen() {
+    QPen pen(QColor(0, 0, 0));
+    pen.setWidth(1);
+    pen.setDashPattern({18.0, 6.0});
+    return pen;
+}
+
+QImage whiteImage(const QSize& size) {
+    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    image.fill(qRgb(255, 255, 255));
+    return image;
+}
+
+} // namespace
+
+CPexaryView::CPexaryView(Session& session, QWidget* parent)
+    : QAbstractScrollArea(parent), session_(session) {
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFocusPolicy(Qt::StrongFocus);
+    // The paint covers the whole client area: nothing to erase first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAutoFillBackground(false);
+    dcBack = whiteImage(viewport()->size());
+    screen_ = dcBack;
+    updateScrollBars();
+}
+
+QSize CPexaryView::pageSize() const {
+    const CPexaryDoc& doc = session_.doc;
+    return {3 * doc.zoneWidth + 4 * doc.gap,
+            3 * doc.gap + doc.zoneHeight + session_.view.graphHeight};
+}
+
+QSize CPexaryView::lineSize() const {
+    const QSize page = pageSize();
+    return {page.width() / 50, page.height() / 50};
+}
+
+QPoint CPexaryView::GetScrollPosition() const {
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+void CPexaryView::OnInitialUpdate() {
+    session_.view.OnInitialUpdate();
+    updateScrollBars();
+    Invalidate();
+}
+
+void CPexaryView::Invalidate() {
+    composePending_ = true;
+    viewport()->update();
+}
+
+void CPexaryView::updateScrollBars() {
+    const QSize page = pageSize();
+    const QSize line = lineSize();
+    const QSize client = viewport()->size();
+    QScrollBar* h = horizontalScrollBar();
+    QScrollBar* v = verticalScrollBar();
+    h->setRange(0, std::max(0, page.width() - client.width()));
+    v->setRange(0, std::max(0, page.height() - client.height()));
+    h->setSingleStep(line.width());
+    h->setPageStep(line.width());
+    v->setSingleStep(line.height());
+    v->setPageStep(line.height());
+}
+
+void CPexaryView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    dcBack = whiteImage(viewport()->size());
+    updateScrollBars();
+    Invalidate();
+}
+
+void CPexaryView::scrollContentsBy(int, int) {
+    Invalidate();
+}
+
+void CPexaryView::paintEvent(QPaintEvent* event) {
+    if (composePending_ || screen_.size() != viewport()->size().expandedTo(QSize(1, 1))) {
+        OnDraw();
+        composePending_ = false;
+    }
+    QPainter painter(viewport());
+    painter.drawImage(event->rect(), screen_, event->rect());
+}
+
+void CPexaryView::OnDraw() {
+    CPexaryDoc& doc = session_.doc;
+    ViewState& view = session_.view;
+    ImageZones& zones = doc.zones;
+    const int gap = doc.gap;
+    const int zw = doc.zoneWidth;
+    const int zh = doc.zoneHeight;
+    const QPoint scroll = GetScrollPosition();
+
+    if (dcBack.size() != viewport()->size().expandedTo(QSize(1, 1)))
+        dcBack = whiteImage(viewport()->size());
+    dcBack.fill(qRgb(255, 255, 255));
+    {
+        QPainter back(&dcBack);
+        back.translate(-scroll);
+        back.setPen(dashedPen());
+        back.setBrush(QColor(255, 255, 255));
+        for (int i = 0; i < 3; ++i) {
+            const int left = gap + i * (gap + zw);
+            const QPoint frame[4] = {{left - 1, gap - 1},
+                                     {left + zw, gap - 1},
+                                     {left + zw, gap + zh},
+                                     {left - 1, gap + zh}};
+            back.drawPolygon(frame, 4);
+        }
+        const int baseline = zh + 2 * gap + view.graphHeight;
+        const int top = zh + 2 * gap;
+        const int absOrigin = zw * 3 / 2 - view.graphWidth;
+        const int emOrigin = 3 * gap + zw * 3 / 2;
+        back.drawLine(absOrigin, baseline, absOrigin, top);
+        back.drawLine(absOrigin, baseline, zw * 3 / 2, baseline);
+        back.drawLine(emOrigin, baseline, emOrigin, top);
+        back.drawLine(emOrigin, baseline, emOrigin + view.graphWidth, baseline);
+    }
+
+    view.paintPending(doc);
+    // The transfer-function graphs of a loaded volume configuration are
+    // drawn into dcBack here, with the volume commands.
+
+    screen_ = dcBack.copy();
+    if (zones.zonesShown == 1) {
+        QPainter window(&screen_);
+        window.setCompositionMode(QPainter::CompositionMode_Source);
+        window.translate(-scroll);
+        if (zones.hasA == 1)
+            window.drawImage(QPoint(gap, gap), view.dcZoneA.image(),
+                             QRect(0, 0, zones.dispWidth, zones.dispHeight));
+        if (zones.hasB == 1)
+            window.drawImage(QPoint(zw + 2 * gap, gap), view.dcZoneB.image(),
+                             QRect(0, 0, zones.bWidth, zones.bHeight));
+        if (zones.hasC == 1)
+            window.drawImage(QPoint(2 * zw + 3 * gap, gap), view.dcZoneC.image(),
+                             QRect(0, 0, zones.cWidth, zones.cHeight));
+    }
+}
+
+QPoint CPexaryView::clientPoint(const QMouseEvent* event) const {
+    // Logical pixels: at a fractional screen scale the point lies in the
+    // logical pixel that contains it.
+    const QPointF p = event->position();
+    return {int(std::floor(p.x())), int(std::floor(p.y()))};
+}
+
+void CPexaryView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    const QPoint p = clientPoint(event);
+    const QPoint scroll = GetScrollPosition();
+    selectionPress(session_, p.x(), p.y(), scroll.x(), scroll.y(), this);
+    emit selectionChanged();
+}
+
+void CPexaryView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint p = clientPoint(event);
+    const QPoint scroll = GetScrollPosition();
+    selectionMove(session_, p.x(), p.y(), scroll.x(), scroll.y(), this);
+}
+
+void CPexaryView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    const QPoint p = clientPoint(event);
+    const QPoint scroll = GetScrollPosition();
+    const bool selecting = selectionPossible(session_);
+    selectionRelease(session_, p.x(), p.y(), scroll.x(), scroll.y(), this);
+    if (selecting)
+        Invalidate();
+    emit selectionChanged();
+}
+
+void CPexaryView::copyBlock(const ImageSurface& from, int srcX, int srcY, int w, int h, int destX,
+                            int destY) {
+    if (from.isNull() || w <= 0 || h <= 0)
+        return;
+    {
+        QPainter window(&screen_);
+        window.setCompositionMode(QPainter::CompositionMode_Source);
+        window.drawImage(QPoint(destX, destY), from.image(), QRect(srcX, srcY, w, h));
+    }
+    viewport()->update(QRect(destX, destY, w, h));
+}
+
+void CPexaryView::drawDragRect(const DragRect& rect, const DragRect* previous) {
+    // Inverting twice restores a pixel, so removing the old frame and drawing
+    // the new one leave the pixels they share as they were.
+    if (previous)
+        invertFrame(*previous);
+    invertFrame(rect);
+}
+
+void CPexaryView::invertFrame(const DragRect& rect) {
+    if (rect.right <= rect.left || rect.bottom <= rect.top)
+        return;
+    const int w = screen_.width();
+    const int h = screen_.height();
+    auto invert = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            return;
+        QRgb& px = reinterpret_cast<QRgb*>(screen_.scanLine(y))[x];
+        px = px ^ 0x00ffffffu;
+    };
+    const int right = rect.right - 1;
+    const int bottom = rect.bottom - 1;
+    for (int x = rect.left; x <= right; ++x) {
+        invert(x, rect.top);
+        if (bottom != rect.top)
+            invert(x, bottom);
+    }
+    for (int y = rect.top + 1; y < bottom; ++y) {
+        invert(rect.left, y);
+        if (right != rect.left)
+            invert(right, y);
+    }
+    viewport()->update(QRect(QPoint(rect.left, rect.top), QPoint(right, bottom)));
+}

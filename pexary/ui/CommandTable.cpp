@@ -1,0 +1,338 @@
+#include "ui/CommandTable.h"
+
+#include "ui/CommandHandlers.h"
+#include "ui/CommandHost.h"
+#include "ui/CommandIds.h"
+#include "ui/Session.h"
+
+#include <array>
+
+namespace {
+
+using E = EnableRule;
+using K = CheckRule;
+
+// clang-format off
+constexpr std::array kCommands = {
+    // File
+    CommandRow{ID_FILE_NEW, "New", "&New\tCtrl+N",
+               "Create a new document", "New", E::Always, K::Never, onFileNew},
+    CommandRow{ID_FILE_OPEN, "Open", "&Open...\tCtrl+O",
+               "Open an existing document", "Open", E::Always, K::Never, onFileOpen},
+    CommandRow{ID_FILE_SAVE, "Save", nullptr,
+               "Save the active document", "Save", E::Always, K::Never, onFileSave},
+    CommandRow{ID_FILE_SAVE_AS, "Save As", "Save &As...",
+               "Save the active document with a new name", "Save As", E::Always, K::Never,
+               onFileSaveAs},
+    CommandRow{ID_FILE_MRU_FILE1, "Recent file 1", "Recent File",
+               "Open this document", nullptr, E::RecentEntry, K::Never, onRecentFile},
+    CommandRow{ID_FILE_MRU_FILE2, "Recent file 2", nullptr,
+               "Open this document", nullptr, E::RecentEntry, K::Never, onRecentFile},
+    CommandRow{ID_FILE_MRU_FILE3, "Recent file 3", nullptr,
+               "Open this document", nullptr, E::RecentEntry, K::Never, onRecentFile},
+    CommandRow{ID_FILE_MRU_FILE4, "Recent file 4", nullptr,
+               "Open this document", nullptr, E::RecentEntry, K::Never, onRecentFile},
+    CommandRow{ID_APP_EXIT, "Exit", "E&xit",
+               "Quit the application; prompts to save documents", "Exit", E::Always, K::Never,
+               onAppExit},
+    // View, Help
+    CommandRow{ID_VIEW_TOOLBAR, "Toolbar", "&Toolbar",
+               "Show or hide the toolbar", "Toggle ToolBar", E::Always, K::ToolbarShown,
+               onViewToolbar},
+    CommandRow{ID_VIEW_STATUS_BAR, "Status Bar", "&Status Bar",
+               "Show or hide the status bar", "Toggle StatusBar", E::Always, K::StatusBarShown,
+               onViewStatusBar},
+    CommandRow{ID_APP_ABOUT, "About", "&About Pexary...",
+               "Display program information, version number and copyright", "About",
+               E::Always, K::Never, onAppAbout},
+    // Filters
+    CommandRow{ID_SELECT, "Select", "Select\tS",
+               "Select", "Select", E::Always, K::SelectMode, onSelect},
+    CommandRow{ID_COPY_B_TO_C, "Copy B to C", "Copy B to C\tB",
+               "Copy B to C", "Copy B to C", E::HasB, K::Never, onCopyBtoC},
+    CommandRow{ID_COPY_C_TO_B, "Copy C to B", "Copy C to B\tC",
+               "Copy C to B", "Copy C to B", E::HasC, K::Never, onCopyCtoB},
+    CommandRow{ID_NEGATIVE, "Negative", "Negative\tN",
+               "Negative", "Negative", E::HasB, K::Never, onNegative},
+    CommandRow{ID_BLACK_AND_WHITE, "Black and white", "Black and white\tW",
+               "Black and white", "Black and white", E::HasB, K::Never, onBlackAndWhite},
+    CommandRow{ID_FLOYD_STEINBERG, "Floyd-Steinberg", "Floyd-Steinberg\tF",
+               "Floyd-Steinberg", "Floyd-Steinberg", E::HasB, K::Never, onFloydSteinberg},
+    CommandRow{ID_ORDERED_DITHERING, "Ordered dithering", "Ordered dithering\tO",
+               "Ordered dithering", "Ordered dithering", E::HasB, K::Never, onOrderedDithering},
+    CommandRow{ID_ZOOM, "Zoom", "Zoom\tZ",
+               "Zoom", "Zoom", E::HasB, K::Never, onZoom},
+    CommandRow{ID_BLUR, "Blur", "Blur\tL",
+               "Blur", "Blur", E::HasB, K::Never, onBlur},
+    CommandRow{ID_SHARPNESS, "Sharpness", "Sharpness\tH",
+               "Sharpness", "Sharpness", E::HasB, K::Never, onSharpness},
+    CommandRow{ID_DELETE_R_CANAL, "Delete R-canal", "Delete R-canal\tCtrl+R",
+               "Delete R-canal", "Delete R-cana", E::HasB, K::Never, onDeleteRCanal},
+    CommandRow{ID_DELETE_G_CANAL, "Delete G-canal", "Delete G-canal\tCtrl+G",
+               "Delete G-canal", "Delete G-canal", E::HasB, K::Never, onDeleteGCanal},
+    CommandRow{ID_DELETE_B_CANAL, "Delete B-canal", "Delete B-canal\tCtrl+B",
+               "Delete B-canal", "Delete B-cana", E::HasB, K::Never, onDeleteBCanal},
+    CommandRow{ID_THRESHOLD_DITHERING, "Threshold dithering", "Threshold dithering\tT",
+               "Threshold dithering", "Threshold dithering", E::HasB, K::Never,
+               onThresholdDithering},
+    CommandRow{ID_SPECIAL, "Special", "Special\tP",
+               "Input your matrix", "Input your matrix", E::HasB, K::Never, onSpecial},
+    CommandRow{ID_EMBOSS_1, "Emboss \u21161", "Emboss \u21161\tE",
+               "Emboss \u21161(core + shift)", "Emboss \u21161(core + shift)", E::HasB, K::Never,
+               onEmboss1},
+    CommandRow{ID_EMBOSS_2, "Emboss \u21162", "Emboss \u21162\tM",
+               "Emboss \u21162(core + BW + shift)", "Emboss \u21162(core + BW + shift)", E::HasB,
+               K::Never, onEmboss2},
+    CommandRow{ID_WATERCOLOR, "Watercolor", "Watercolor\tA",
+               "Watercolor", "Watercolor", E::HasB, K::Never, onWatercolor},
+    CommandRow{ID_GAMMA_CORRECTION, "Gamma correction", "Gamma correction\tG",
+               "Gamma correction", "Gamma correction", E::HasB, K::Never, onGammaCorrection},
+    CommandRow{ID_BRIGHTNESS, "Brightness", "Brightness\tR",
+               "Brightness", "Brightness", E::HasB, K::Never, onBrightness},
+    CommandRow{ID_CONTRAST, "Contrast", "Contrast\tQ",
+               "Contrast", "Contrast", E::HasB, K::Never, onContrast},
+    CommandRow{ID_MATRIX_EDGES, "Matrix's edges", "Matrix's edges\tD",
+               "Matrix's edges", "Matrix's edges", E::HasB, K::Never, onMatrixEdges},
+    CommandRow{ID_ROBERTS_EDGES, "Robert's edges", "Robert's edges\tI",
+               "Robert's edges", "Robert's edges", E::HasB, K::Never, onRobertsEdges},
+    CommandRow{ID_SOBEL_EDGES, "Sobel's edges", "Sobel's edges\tS",
+               "Sobel's edges", "Sobel's edges", E::HasB, K::Never, onSobelEdges},
+    CommandRow{ID_OPEN_CONFIG_FILE, "Open config file", "Open config file",
+               "Open config file", "Open config file", E::Always, K::Never, onOpenConfigFile},
+    CommandRow{ID_ABSORPTION, "Absorbtion", "Absorbtion\tShift+A",
+               "Absrbtion", "Absorbtion", E::Always, K::Absorption, onAbsorption},
+    CommandRow{ID_EMISSION, "Emission", "Emission\tShift+E",
+               "Emission", "Emission", E::Always, K::Emission, onEmission},
+    CommandRow{ID_RUN, "Run", "Run\tShift+R",
+               "Run", "Run", E::HasBAndConfig, K::Never, onRun},
+};
+
+using M = MenuEntryKind;
+constexpr std::array kMenu = {
+    MenuEntry{M::Popup, "&File", 0},
+        MenuEntry{M::Item, nullptr, ID_FILE_NEW},
+        MenuEntry{M::Item, nullptr, ID_FILE_OPEN},
+        MenuEntry{M::Item, nullptr, ID_FILE_SAVE_AS},
+        MenuEntry{M::Separator, nullptr, 0},
+        MenuEntry{M::RecentFiles, nullptr, ID_FILE_MRU_FILE1},
+        MenuEntry{M::Separator, nullptr, 0},
+        MenuEntry{M::Item, nullptr, ID_APP_EXIT},
+    MenuEntry{M::EndPopup, nullptr, 0},
+    MenuEntry{M::Popup, "&Filters", 0},
+        MenuEntry{M::Item, nullptr, ID_SELECT},
+        MenuEntry{M::Item, nullptr, ID_COPY_B_TO_C},
+        MenuEntry{M::Item, nullptr, ID_COPY_C_TO_B},
+        MenuEntry{M::Item, nullptr, ID_ZOOM},
+        MenuEntry{M::Item, nullptr, ID_WATERCOLOR},
+        MenuEntry{M::Popup, "Canal", 0},
+            MenuEntry{M::Item, nullptr, ID_BLACK_AND_WHITE},
+            MenuEntry{M::Item, nullptr, ID_NEGATIVE},
+            MenuEntry{M::Item, nullptr, ID_DELETE_R_CANAL},
+            MenuEntry{M::Item, nullptr, ID_DELETE_G_CANAL},
+            MenuEntry{M::Item, nullptr, ID_DELETE_B_CANAL},
+            MenuEntry{M::Item, nullptr, ID_GAMMA_CORRECTION},
+            MenuEntry{M::Item, nullptr, ID_BRIGHTNESS},
+            MenuEntry{M::Item, nullptr, ID_CONTRAST},
+        MenuEntry{M::EndPopup, nullptr, 0},
+        MenuEntry{M::Popup, "Matrix", 0},
+            MenuEntry{M::Item, nullptr, ID_BLUR},
+            MenuEntry{M::Item, nullptr, ID_SHARPNESS},
+            MenuEntry{M::Item, nullptr, ID_SPECIAL},
+        MenuEntry{M::EndPopup, nullptr, 0},
+        MenuEntry{M::Popup, "Dithering", 0},
+            MenuEntry{M::Item, nullptr, ID_THRESHOLD_DITHERING},
+            MenuEntry{M::Item, nullptr, ID_ORDERED_DITHERING},
+            MenuEntry{M::Item, nullptr, ID_FLOYD_STEINBERG},
+        MenuEntry{M::EndPopup, nullptr, 0},
+        MenuEntry{M::Popup, "Emboss", 0},
+            MenuEntry{M::Item, nullptr, ID_EMBOSS_1},
+            MenuEntry{M::Item, nullptr, ID_EMBOSS_2},
+        MenuEntry{M::EndPopup, nullptr, 0},
+        MenuEntry{M::Popup, "Edges", 0},
+            MenuEntry{M::Item, nullptr, ID_MATRIX_EDGES},
+            MenuEntry{M::Item, nullptr, ID_ROBERTS_EDGES},
+            MenuEntry{M::Item, nullptr, ID_SOBEL_EDGES},
+        MenuEntry{M::EndPopup, nullptr, 0},
+        MenuEntry{M::Popup, "VR", 0},
+            MenuEntry{M::Item, nullptr, ID_ABSORPTION},
+            MenuEntry{M::Item, nullptr, ID_EMISSION},
+            MenuEntry{M::Item, nullptr, ID_RUN},
+            MenuEntry{M::Item, nullptr, ID_OPEN_CONFIG_FILE},
+        MenuEntry{M::EndPopup, nullptr, 0},
+    MenuEntry{M::EndPopup, nullptr, 0},
+    MenuEntry{M::Popup, "&View", 0},
+        MenuEntry{M::Item, nullptr, ID_VIEW_TOOLBAR},
+        MenuEntry{M::Item, nullptr, ID_VIEW_STATUS_BAR},
+    MenuEntry{M::EndPopup, nullptr, 0},
+    MenuEntry{M::Popup, "&Help", 0},
+        MenuEntry{M::Item, nullptr, ID_APP_ABOUT},
+    MenuEntry{M::EndPopup, nullptr, 0},
+};
+
+constexpr std::array kToolbar = {
+    int(ID_FILE_NEW), int(ID_FILE_OPEN), int(ID_FILE_SAVE_AS), 0,
+    int(ID_SELECT), int(ID_COPY_B_TO_C), int(ID_COPY_C_TO_B), 0,
+    int(ID_BLACK_AND_WHITE), int(ID_NEGATIVE), 0,
+    int(ID_DELETE_R_CANAL), int(ID_DELETE_G_CANAL), int(ID_DELETE_B_CANAL), 0,
+    int(ID_THRESHOLD_DITHERING), int(ID_FLOYD_STEINBERG), int(ID_ORDERED_DITHERING), 0,
+    int(ID_ZOOM), 0,
+    int(ID_BLUR), int(ID_SHARPNESS), int(ID_SPECIAL), 0,
+    int(ID_EMBOSS_1), int(ID_EMBOSS_2), 0,
+    int(ID_WATERCOLOR), 0,
+    int(ID_GAMMA_CORRECTION), int(ID_BRIGHTNESS), int(ID_CONTRAST), 0,
+    int(ID_MATRIX_EDGES), int(ID_ROBERTS_EDGES), int(ID_SOBEL_EDGES), 0,
+    int(ID_OPEN_CONFIG_FILE), int(ID_ABSORPTION), int(ID_EMISSION), int(ID_RUN),
+    int(ID_APP_ABOUT),
+};
+
+// In table order: the first entry matching a key wins, so B is Black and
+// white (never Copy B to C) and S is Select (never Sobel's edges).
+constexpr std::array kAccelerators = {
+    Accelerator{Qt::Key_B, kNoModifier, ID_BLACK_AND_WHITE},
+    Accelerator{Qt::Key_L, kNoModifier, ID_BLUR},
+    Accelerator{Qt::Key_R, kNoModifier, ID_BRIGHTNESS},
+    Accelerator{Qt::Key_Q, kNoModifier, ID_CONTRAST},
+    Accelerator{Qt::Key_B, kCtrl, ID_DELETE_B_CANAL},
+    Accelerator{Qt::Key_G, kCtrl, ID_DELETE_G_CANAL},
+    Accelerator{Qt::Key_R, kCtrl, ID_DELETE_R_CANAL},
+    Accelerator{Qt::Key_C, kCtrl, ID_EDIT_COPY},
+    Accelerator{Qt::Key_Insert, kCtrl, ID_EDIT_COPY},
+    Accelerator{Qt::Key_Delete, kShift, ID_EDIT_CUT},
+    Accelerator{Qt::Key_X, kCtrl, ID_EDIT_CUT},
+    Accelerator{Qt::Key_V, kCtrl, ID_EDIT_PASTE},
+    Accelerator{Qt::Key_Insert, kShift, ID_EDIT_PASTE},
+    Accelerator{Qt::Key_Backspace, kAlt, ID_EDIT_UNDO},
+    Accelerator{Qt::Key_Z, kCtrl, ID_EDIT_UNDO},
+    Accelerator{Qt::Key_E, kNoModifier, ID_EMBOSS_1},
+    Accelerator{Qt::Key_M, kNoModifier, ID_EMBOSS_2},
+    Accelerator{Qt::Key_N, kCtrl, ID_FILE_NEW},
+    Accelerator{Qt::Key_O, kCtrl, ID_FILE_OPEN},
+    Accelerator{Qt::Key_S, kCtrl, ID_FILE_SAVE},
+    Accelerator{Qt::Key_F, kNoModifier, ID_FLOYD_STEINBERG},
+    Accelerator{Qt::Key_G, kNoModifier, ID_GAMMA_CORRECTION},
+    Accelerator{Qt::Key_B, kNoModifier, ID_COPY_B_TO_C},
+    Accelerator{Qt::Key_D, kNoModifier, ID_MATRIX_EDGES},
+    Accelerator{Qt::Key_N, kNoModifier, ID_NEGATIVE},
+    Accelerator{Qt::Key_F6, kNoModifier, ID_NEXT_PANE},
+    Accelerator{Qt::Key_O, kNoModifier, ID_ORDERED_DITHERING},
+    Accelerator{Qt::Key_F6, kShift, ID_PREV_PANE},
+    Accelerator{Qt::Key_C, kNoModifier, ID_COPY_C_TO_B},
+    Accelerator{Qt::Key_I, kCtrl, ID_ROBERTS_EDGES},
+    Accelerator{Qt::Key_S, kNoModifier, ID_SELECT},
+    Accelerator{Qt::Key_H, kNoModifier, ID_SHARPNESS},
+    Accelerator{Qt::Key_S, kNoModifier, ID_SOBEL_EDGES},
+    Accelerator{Qt::Key_P, kNoModifier, ID_SPECIAL},
+    Accelerator{Qt::Key_T, kNoModifier, ID_THRESHOLD_DITHERING},
+    Accelerator{Qt::Key_A, kNoModifier, ID_WATERCOLOR},
+    Accelerator{Qt::Key_Z, kNoModifier, ID_ZOOM},
+    Accelerator{Qt::Key_E, kShift, ID_EMISSION},
+    Accelerator{Qt::Key_A, kShift, ID_ABSORPTION},
+    Accelerator{Qt::Key_R, kShift, ID_RUN},
+};
+// clang-format on
+
+} // namespace
+
+std::span<const CommandRow> commandTable() {
+    return kCommands;
+}
+std::span<const MenuEntry> menuLayout() {
+    return kMenu;
+}
+std::span<const int> toolbarLayout() {
+    return kToolbar;
+}
+std::span<const Accelerator> acceleratorTable() {
+    return kAccelerators;
+}
+
+const CommandRow* findCommand(int id) {
+    for (const CommandRow& row : kCommands)
+        if (row.id == id)
+            return &row;
+    return nullptr;
+}
+
+bool isEnabled(const CommandRow& row, const Session& session) {
+    const ImageZones& zones = session.doc.zones;
+    switch (row.enable) {
+    case EnableRule::Always:
+        return true;
+    case EnableRule::HasB:
+        return zones.hasB != 0;
+    case EnableRule::HasC:
+        return zones.hasC != 0;
+    case EnableRule::HasBAndConfig:
+        return zones.hasB != 0 && session.view.configLoaded == 1;
+    case EnableRule::RecentEntry: {
+        const int index = row.id - ID_FILE_MRU_FILE1;
+        return index >= 0 && index < session.recentFiles.size();
+    }
+    }
+    return false;
+}
+
+bool isChecked(const CommandRow& row, const Session& session) {
+    switch (row.check) {
+    case CheckRule::Never:
+        return false;
+    case CheckRule::SelectMode:
+        return session.view.selectMode == 1;
+    case CheckRule::Absorption:
+        return session.view.absorptionOn == 1;
+    case CheckRule::Emission:
+        return session.view.emissionOn == 1;
+    case CheckRule::ToolbarShown:
+        return session.frame.toolbarShown == 1;
+    case CheckRule::StatusBarShown:
+        return session.frame.statusBarShown == 1;
+    }
+    return false;
+}
+
+const char* disabledReason(const CommandRow& row, const Session& session) {
+    if (isEnabled(row, session))
+        return "";
+    switch (row.enable) {
+    case EnableRule::Always:
+        return "";
+    case EnableRule::HasB:
+        return "zone B holds no picture";
+    case EnableRule::HasC:
+        return "zone C holds no picture";
+    case EnableRule::HasBAndConfig:
+        return session.doc.zones.hasB == 0 ? "zone B holds no picture"
+                                           : "no volume configuration is loaded";
+    case EnableRule::RecentEntry:
+        return "the recent-file list has no such entry";
+    }
+    return "";
+}
+
+CommandResult runCommand(CommandHost& host, int id) {
+    const CommandRow* row = findCommand(id);
+    if (!row || !row->handler)
+        return CommandResult::Unhandled;
+    if (!isEnabled(*row, host.session()))
+        return CommandResult::Disabled;
+    row->handler(host, id);
+    return CommandResult::Ran;
+}
+
+int commandForKey(int key, Qt::KeyboardModifiers modifiers) {
+    // The keypad flag only says where the key sits; it is no modifier here.
+    modifiers &= ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    int wanted = kNoModifier;
+    if (modifiers & Qt::ShiftModifier)
+        wanted |= kShift;
+    if (modifiers & Qt::ControlModifier)
+        wanted |= kCtrl;
+    if (modifiers & Qt::AltModifier)
+        wanted |= kAlt;
+    if (modifiers & Qt::MetaModifier)
+        return 0; // no accelerator uses it
+    for (const Accelerator& a : kAccelerators)
+        if (a.key == key && a.modifiers == wanted)
+            return a.id;
+    return 0;
+}
