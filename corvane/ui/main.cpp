@@ -1,11 +1,16 @@
+#include "ui/CCorvaneApp.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("Untitled - Corvane");
-    window.resize(1120, 560);
-    window.show();
-    return app.exec();
+    // A run without a window must decide before this point: constructing the
+    // QApplication needs a display.
+    QApplication application(argc, argv);
+    CCorvaneApp app;
+    if (!app.InitInstance(QCoreApplication::arguments())) {
+        return 1;
+    }
+    const int status = application.exec();
+    app.ExitInstance();
+    return status;
 }

@@ -1,0 +1,212 @@
+// What the view paints: zone frames, pictures with their white remainder,
+// graphs, the scrollable area, and a repaint cut short by a bad raster.
+
+#include "TestSupport.h"
+
+#include "ui/CommandIds.h"
+#include "ui/ViewGeometry.h"
+
+#include <QScrollBar>
+
+using namespace testsupport;
+
+namespace {
+
+const Rgb kWhite{255, 255, 255};
+const Rgb kGrey{128, 128, 128};
+
+// The one-pixel ring around zone i: every pixel grey or white, neighbours
+// along an edge alternating, and the pixels just outside and inside it as
+// expected.
+void CheckZoneRing(const QImage& img, int zone) {
+    const ViewRect z = GetZoneRect(zone);
+    const int l = z.left - 1, t = z.top - 1, r = z.right, b = z.bottom;
+    auto checkEdge = [&](QPoint from, QPoint step, int count) {
+        int greys = 0;
+        for (int k = 0; k < count; ++k) {
+            const QPoint p = from + step * k;
+            const Rgb c = RgbAt(img, p.x(), p.y());
+            QVERIFY2(c == kGrey || c == kWhite,
+                     qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+            greys += c == kGrey;
+            if (k > 0) {
+                const QPoint q = p - step;
+                QVERIFY(!(RgbAt(img, q.x(), q.y()) == c));
+            }
+        }
+        QVERIFY(greys >= count / 2 - 1);
+    };
+    checkEdge({l, t}, {1, 0}, r - l + 1);
+    checkEdge({l, b}, {1, 0}, r - l + 1);
+    checkEdge({l, t + 1}, {0, 1}, b - t - 1);
+    checkEdge({r, t + 1}, {0, 1}, b - t - 1);
+    // Background outside, nothing drawn over the ring's neighbours.
+    QCOMPARE(RgbAt(img, l - 1, t - 1), kWhite);
+    QCOMPARE(RgbAt(img, r + 1, b + 1), kWhite);
+}
+
+class ViewTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    void Open(Program& p, int width, int height) {
+        const QString path = m_dir.filePath(QStringLiteral("p%1x%2.bmp").arg(width).arg(height));
+        WriteFile(path, BmpBytes(width, height, Pattern));
+        QVERIFY(p.session().OpenDocumentFile(path.toStdString()));
+    }
+
+private slots:
+    void initTestCase() { UseTemporarySettings(m_dir); }
+
+    void emptyViewShowsThreeFramedWhiteSquares() {
+        Program p;
+        const QImage img = p.Grab();
+        for (int zone = 0; zone < 3; ++zone) {
+            CheckZoneRing(img, zone);
+            const ViewRect z = GetZoneRect(zone);
+            for (QPoint at : {QPoint(z.left, z.top), QPoint(z.right - 1, z.bottom - 1),
+                              QPoint(z.left + 175, z.top + 100)}) {
+                QCOMPARE(RgbAt(img, at.x(), at.y()), kWhite);
+            }
+        }
+        // No graphs: the axis places stay white.
+        QCOMPARE(RgbAt(img, 16, 400), kWhite);
+        QCOMPARE(RgbAt(img, 100, 510), kWhite);
+        QCOMPARE(p.view().GetTotalSize(), (ViewSize{1114, 382}));
+    }
+
+    void zoneBOf200x100() {
+        Program p;
+        Open(p, 200, 100);
+        p.frame().RunCommand(cmd::kSelect);
+        p.Click({20, 20});
+        const QImage img = p.Grab();
+        for (int row = 0; row < 100; ++row) {
+            for (int column = 0; column < 200; ++column) {
+                if (!(RgbAt(img, 382 + column, 16 + row) == Pattern(row, column))) {
+                    QFAIL(qPrintable(QStringLiteral("zone B pixel %1,%2").arg(row).arg(column)));
+                }
+            }
+        }
+        // White to the right up to x = 731 and below down to y = 365.
+        for (QPoint at : {QPoint(582, 16), QPoint(731, 16), QPoint(731, 365), QPoint(382, 116),
+                          QPoint(581, 365), QPoint(600, 200)}) {
+            QCOMPARE(RgbAt(img, at.x(), at.y()), kWhite);
+        }
+        CheckZoneRing(img, 1);
+        // Zone A shows the same picture, unscaled.
+        QCOMPARE(RgbAt(img, 16 + 199, 16 + 99), Pattern(99, 199));
+    }
+
+    void graphsWhileAConfigurationIsLoaded() {
+        Program p;
+        CCorvaneDoc& doc = p.doc();
+        doc.m_configLoaded = true;
+        doc.m_absorptionGraph = {{0.0, 0.5}, {1.0, 0.5}};
+        doc.m_emissionGraphRed = {{0.0, 0.25}, {1.0, 0.25}};
+        doc.m_emissionGraphGreen = {{0.0, 0.25}, {1.0, 0.25}};
+        doc.m_emissionGraphBlue = {{0.0, 0.25}, {1.0, 0.25}};
+        p.session().OnUpdate();
+        QCOMPARE(p.view().GetTotalSize(), (ViewSize{1114, 526}));
+        const QImage img = p.Grab();
+
+        // Knots map to y = top + trunc(128 (1 - y) + 0.5); the last pixel of
+        // a line is left out.
+        QCOMPARE(RgbAt(img, 100, 446), (Rgb{0, 0, 0}));
+        QCOMPARE(RgbAt(img, 548, 446), (Rgb{0, 0, 0}));
+        QCOMPARE(RgbAt(img, 549, 446), kWhite);
+        QCOMPARE(RgbAt(img, 700, 478), (Rgb{255, 0, 0}));
+        QCOMPARE(RgbAt(img, 700, 476), (Rgb{0, 255, 0}));
+        QCOMPARE(RgbAt(img, 700, 474), (Rgb{0, 0, 255}));
+        QCOMPARE(RgbAt(img, 1101, 474), (Rgb{0, 0, 255}));
+
+        // Axes of graphs 0 and 1 only: dotted grey on the left side and the
+        // bottom, each pixel grey or white.
+        for (const ViewRect& g : {GetGraphRect(0), GetGraphRect(1)}) {
+            int greys = 0;
+            for (int y = g.top; y < g.bottom; ++y) {
+                if (y == 446 || y == 478) {
+                    continue; // where the curves start on the axis
+                }
+                const Rgb c = RgbAt(img, g.left, y);
+                QVERIFY(c == kGrey || c == kWhite);
+                greys += c == kGrey;
+            }
+            for (int x = g.left; x < g.right; ++x) {
+                const Rgb c = RgbAt(img, x, g.bottom);
+                QVERIFY(c == kGrey || c == kWhite);
+                greys += c == kGrey;
+            }
+            QVERIFY(greys > (g.Height() + g.Width()) / 3);
+        }
+        QCOMPARE(RgbAt(img, 567 + 1, 508), kWhite); // graph 2 has no axis
+        QCOMPARE(RgbAt(img, 567, 450), kWhite);
+
+        // A picture opened discards the configuration and the graphs.
+        Open(p, 20, 20);
+        QCOMPARE(p.view().GetTotalSize(), (ViewSize{1114, 382}));
+        const QImage after = p.Grab();
+        QCOMPARE(RgbAt(after, 100, 446), kWhite);
+    }
+
+    void graphPointMapping() {
+        QCOMPARE(MapGraphPoint(GetGraphRect(0), {0.5, 0.25}), (ViewPoint{283, 478}));
+        QCOMPARE(MapGraphPoint(GetGraphRect(3), {0.5, 0.25}), (ViewPoint{836, 474}));
+        // Outside 0..1 lands outside the rectangle; -63.5 rounds toward zero.
+        QCOMPARE(MapGraphPoint(GetGraphRect(0), {-0.5, 1.5}), (ViewPoint{16 - 266, 382 - 63}));
+        QCOMPARE(GetGraphRect(2), (ViewRect{567, 380, 1100, 508}));
+    }
+
+    void singleKnotDrawsNothing() {
+        Program p;
+        p.doc().m_configLoaded = true;
+        p.doc().m_absorptionGraph = {{0.5, 0.5}};
+        p.session().OnUpdate();
+        QCOMPARE(RgbAt(p.Grab(), 283, 446), kWhite);
+    }
+
+    void oversizedRasterEndsTheRepaintSilently() {
+        Program p;
+        Open(p, 200, 100);
+        p.frame().RunCommand(cmd::kSelect);
+        p.Click({20, 20});
+        p.frame().RunCommand(cmd::kSelect);
+        p.doc().m_zoneC.Resize(400, 10);
+        p.session().OnUpdate();
+        const QImage img = p.Grab();
+        QVERIFY(p.sink.messages.empty());
+        // Zones A and B were drawn before zone C stopped the paint.
+        QCOMPARE(RgbAt(img, 382 + 5, 16 + 5), Pattern(5, 5));
+        CheckZoneRing(img, 2);
+        QCOMPARE(RgbAt(img, 748, 16), kWhite);
+    }
+
+    void scrolledViewUsesLogicalCoordinates() {
+        Program p;
+        Open(p, 700, 700);
+        p.frame().resize(500, 350);
+        QCoreApplication::processEvents();
+        p.view().horizontalScrollBar()->setValue(50);
+        p.view().verticalScrollBar()->setValue(10);
+        QCOMPARE(p.view().GetScrollPosition(), (ViewPoint{50, 10}));
+        p.frame().RunCommand(cmd::kSelect);
+        p.Click({66, 106});
+        QCOMPARE(p.session().m_selRow, 25);
+        QCOMPARE(p.session().m_selCol, 25);
+        // Zone B pixel (60, 10) sits at view (392, 76), client (342, 66).
+        QCOMPARE(RgbAt(p.Grab(), 342, 66), Pattern(25 + 60, 25 + 10));
+    }
+
+    void zoneIndexOutOfRangeIsRefused() {
+        QVERIFY_THROWS_EXCEPTION(InvalidArgumentError, GetZoneRect(3));
+        QVERIFY_THROWS_EXCEPTION(InvalidArgumentError, GetGraphRect(-1));
+        CorvaneSession noDocument;
+        QVERIFY_THROWS_EXCEPTION(InvalidArgumentError, noDocument.GetZoneRaster(0));
+        QVERIFY_THROWS_EXCEPTION(InvalidArgumentError, noDocument.OnUpdate());
+    }
+};
+
+} // namespace
+
+QTEST_MAIN(ViewTest)
+#include "view_test.moc"

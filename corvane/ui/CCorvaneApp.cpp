@@ -1,0 +1,63 @@
+#include "ui/CCorvaneApp.h"
+
+#include "ui/CAboutDlg.h"
+#include "ui/CMainFrame.h"
+#include "ui/CommandIds.h"
+
+CCorvaneApp::CCorvaneApp() : m_session(&m_doc) {}
+
+CCorvaneApp::~CCorvaneApp() = default;
+
+bool CCorvaneApp::InitInstance(const QStringList& arguments) {
+    m_recentFiles.ReadList();
+    m_frame = std::make_unique<CMainFrame>(*this, m_session);
+    if (!m_frame->OnCreate()) {
+        return false;
+    }
+    if (!ProcessShellCommand(arguments)) {
+        return false;
+    }
+    m_frame->show();
+    return true;
+}
+
+bool CCorvaneApp::ProcessShellCommand(const QStringList& arguments) {
+    QString file;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (!arguments[i].startsWith(QLatin1Char('-'))) {
+            file = arguments[i];
+            break;
+        }
+    }
+    if (file.isEmpty()) {
+        m_frame->RunCommand(cmd::kFileNew);
+        return true;
+    }
+    if (!m_session.OpenDocumentFile(file.toStdString())) {
+        return false;
+    }
+    m_frame->DocumentChanged(file.toStdString());
+    return true;
+}
+
+void CCorvaneApp::ExitInstance() {
+    m_recentFiles.WriteList();
+}
+
+void CCorvaneApp::OnOpenRecentFile(int index) {
+    const QStringList& files = m_recentFiles.Files();
+    if (index < 0 || index >= files.size()) {
+        return;
+    }
+    const std::string path = files[index].toStdString();
+    if (m_session.OpenDocumentFile(path)) {
+        m_frame->DocumentChanged(path);
+    } else {
+        m_recentFiles.Remove(index);
+    }
+}
+
+void CCorvaneApp::OnAppAbout() {
+    CAboutDlg dialog(m_frame.get());
+    dialog.exec();
+}

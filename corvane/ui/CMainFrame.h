@@ -1,0 +1,70 @@
+#pragma once
+
+#include "ui/CommandHost.h"
+#include "ui/CommandTable.h"
+#include "ui/MessageBoxSink.h"
+
+#include <QMainWindow>
+
+#include <map>
+
+class CCorvaneApp;
+class CCorvaneView;
+class CorvaneSession;
+class QAction;
+class QLabel;
+class QMenu;
+class QToolBar;
+
+// The main window: menu, toolbar and status bar built from the command
+// table, the view as its client area, and the dialogs that gather the
+// parameters of the commands.
+class CMainFrame : public QMainWindow, public CommandHost {
+    Q_OBJECT
+public:
+    CMainFrame(CCorvaneApp& app, CorvaneSession& session);
+    ~CMainFrame() override;
+
+    // Window creation: view, menu, toolbar, status bar and docking. False
+    // when a part could not be created.
+    bool OnCreate();
+
+    CCorvaneView* GetView() const { return m_view; }
+    QAction* GetAction(int id) const;
+    QToolBar* GetToolBar() const { return m_toolBar; }
+    QMenu* GetFileMenu() const { return m_fileMenu; }
+
+    // Sends a command through the gate, then refreshes the enable and check
+    // states.
+    CommandResult RunCommand(int id);
+    // Evaluates every enable and check rule into the menu and the toolbar.
+    void UpdateCommandUI();
+    // "<document title> - Corvane".
+    void UpdateTitle();
+
+    // CommandHost
+    std::optional<std::string> AskOpenFileName() override;
+    std::optional<std::string> AskSaveImageFileName() override;
+    void DocumentChanged(const std::string& openedPath) override;
+    void WindowCommand(int id) override;
+
+    static constexpr const char* kWindowTitle = "Corvane";
+
+private:
+    QAction* CreateAction(const CommandRow& row);
+    void BuildMenus();
+    bool BuildToolBar();
+    bool BuildStatusBar();
+    void RebuildRecentFileItems();
+
+    CCorvaneApp& m_app;
+    CorvaneSession& m_session;
+    CCorvaneView* m_view = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    QAction* m_recentPlaceholder = nullptr;
+    QList<QAction*> m_recentItems;
+    std::map<int, QAction*> m_actions;
+    MessageBoxSink m_messageSink;
+    MessageSink* m_previousSink = nullptr;
+};

@@ -1,0 +1,248 @@
+#include "ui/CorvaneSession.h"
+
+#include "store/ArchiveError.h"
+#include "store/FileByteStream.h"
+#include "store/InvalidArgument.h"
+#include "store/MessageSink.h"
+
+#include <optional>
+
+namespace {
+
+constexpr const char* kUntitled = "Untitled";
+
+std::string FileNameOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+std::string CannotOpenFileText(const std::string& path) {
+    return "Cannot open the file " + path + ".";
+}
+
+CorvaneSession::CorvaneSession(CCorvaneDoc* doc) : m_doc(doc), m_title(kUntitled) {}
+
+const Raster& CorvaneSession::GetZoneRaster(int zone) const {
+    if (!m_doc) {
+        throw InvalidArgumentError("no document");
+    }
+    switch (zone) {
+    case 0:
+        return m_doc->m_zoneA;
+    case 1:
+        return m_doc->m_zoneB;
+    case 2:
+        return m_doc->m_zoneC;
+    default:
+        throw InvalidArgumentError("zone index");
+    }
+}
+
+void CorvaneSession::OnFileNew() {
+    if (!m_doc) {
+        return;
+    }
+    m_doc->ClearAll();
+    m_pathName.clear();
+    m_title = kUntitled;
+    OnInitialUpdate();
+}
+
+bool CorvaneSession::OpenDocumentFile(const std::string& path) {
+    if (!m_doc) {
+        return false;
+    }
+    // The file is opened before the document is touched: a name that cannot
+    // be opened leaves the current picture in place.
+    std::optional<FileByteStream> in;
+    try {
+        in.emplace(FileByteStream::OpenRead(path));
+    } catch (const ArchiveError&) {
+        showMessage(CannotOpenFileText(path), MessageIcon::Warning);
+        return false;
+    }
+    m_doc->Serialize(*in, false);
+    in.reset();
+    // The framework takes every load as a success, also one the document
+    // refused with its own message: the name stays on the empty document.
+    m_pathName = path;
+    m_title = FileNameOf(path);
+    OnInitialUpdate();
+    return true;
+}
+
+void CorvaneSession::OnSaveImage(const std::string& path) {
+    if (m_doc) {
+        m_doc->SaveImage(path);
+    }
+}
+
+void CorvaneSession::OnUpdate() {
+    if (!m_doc) {
+        throw InvalidArgumentError("no document");
+    }
+    if (m_window) {
+        m_window->InvalidateAll(true);
+        m_window->SetScrollSizes(GetScrollSize(m_doc->m_configLoaded));
+    }
+}
+
+void CorvaneSession::OnInitialUpdate() {
+    OnUpdate();
+    EndSelectMode();
+    m_ditherRedLevels = kDefaultDitherLevels;
+    m_ditherGreenLevels = kDefaultDitherLevels;
+    m_ditherBlueLevels = kDefaultDitherLevels;
+    m_edgeThreshold = kDefaultEdgeThreshold;
+    m_layersX = kDefaultLayers;
+    m_layersY = kDefaultLayers;
+    m_layersZ = kDefaultLayers;
+}
+
+void CorvaneSession::InvalidateZone(int zone) {
+    const ViewRect rect = GetZoneRect(zone);
+    if (m_window) {
+        m_window->InvalidateViewRect(rect, false);
+    }
+}
+
+void CorvaneSession::OnSelect() {
+    if (m_selectMode) {
+        EndSelectMode();
+    } else {
+        m_selectMode = true;
+    }
+}
+
+void CorvaneSession::OnLButtonDown(ViewPoint p) {
+    if (!m_selectMode) {
+        return;
+    }
+    // The whole square counts, also where it is white.
+    if (!GetZoneRect(0).Contains(p)) {
+        return;
+    }
+    if (m_window) {
+        m_window->SetCapture();
+    }
+    m_dragging = true;
+    MoveSelection(p);
+}
+
+void CorvaneSession::OnMouseMove(ViewPoint p, bool leftButtonHeld) {
+    if (!leftButtonHeld) {
+        m_dragging = false;
+        if (m_window) {
+            m_window->ReleaseCapture();
+        }
+    }
+    if (m_dragging) {
+        MoveSelection(p);
+    }
+}
+
+void CorvaneSession::OnLButtonUp() {
+    if (m_selectMode) {
+        m_dragging = false;
+        if (m_window) {
+            m_window->ReleaseCapture();
+        }
+    }
+}
+
+void CorvaneSession::MoveSelection(ViewPoint p) {
+    if (!m_doc) {
+        return;
+    }
+    const SelectionPlace place = SelectionAtPoint(*m_doc, p);
+    PlaceSelection(place.row, place.column);
+}
+
+void CorvaneSession::PlaceSelection(int row, int column) {
+    if (!m_doc) {
+        return;
+    }
+    const SelectionPlace place = ClampSelection(*m_doc, row, column);
+    if (m_frameShown) {
+        DrawFrameOnWindow(m_selRow, m_selCol);
+    }
+    DrawFrameOnWindow(place.row, place.column);
+    m_frameShown = true;
+    m_selRow = place.row;
+    m_selCol = place.column;
+    m_doc->ExtractSelection(place.row, place.column);
+    InvalidateZone(1);
+}
+
+void CorvaneSession::EndSelectMode() {
+    if (!m_doc) {
+        return;
+    }
+    if (m_frameShown) {
+        DrawFrameOnWindow(m_selRow, m_selCol);
+    }
+    m_frameShown = false;
+    m_selectMode = false;
+    m_dragging = false;
+}
+
+void CorvaneSession::DrawFrameOnWindow(int row, int column) {
+    if (m_window) {
+        m_window->DrawSelectionFrameNow(row, column);
+    }
+}
+
+void CorvaneSession::OnCopyRight() {
+    if (!m_doc) {
+        return;
+    }
+    EndSelectMode();
+    m_doc->CopyToRight();
+    InvalidateZone(2);
+}
+
+void CorvaneSession::OnCopyLeft() {
+    if (!m_doc) {
+        return;
+    }
+    EndSelectMode();
+    m_doc->CopyToLeft();
+    InvalidateZone(1);
+}
+
+// The switches take effect at the next render; nothing is repainted and
+// select mode stays as it is.
+void CorvaneSession::OnEnableAbsorption() {
+    if (m_doc) {
+        m_doc->SetAbsorptionEnabled(!m_doc->IsAbsorptionEnabled());
+    }
+}
+
+void CorvaneSession::OnEnableEmission() {
+    if (m_doc) {
+        m_doc->SetEmissionEnabled(!m_doc->IsEmissionEnabled());
+    }
+}
+
+void CorvaneSession::RunFilterCommand(const std::function<void(CCorvaneDoc&)>& operation,
+                                      const std::function<bool()>& gather) {
+    if (!m_doc) {
+        return;
+    }
+    EndSelectMode();
+    if (gather && !gather()) {
+        return;
+    }
+    operation(*m_doc);
+    InvalidateZone(2);
+}
+
+void CorvaneSession::OnDesaturate() {
+    RunFilterCommand([](CCorvaneDoc& doc) { doc.Desaturate(); });
+}
+
+void CorvaneSession::OnInvert() {
+    RunFilterCommand([](CCorvaneDoc& doc) { doc.Invert(); });
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "store/CCorvaneDoc.h"
+#include "ui/ViewGeometry.h"
+
+#include <functional>
+#include <string>
+
+// What the view's state needs from the window that shows it. A session run
+// without a window has none, and every call is skipped.
+class ViewWindow {
+public:
+    virtual ~ViewWindow() = default;
+    // Draws the selection frame of (row, column) on the window at once, in
+    // exclusive-or mode, so that drawing the same frame again restores the
+    // screen.
+    virtual void DrawSelectionFrameNow(int row, int column) = 0;
+    // Marks a rectangle in logical view coordinates for repainting; erase
+    // clears it to the background first.
+    virtual void InvalidateViewRect(const ViewRect& rect, bool erase) = 0;
+    virtual void InvalidateAll(bool erase) = 0;
+    virtual void SetScrollSizes(ViewSize total) = 0;
+    virtual void SetCapture() = 0;
+    virtual void ReleaseCapture() = 0;
+};
+
+// The state that the commands act on: the document, the view's selection
+// state and the last accepted values of the parameter dialogs, plus the
+// document title. It needs no application object, so the window and a
+// headless run drive the very same steps; the window only adds dialogs that
+// gather parameters and the screen behind ViewWindow.
+class CorvaneSession {
+public:
+    explicit CorvaneSession(CCorvaneDoc* doc = nullptr);
+
+    CCorvaneDoc* GetDocument() const { return m_doc; }
+    void SetDocument(CCorvaneDoc* doc) { m_doc = doc; }
+    void SetWindow(ViewWindow* window) { m_window = window; }
+    ViewWindow* GetWindow() const { return m_window; }
+
+    // Zone A, B or C of the document; another index, or no document, throws
+    // InvalidArgumentError.
+    const Raster& GetZoneRaster(int zone) const;
+
+    // --- document template ---------------------------------------------
+    // File > New: ClearAll, title "Untitled", initial update.
+    void OnFileNew();
+    // File > Open of path. When the file cannot be opened the framework's
+    // message is shown, nothing changes and false is returned. Otherwise the
+    // document's load entry runs (it reports a picture it refuses itself) and
+    // the file becomes the document: title, initial update, true.
+    bool OpenDocumentFile(const std::string& path);
+    // "Untitled" or the opened file's name.
+    const std::string& GetTitle() const { return m_title; }
+    const std::string& GetPathName() const { return m_pathName; }
+
+    // "&Save Image...", carried out on a chosen file name.
+    void OnSaveImage(const std::string& path);
+
+    // --- view updates -----------------------------------------------------
+    // Repaint everything and size the scrollable area. Throws without a
+    // document.
+    void OnUpdate();
+    // After New and every Open: OnUpdate, EndSelectMode, dialog defaults.
+    void OnInitialUpdate();
+    void InvalidateZone(int zone);
+
+    // --- selection ----------------------------------------------------------
+    // "Selec&t": switches select mode on, or ends it.
+    void OnSelect();
+    // Mouse entries at a logical view point (client point + scroll position).
+    void OnLButtonDown(ViewPoint p);
+    void OnMouseMove(ViewPoint p, bool leftButtonHeld);
+    void OnLButtonUp();
+    // Places the window centred under p, redraws the frame, fills zone B.
+    void MoveSelection(ViewPoint p);
+    // Places the window's top-left corner at (row, column) of the source,
+    // clamped as a mouse selection is, redraws the frame, fills zone B.
+    void PlaceSelection(int row, int column);
+    // Removes the frame and leaves select mode; zone B keeps its picture.
+    void EndSelectMode();
+
+    // --- commands of the view ---------------------------------------------
+    void OnCopyRight();
+    void OnCopyLeft();
+    void OnEnableAbsorption();
+    void OnEnableEmission();
+    void OnDesaturate();
+    void OnInvert();
+
+    // The filter command protocol: no document, nothing; else end select
+    // mode (before any dialog), let gather ask for the parameters when there
+    // are any (false = cancelled: stop here), run the operation and repaint
+    // zone C. gather presets its dialog from the remembered members and
+    // stores the accepted values back into them before returning true.
+    void RunFilterCommand(const std::function<void(CCorvaneDoc&)>& operation,
+                          const std::function<bool()>& gather = {});
+
+    // Remembered values of the parameter dialogs, reset by the initial update.
+    static constexpr int kDefaultDitherLevels = 2;
+    static constexpr int kDefaultEdgeThreshold = 15;
+    static constexpr int kDefaultLayers = 350;
+
+    bool m_dragging = false;
+    bool m_frameShown = false;
+    bool m_selectMode = false;
+    int m_selRow = 0;
+    int m_selCol = 0;
+    int m_ditherRedLevels = kDefaultDitherLevels;
+    int m_ditherGreenLevels = kDefaultDitherLevels;
+    int m_ditherBlueLevels = kDefaultDitherLevels;
+    int m_edgeThreshold = kDefaultEdgeThreshold;
+    int m_layersX = kDefaultLayers;
+    int m_layersY = kDefaultLayers;
+    int m_layersZ = kDefaultLayers;
+
+private:
+    void DrawFrameOnWindow(int row, int column);
+
+    CCorvaneDoc* m_doc = nullptr;
+    ViewWindow* m_window = nullptr;
+    std::string m_title;
+    std::string m_pathName;
+};
+
+// Text shown for a file the framework cannot open.
+std::string CannotOpenFileText(const std::string& path);
