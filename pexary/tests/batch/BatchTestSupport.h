@@ -1,0 +1,192 @@
+#pragma once
+
+// Helpers of the batch-mode tests: a scratch folder, BMP files built byte by
+// byte, and the real program run as a child process with no display.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace batchtest {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = (fs::temp_directory_path() / "pexary-batch-XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!path_.empty())
+            fs::remove_all(path_, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const fs::path& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    fs::path path_;
+};
+
+inline Bytes readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeFile(const fs::path& p, const Bytes& bytes) {
+    std::ofstream out(p, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+struct Rgb {
+    int r, g, b;
+};
+using PixelFn = std::function<Rgb(int x, int y)>;
+
+inline void putLe(Bytes& bytes, std::size_t at, std::uint32_t v, int size) {
+    for (int i = 0; i < size; ++i)
+        bytes[at + std::size_t(i)] = static_cast<unsigned char>((v >> (8 * i)) & 0xff);
+}
+
+// An uncompressed bottom-up BMP with a 54-byte header; rows padded to four
+// bytes. `bitsPerPixel` other than 24 makes a file the reader refuses.
+inline Bytes bmpFile(int width, int height, const PixelFn& pixel, int bitsPerPixel = 24) {
+    const int row = 3 * width + (4 - 3 * width % 4) % 4;
+    Bytes bytes(54 + std::size_t(row) * std::size_t(height), 0);
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    putLe(bytes, 2, std::uint32_t(bytes.size()), 4);
+    putLe(bytes, 10, 54, 4);
+    putLe(bytes, 14, 40, 4);
+    putLe(bytes, 18, std::uint32_t(width), 4);
+    putLe(bytes, 22, std::uint32_t(height), 4);
+    putLe(bytes, 26, 1, 2);
+    putLe(bytes, 28, std::uint32_t(bitsPerPixel), 2);
+    putLe(bytes, 34, std::uint32_t(row * height), 4);
+    for (int y = 0; y < height; ++y) {
+        std::size_t at = 54 + std::size_t(row) * std::size_t(height - 1 - y);
+        for (int x = 0; x < width; ++x) {
+            const Rgb c = pixel(x, y);
+            bytes[at++] = static_cast<unsigned char>(c.b);
+            bytes[at++] = static_cast<unsigned char>(c.g);
+            bytes[at++] = static_cast<unsigned char>(c.r);
+        }
+    }
+    return bytes;
+}
+
+struct RunResult {
+    int status = -1; // exit status; minus the signal number if it was killed
+    std::string out;
+    std::string err;
+};
+
+// Runs the program with `arguments`, without DISPLAY, WAYLAND_DISPLAY and
+// QT_QPA_PLATFORM, and with HOME and XDG_CONFIG_HOME pointing at `home` so
+// no per-user setting of the machine is read or written. Killed after a
+// minute.
+inline RunResult runPexary(const std::vector<std::string>& arguments, const fs::path& home) {
+    static const char* const kDropped[] = {
+        "DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "HOME=", "XDG_CONFIG_HOME="};
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        const bool drop = std::any_of(std::begin(kDropped), std::end(kDropped), [&](const char* d) {
+            return std::strncmp(*e, d, std::strlen(d)) == 0;
+        });
+        if (!drop)
+            environment.push_back(*e);
+    }
+    environment.push_back("HOME=" + home.string());
+    environment.push_back("XDG_CONFIG_HOME=" + (home / ".config").string());
+
+    std::vector<std::string> argvText{PEXARY_EXECUTABLE};
+    argvText.insert(argvText.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : argvText)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    RunResult result;
+    int outPipe[2];
+    int errPipe[2];
+    if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return result;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(outPipe[1], STDOUT_FILENO);
+        ::dup2(errPipe[1], STDERR_FILENO);
+        ::close(outPipe[0]);
+        ::close(outPipe[1]);
+        ::close(errPipe[0]);
+        ::close(errPipe[1]);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(outPipe[1]);
+    ::close(errPipe[1]);
+
+    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    std::string* sinks[2] = {&result.out, &result.err};
+    int open = 2;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (open > 0 && std::chrono::steady_clock::now() < deadline) {
+        if (::poll(fds, 2, 1000) < 0)
+            break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
+            char buffer[4096];
+            const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                sinks[i]->append(buffer, std::size_t(got));
+            } else {
+                ::close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    if (open > 0) {
+        ADD_FAILURE() << "the program did not finish within a minute";
+        ::kill(pid, SIGKILL);
+        for (const pollfd& f : fds)
+            if (f.fd >= 0)
+                ::close(f.fd);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    return result;
+}
+
+} // namespace batchtest

@@ -1,0 +1,252 @@
+#include "ui/BatchRunner.h"
+
+#include "filters/ParamCheck.h"
+#include "store/MessageSink.h"
+#include "ui/BatchCommandLine.h"
+#include "ui/BatchSteps.h"
+#include "ui/CommandActions.h"
+#include "ui/CommandHost.h"
+#include "ui/CommandIds.h"
+#include "ui/CommandTable.h"
+#include "ui/Selection.h"
+#include "ui/Session.h"
+#include "ui/version.h"
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kProgram = "pexary";
+constexpr const char* kUsageLine = "Usage: pexary [--quiet] STEP...";
+
+// Shows every message on the error stream, text unchanged, and counts them:
+// a step during which the count grows ended in a message.
+class CountingSink : public MessageSink {
+public:
+    explicit CountingSink(std::ostream& err) : err_(err), previous_(setMessageSink(this)) {}
+    ~CountingSink() override { setMessageSink(previous_); }
+    CountingSink(const CountingSink&) = delete;
+    CountingSink& operator=(const CountingSink&) = delete;
+
+    void showMessage(const std::string& text) override {
+        err_ << text << '\n';
+        err_.flush();
+        ++count;
+    }
+
+    int count = 0;
+
+private:
+    std::ostream& err_;
+    MessageSink* previous_;
+};
+
+// The commands' host for one batch: every dialog is answered with the
+// parameters of the step being run, as if typed and confirmed with OK. A
+// dialog the step gives no value for counts as cancelled.
+class BatchHost : public CommandHost {
+public:
+    explicit BatchHost(Session& session) : session_(session) {}
+
+    Session& session() override { return session_; }
+
+    std::optional<double> askGamma() override { return real(0); }
+    std::optional<int> askBrightness() override { return integer(0); }
+    std::optional<double> askContrast() override { return real(0); }
+    std::optional<std::string> askFileName(FileDialog) override {
+        if (!call || call->step->shape != StepShape::File)
+            return std::nullopt;
+        return call->file;
+    }
+
+    const StepCall* call = nullptr;
+    // Long renders report progress while this is set (stderr is a terminal
+    // and --quiet was not given).
+    bool showProgress = false;
+
+private:
+    bool hasField(std::size_t i, FieldKind kind) const {
+        return call && call->step->shape == StepShape::Numbers && i < call->numbers.size() &&
+               call->step->fields[i].kind == kind;
+    }
+    std::optional<double> real(std::size_t i) const {
+        if (!hasField(i, FieldKind::Real))
+            return std::nullopt;
+        return call->real(i);
+    }
+    std::optional<int> integer(std::size_t i) const {
+        if (!hasField(i, FieldKind::Integer))
+            return std::nullopt;
+        return call->integer(i);
+    }
+
+    Session& session_;
+};
+
+std::string notAvailable(const CommandRow& row, const Session& session) {
+    return std::string("\"") + row.name + "\" is not available: " + disabledReason(row, session);
+}
+
+// Runs command `id` through the gate. Returns the "not available" text when
+// the gate refuses it, empty otherwise.
+std::string runThroughGate(BatchHost& host, int id) {
+    const CommandRow* row = findCommand(id);
+    switch (runCommand(host, id)) {
+    case CommandResult::Ran:
+        return {};
+    case CommandResult::Disabled:
+        return notAvailable(*row, host.session());
+    case CommandResult::Unhandled:
+        break;
+    }
+    return "not available: the command has no handler";
+}
+
+// Carries out one step. Returns the "not available" text, empty when the
+// step ran (it may still have ended in a message).
+std::string carryOut(BatchHost& host, const StepCall& call) {
+    Session& session = host.session();
+    const BatchStep& step = *call.step;
+    switch (step.run) {
+    case StepRun::Command:
+        return runThroughGate(host, step.commandId);
+    case StepRun::SwitchTo: {
+        const CommandRow* row = findCommand(step.commandId);
+        if (!row)
+            return "not available: the command has no handler";
+        if (!isEnabled(*row, session))
+            return notAvailable(*row, session);
+        if (isChecked(*row, session) == call.on)
+            return {};
+        return runThroughGate(host, step.commandId);
+    }
+    case StepRun::SelectAt:
+        if (!selectAtPicture(session, call.integer(0), call.integer(1)))
+            return "not available: no picture is loaded";
+        return {};
+    case StepRun::ClickAt: {
+        const CommandRow* row = findCommand(step.commandId);
+        if (row && !isChecked(*row, session)) {
+            const std::string refusal = runThroughGate(host, step.commandId);
+            if (!refusal.empty())
+                return refusal;
+        }
+        // As the mouse does it: without a picture the click only starts and
+        // ends a drag.
+        selectionPress(session, call.integer(0), call.integer(1), 0, 0, nullptr);
+        selectionRelease(session, call.integer(0), call.integer(1), 0, 0, nullptr);
+        return {};
+    }
+    }
+    return {};
+}
+
+std::string rangeText(const ParamField& field) {
+    if (field.intRange)
+        return std::string(field.name) + ": " + formatIntText(field.intRange->minValue) + " to " +
+               formatIntText(field.intRange->maxValue);
+    if (field.realRange)
+        return std::string(field.name) + ": " + formatRealText(field.realRange->minValue) + " to " +
+               formatRealText(field.realRange->maxValue);
+    return {};
+}
+
+// "  --option PARAMS" padded to the column where the explanation starts.
+std::string helpLine(const std::string& left, const std::string& text) {
+    constexpr std::size_t kColumn = 26;
+    std::string line = "  " + left;
+    line += line.size() + 1 < kColumn ? std::string(kColumn - line.size(), ' ') : " ";
+    return line + text + '\n';
+}
+
+} // namespace
+
+std::string batchHelpText() {
+    std::string text = kUsageLine;
+    text += "\n       pexary [FILE]\n\n"
+            "Without steps the window opens, with FILE opened if one is given.\n"
+            "With steps the program runs them in the order given on one document,\n"
+            "exactly as the same menu commands would, then exits; no window and no\n"
+            "display are needed. Parameters are comma-separated numbers without\n"
+            "spaces; X is a column, Y a row.\n\nSteps:\n";
+    for (const BatchStep& step : batchSteps()) {
+        std::string left = step.option;
+        const std::string syntax = parameterSyntax(step);
+        if (!syntax.empty())
+            left += ' ' + syntax;
+        std::string ranges;
+        for (const ParamField& field : step.fields) {
+            const std::string range = rangeText(field);
+            if (range.empty())
+                continue;
+            ranges += ranges.empty() ? " (" : ", ";
+            ranges += range;
+        }
+        if (!ranges.empty())
+            ranges += ')';
+        text += helpLine(left, step.help + ranges);
+    }
+    text += "\nOptions:\n";
+    text += helpLine("--quiet", "no progress lines for long renders");
+    text += helpLine("--help", "show this text and exit");
+    text += helpLine("--version", "show the version and exit");
+    text += "\nMessages the window would show in a box are printed to standard error.\n"
+            "Exit status: 0 when every step ran; 1 when a step was not available or\n"
+            "ended in a message (the steps before it stay done); 2 for a usage error\n"
+            "(then no step runs).\n";
+    return text;
+}
+
+int runBatch(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    const BatchCommandLine line = parseBatchCommandLine(arguments);
+    switch (line.mode) {
+    case BatchCommandLine::Mode::Help:
+        out << batchHelpText();
+        out.flush();
+        return kBatchDone;
+    case BatchCommandLine::Mode::Version:
+        out << kProgram << ' ' << programVersion() << '\n';
+        out.flush();
+        return kBatchDone;
+    case BatchCommandLine::Mode::UsageError:
+        err << kProgram << ": " << line.error << '\n'
+            << kUsageLine << "  ('pexary --help' lists the steps)\n";
+        err.flush();
+        return kBatchUsageError;
+    case BatchCommandLine::Mode::Run:
+        break;
+    }
+
+    CountingSink sink(err);
+    const auto session = std::make_unique<Session>();
+    BatchHost host(*session);
+    host.showProgress = !line.quiet && ::isatty(STDERR_FILENO) == 1;
+    // The state the window starts in without a file.
+    newDocument(*session);
+
+    for (const StepCall& call : line.calls) {
+        host.call = &call;
+        const int messagesBefore = sink.count;
+        std::string refusal;
+        try {
+            refusal = carryOut(host, call);
+            // What the repaint after a command does to the state.
+            session->view.paintPending(session->doc);
+        } catch (const std::exception& e) {
+            refusal = std::string("failed: ") + e.what();
+        }
+        if (!refusal.empty()) {
+            err << kProgram << ": " << call.step->option << ": " << refusal << '\n';
+            err.flush();
+            return kBatchStepFailed;
+        }
+        if (sink.count != messagesBefore)
+            return kBatchStepFailed;
+    }
+    return kBatchDone;
+}

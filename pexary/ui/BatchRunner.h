@@ -1,0 +1,23 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+// Headless batch mode: runs the steps of the command line on one document
+// through the same command gate and handlers as the window, with no
+// application object and no display.
+
+// Exit statuses.
+inline constexpr int kBatchDone = 0;
+inline constexpr int kBatchStepFailed = 1; // a step was not available or ended in a message
+inline constexpr int kBatchUsageError = 2; // nothing ran
+
+// What --help prints: usage, every step with its parameters and their
+// ranges, the options and the exit statuses.
+std::string batchHelpText();
+
+// Checks every step, then runs them in order. `arguments` excludes the
+// program name. Help and version go to `out`; message texts, "not
+// available" lines and usage errors to `err`. Returns the exit status.
+int runBatch(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

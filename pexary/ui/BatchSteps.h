@@ -1,0 +1,61 @@
+#pragma once
+
+#include "filters/ParamRange.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+// The steps of headless batch mode: one row per command-line option, read by
+// the parser (shape and ranges), the runner (what the step does) and --help.
+// A command gets its step by adding one row here once it is carried out.
+
+enum class FieldKind { Integer, Real };
+
+// One comma-separated number of a step's parameter. The range is the one the
+// command's dialog checks; an integer field without one takes any integer.
+struct ParamField {
+    const char* name;
+    FieldKind kind;
+    const IntParam* intRange;
+    const RealParam* realRange;
+};
+
+constexpr ParamField intField(const char* name, const IntParam* range = nullptr) {
+    return {name, FieldKind::Integer, range, nullptr};
+}
+constexpr ParamField realField(const char* name, const RealParam* range) {
+    return {name, FieldKind::Real, nullptr, range};
+}
+
+// What follows the option on the command line.
+enum class StepShape {
+    None,    // nothing
+    File,    // one file name
+    Numbers, // the fields, comma-separated, in one argument
+    OnOff,   // "on" or "off"
+};
+
+// How a step is carried out.
+enum class StepRun {
+    Command,  // the command `commandId` through the gate, dialogs answered by the step
+    SwitchTo, // toggle command `commandId` runs only when its check differs from the step
+    SelectAt, // selection window's top-left at a column and row of picture A
+    ClickAt,  // select mode on through `commandId`, then press and release at a view point
+};
+
+struct BatchStep {
+    const char* option; // "--gamma"
+    StepShape shape;
+    std::span<const ParamField> fields; // Numbers only
+    StepRun run;
+    int commandId;
+    const char* help;
+};
+
+std::span<const BatchStep> batchSteps();
+// The row of `option` ("--negative"), or nullptr.
+const BatchStep* findBatchStep(std::string_view option);
+
+// How the parameter is written in the usage text: "FILE", "X,Y", "on|off".
+std::string parameterSyntax(const BatchStep& step);
