@@ -1,10 +1,19 @@
+#include "ui/BatchRunner.h"
 #include "ui/CCorvaneApp.h"
 
 #include <QApplication>
 
+#include <iostream>
+#include <string_view>
+#include <vector>
+
 int main(int argc, char** argv) {
-    // A run without a window must decide before this point: constructing the
-    // QApplication needs a display.
+    // Steps on the command line run without a window, and so without a
+    // QApplication: constructing one needs a display.
+    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (IsBatchCommandLine(arguments)) {
+        return RunBatch(arguments, std::cout, std::cerr);
+    }
     QApplication application(argc, argv);
     CCorvaneApp app;
     if (!app.InitInstance(QCoreApplication::arguments())) {

@@ -106,9 +106,12 @@ BatchCommandLine usageError(std::string error) {
 
 } // namespace
 
+// Any "--" argument means batch mode, so a mistyped step is reported as a
+// usage error instead of silently opening the window; Qt's own options keep
+// their single-dash form (-platform, -style).
 bool isBatchCommandLine(const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments)
-        if (isOption(argument))
+        if (argument.size() > 2 && argument.starts_with("--"))
             return true;
     return false;
 }

@@ -1,0 +1,327 @@
+// The program run without a window, as a script runs it: the real executable,
+// started with no display (DISPLAY and QT_QPA_PLATFORM removed from its
+// environment), so that creating any window object would make it fail.
+
+#include "../core/bmp_bytes.h"
+
+#include "store/CCorvaneDoc.h"
+#include "store/MemoryByteStream.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1; // exit status, or -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
+    const std::string text = ReadText(path);
+    return {text.begin(), text.end()};
+}
+
+void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+// Splits at blanks; no argument of these tests contains one.
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream in(line);
+    return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+}
+
+// A 500 x 400 picture whose pixels all differ along both axes, so that a
+// window taken at a wrong place, or with rows and columns swapped, shows.
+Raster Pattern() {
+    Raster r;
+    r.Resize(500, 400);
+    for (int row = 0; row < r.GetHeight(); ++row) {
+        for (int column = 0; column < r.GetWidth(); ++column) {
+            r.SetPixel(row, column,
+                       CorvaneColor{static_cast<std::uint8_t>((7 * row + column) % 256),
+                                    static_cast<std::uint8_t>((3 * column) % 256),
+                                    static_cast<std::uint8_t>((row ^ column) & 0xFF)});
+        }
+    }
+    return r;
+}
+
+class CorvaneBatch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "corvane-batch-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+        WriteBytes(Path("in.bmp"), BmpFileOf(Pattern()));
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(m_dir, ignored);
+    }
+
+    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+
+    // Runs the program with arguments; "@name" stands for a file in the
+    // temporary directory.
+    Outcome Corvane(const std::string& line) const {
+        std::vector<std::string> arguments{CORVANE_EXECUTABLE};
+        for (std::string word : Words(line)) {
+            arguments.push_back(word.starts_with('@') ? Path(word.substr(1)) : word);
+        }
+        std::vector<char*> argv;
+        for (std::string& a : arguments) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        std::vector<char*> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string_view entry(*e);
+            if (!entry.starts_with("DISPLAY=") && !entry.starts_with("WAYLAND_DISPLAY=") &&
+                !entry.starts_with("QT_QPA_PLATFORM=")) {
+                env.push_back(*e);
+            }
+        }
+        env.push_back(nullptr);
+
+        const fs::path outPath = m_dir / "stdout.txt";
+        const fs::path errPath = m_dir / "stderr.txt";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
+                _exit(127);
+            }
+            execve(argv[0], argv.data(), env.data());
+            _exit(127);
+        }
+        Outcome run;
+        int status = 0;
+        if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+            run.status = WEXITSTATUS(status);
+        }
+        run.out = ReadText(outPath);
+        run.err = ReadText(errPath);
+        return run;
+    }
+
+    // The same steps driven on the document itself: the picture loaded,
+    // a window extracted, and whatever else the caller does before saving.
+    template <class Steps>
+    std::vector<std::uint8_t> CoreResult(int row, int column, Steps&& steps) const {
+        CCorvaneDoc doc;
+        MemoryByteStream in(ReadBytes(Path("in.bmp")));
+        EXPECT_TRUE(doc.LoadImage(in));
+        doc.ExtractSelection(row, column);
+        steps(doc);
+        EXPECT_TRUE(doc.SaveImage(Path("expected.bmp")));
+        return ReadBytes(Path("expected.bmp"));
+    }
+
+    fs::path m_dir;
+};
+
+TEST_F(CorvaneBatch, ChainMatchesTheSameStepsOnTheDocument) {
+    const Outcome run = Corvane("--open @in.bmp --select 120,30 --invert --desaturate --copy-left "
+                                "--invert --save @out.bmp");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    const auto expected = CoreResult(30, 120, [](CCorvaneDoc& doc) {
+        doc.Invert();
+        doc.Desaturate();
+        doc.CopyToLeft();
+        doc.Invert();
+    });
+    ASSERT_EQ(expected.size(), 54u + 350u * 350u * 3u + 350u * 2u);
+    EXPECT_TRUE(ReadBytes(Path("out.bmp")) == expected);
+}
+
+// Where the window lands for --select and --click. The picture is 500 x 400,
+// so the fit scale is 0.7, the window 350 x 350, the largest row 50 and the
+// largest column 150.
+TEST_F(CorvaneBatch, SelectionPlaces) {
+    struct Case {
+        const char* steps;
+        int row;
+        int column;
+    };
+    const Case cases[] = {
+        // X is the column: 400 is clamped to 150, Y = 20 is kept.
+        {"--select 400,20", 20, 150},
+        {"--quiet --select -5,99", 50, 0},
+        // dx = 200, dy = 130: column trunc(200 / 0.7 - 175 + 0.5) = 111,
+        // row trunc(130 / 0.7 - 175 + 0.5) = 11.
+        {"--click 216,146", 11, 111},
+        // Select mode stays on for the second click, which lands at the
+        // corner: trunc(0 / 0.7 - 175 + 0.5) = -174, clamped to 0.
+        {"--click 216,146 --click 16,16", 0, 0},
+        // A click outside zone A changes nothing.
+        {"--select 150,50 --click 366,100 --click 100,15", 50, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        const Outcome run =
+            Corvane(std::string("--open @in.bmp ") + c.steps + " --copy-right --save @out.bmp");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        const auto expected =
+            CoreResult(c.row, c.column, [](CCorvaneDoc& doc) { doc.CopyToRight(); });
+        EXPECT_TRUE(ReadBytes(Path("out.bmp")) == expected);
+    }
+}
+
+// A step that ends in a message stops the run with status 1; the message is
+// the box's text, unchanged. The switch step after each would print a line of
+// its own if it ran.
+TEST_F(CorvaneBatch, StepsEndingInAMessageStopTheRun) {
+    BmpHeader eightBits;
+    eightBits.bitsPerPixel = 8;
+    WriteBytes(Path("eight.bmp"), HeaderBytes(eightBits).fill(4, 0).bytes);
+
+    struct Case {
+        const char* steps;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"--open @eight.bmp", "The file is not a valid BMP image\n"},
+        {"--open @missing.bmp", "Cannot open the file " + Path("missing.bmp") + ".\n"},
+        {"--open @in.bmp --select 0,0 --copy-right --save @no/such/folder/out.bmp",
+         "Save image failed\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        const Outcome run = Corvane(std::string(c.steps) + " --emission on");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
+TEST_F(CorvaneBatch, DisabledStepsSayWhyAndStop) {
+    struct Case {
+        const char* steps;
+        const char* err;
+    };
+    const Case cases[] = {
+        // The click lands outside zone A: zone B stays empty, so does zone C.
+        {"--open @in.bmp --click 10,10 --copy-right --save @out.bmp",
+         "corvane: --save: \"Save Image\" is not available: zone C is empty\n"},
+        // Refused even though the switch is already on.
+        {"--open @in.bmp --absorption on",
+         "corvane: --absorption: \"Enable Absorbtion\" is not available: "
+         "no configuration is loaded\n"},
+        {"--emission off",
+         "corvane: --emission: \"Enable Emission\" is not available: no configuration is loaded\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        const Outcome run =
+            Corvane(std::string(c.steps) + " --select 0,0 --copy-right --save @after.bmp");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_FALSE(fs::exists(Path("out.bmp")));
+        EXPECT_FALSE(fs::exists(Path("after.bmp")));
+    }
+}
+
+TEST_F(CorvaneBatch, EarlierStepsKeepTheirEffect) {
+    const Outcome run =
+        Corvane("--open @in.bmp --select 0,0 --copy-right --save @first.bmp --new --copy-right "
+                "--save @second.bmp --invert --save @third.bmp");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "corvane: --save: \"Save Image\" is not available: zone C is empty\n");
+    EXPECT_TRUE(ReadBytes(Path("first.bmp")) ==
+                CoreResult(0, 0, [](CCorvaneDoc& doc) { doc.CopyToRight(); }));
+    EXPECT_FALSE(fs::exists(Path("second.bmp")));
+    EXPECT_FALSE(fs::exists(Path("third.bmp")));
+}
+
+// Usage errors: status 2, the reason and a usage hint, and no step runs - the
+// save in front of each would otherwise write its file.
+TEST_F(CorvaneBatch, UsageErrorsRunNothing) {
+    struct Case {
+        const char* steps;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"--bogus", "corvane: unknown option \"--bogus\""},
+        {"stray.bmp", "corvane: unexpected argument \"stray.bmp\" (every step starts with --)"},
+        {"--select 1", "corvane: --select 1: expected X,Y: integers separated by commas, "
+                       "without spaces"},
+        {"--select 1,a", "corvane: --select 1,a: expected X,Y: integers separated by commas, "
+                         "without spaces"},
+        {"--click 1,2,3", "corvane: --click 1,2,3: expected X,Y: integers separated by commas, "
+                          "without spaces"},
+        {"--click 1,", "corvane: --click 1,: expected X,Y: integers separated by commas, "
+                       "without spaces"},
+        {"--select 4294967296,0", "corvane: --select 4294967296,0: expected X,Y: integers "
+                                  "separated by commas, without spaces"},
+        {"--absorption yes", "corvane: --absorption yes: expected on or off"},
+        {"--save --invert", "corvane: --save: missing parameter FILE"},
+        {"--open", "corvane: --open: missing parameter FILE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        const Outcome run = Corvane(
+            std::string("--open @in.bmp --select 0,0 --copy-right --save @out.bmp ") + c.steps);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.reason);
+        EXPECT_NE(run.err.find("\nusage: corvane [--quiet] STEP..."), std::string::npos);
+        EXPECT_FALSE(fs::exists(Path("out.bmp")));
+    }
+    const Outcome quietOnly = Corvane("--quiet");
+    EXPECT_EQ(quietOnly.status, 2);
+    EXPECT_TRUE(quietOnly.err.starts_with("corvane: no step given\n"));
+}
+
+TEST_F(CorvaneBatch, HelpListsEveryStepWithItsParameter) {
+    // --help wins over anything else on the line, even a malformed step.
+    const Outcome run = Corvane("--select x --help");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    for (const char* head :
+         {"--open FILE ", "--new ", "--select X,Y ", "--click X,Y ", "--save FILE ",
+          "--desaturate ", "--invert ", "--copy-right ", "--copy-left ", "--absorption on|off ",
+          "--emission on|off ", "--quiet ", "--help ", "--version "}) {
+        EXPECT_NE(run.out.find(std::string("\n  ") + head), std::string::npos) << head;
+    }
+    EXPECT_TRUE(run.out.starts_with("usage: corvane [--quiet] STEP...\n"));
+}
+
+TEST_F(CorvaneBatch, VersionIsPrinted) {
+    const Outcome run = Corvane("--version");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "corvane 1.0\n");
+    EXPECT_EQ(run.err, "");
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ui/BatchSteps.h"
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+// Exit statuses of a run without a window.
+inline constexpr int kBatchSuccess = 0;
+inline constexpr int kBatchStopped = 1; // a step ended in a message or was not available
+inline constexpr int kBatchUsage = 2;   // the command line was refused; nothing ran
+
+// A step with its validated parameter.
+struct BatchStepCall {
+    const BatchStep* step;
+    BatchArguments arguments;
+};
+
+struct BatchCommandLine {
+    bool help = false;
+    bool version = false;
+    // No progress lines; long renders report theirs on a terminal otherwise.
+    bool quiet = false;
+    std::vector<BatchStepCall> steps;
+};
+
+struct BatchUsageError {
+    std::string text;
+};
+
+// True when the arguments (without the program name) ask for a run without a
+// window: any argument starting with "--". Single-dash arguments stay with
+// the window's toolkit, and a lone file name opens the window on that file.
+bool IsBatchCommandLine(const std::vector<std::string_view>& arguments);
+
+// Checks the whole command line before anything runs. --help and --version
+// anywhere win over everything else.
+std::variant<BatchCommandLine, BatchUsageError>
+ParseBatchCommandLine(const std::vector<std::string_view>& arguments);
+
+// Parses and runs; returns the exit status. Messages that the window would
+// show in a box, and refusals, go to err; --help and --version to out.
+int RunBatch(const std::vector<std::string_view>& arguments, std::ostream& out, std::ostream& err);
+
+// The --help text.
+std::string BatchHelpText();

@@ -1,0 +1,221 @@
+#include "ui/BatchSteps.h"
+
+#include "ui/CommandIds.h"
+#include "ui/CorvaneSession.h"
+
+#include <array>
+#include <charconv>
+
+namespace {
+
+// --- actions of the steps that are more than one command --------------------
+
+// The window's top-left corner at column X, row Y, clamped as a mouse
+// selection is.
+CommandResult SelectAt(BatchStepContext& c) {
+    CorvaneSession& session = c.command.session;
+    const int column = c.arguments.values[0];
+    const int row = c.arguments.values[1];
+    return RunGuarded([&] { session.PlaceSelection(row, column); }) ? CommandResult::Done
+                                                                    : CommandResult::Failed;
+}
+
+// Select mode on (the command toggles, so only when it is off), then a press
+// and a release at view point (X, Y) with the view not scrolled.
+CommandResult ClickAt(BatchStepContext& c) {
+    CorvaneSession& session = c.command.session;
+    if (!session.m_selectMode) {
+        const CommandResult result = ExecuteCommand(c.step.commandId, c.command);
+        if (result != CommandResult::Done) {
+            return result;
+        }
+    }
+    const ViewPoint point{c.arguments.values[0], c.arguments.values[1]};
+    const bool finished = RunGuarded([&] {
+        session.OnLButtonDown(point);
+        session.OnLButtonUp();
+    });
+    return finished ? CommandResult::Done : CommandResult::Failed;
+}
+
+// A switch command toggles; it runs only when its check mark differs from the
+// state asked for. A disabled switch is refused either way.
+CommandResult SetSwitch(BatchStepContext& c) {
+    const CommandRow* row = FindCommand(c.step.commandId);
+    if (!row || !IsCommandEnabled(*row, c.command.session)) {
+        return CommandResult::NotAvailable;
+    }
+    if (IsCommandChecked(*row, c.command.session) == c.arguments.on) {
+        return CommandResult::Done;
+    }
+    return ExecuteCommand(*row, c.command);
+}
+
+constexpr std::array kPoint{BatchInteger{"X"}, BatchInteger{"Y"}};
+
+using S = BatchShape;
+
+const std::array kSteps{
+    // clang-format off
+    BatchStep{"--open", S::File, {}, cmd::kFileOpen, nullptr,
+              "File > Open of FILE"},
+    BatchStep{"--new", S::None, {}, cmd::kFileNew, nullptr,
+              "File > New"},
+    BatchStep{"--select", S::Integers, kPoint, 0, SelectAt,
+              "put the selection window's top-left corner at column X, row Y of the "
+              "picture, clamped as a mouse selection is, and fill zone B from it"},
+    BatchStep{"--click", S::Integers, kPoint, cmd::kSelect, ClickAt,
+              "select mode on, then a left-button press and release at view point (X, Y), "
+              "view not scrolled; a point outside zone A is ignored"},
+    BatchStep{"--save", S::File, {}, cmd::kSaveImage, nullptr,
+              "File > Save Image of zone C to FILE"},
+    BatchStep{"--desaturate", S::None, {}, cmd::kDesaturate, nullptr,
+              "Edit > Desaturate: zone B, grey, into zone C"},
+    BatchStep{"--invert", S::None, {}, cmd::kInvert, nullptr,
+              "Edit > Invert: zone B, inverted, into zone C"},
+    BatchStep{"--copy-right", S::None, {}, cmd::kCopyRight, nullptr,
+              "Edit > Copy Right: zone B into zone C"},
+    BatchStep{"--copy-left", S::None, {}, cmd::kCopyLeft, nullptr,
+              "Edit > Copy Left: zone C into zone B"},
+    BatchStep{"--absorption", S::Switch, {}, cmd::kEnableAbsorption, SetSwitch,
+              "set Edit > Enable Absorbtion (needs a loaded configuration)"},
+    BatchStep{"--emission", S::Switch, {}, cmd::kEnableEmission, SetSwitch,
+              "set Edit > Enable Emission (needs a loaded configuration)"},
+    // clang-format on
+};
+
+std::string EnterIntegerBetween(int min, int max) {
+    return "Enter an integer between " + std::to_string(min) + " and " + std::to_string(max) + ".";
+}
+
+// An optional minus and decimal digits, nothing else; a value that does not
+// fit 32 bits is no integer either.
+std::optional<int> ParseInteger(std::string_view text) {
+    int value = 0;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (text.empty() || error != std::errc() || end != last) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
+
+std::span<const BatchStep> BatchStepTable() {
+    return kSteps;
+}
+
+const BatchStep* FindBatchStep(std::string_view option) {
+    for (const BatchStep& step : kSteps) {
+        if (option == step.option) {
+            return &step;
+        }
+    }
+    return nullptr;
+}
+
+std::string BatchParameterText(const BatchStep& step) {
+    switch (step.shape) {
+    case BatchShape::None:
+        return {};
+    case BatchShape::File:
+        return "FILE";
+    case BatchShape::Switch:
+        return "on|off";
+    case BatchShape::Integers:
+        break;
+    }
+    std::string text;
+    for (const BatchInteger& value : step.integers) {
+        if (!text.empty()) {
+            text += ',';
+        }
+        text += value.name;
+    }
+    return text;
+}
+
+std::string BatchRangeText(const BatchStep& step) {
+    if (step.shape != BatchShape::Integers || step.integers.empty()) {
+        return {};
+    }
+    auto range = [](const BatchInteger& v) {
+        return std::to_string(v.min) + ".." + std::to_string(v.max);
+    };
+    const BatchInteger& first = step.integers.front();
+    bool allSame = first.IsRanged();
+    bool anyRanged = false;
+    for (const BatchInteger& value : step.integers) {
+        anyRanged = anyRanged || value.IsRanged();
+        allSame = allSame && value.min == first.min && value.max == first.max;
+    }
+    if (!anyRanged) {
+        return {};
+    }
+    std::string text = "(";
+    if (allSame) {
+        text += range(first);
+        text += step.integers.size() > 1 ? " each" : "";
+    } else {
+        for (const BatchInteger& value : step.integers) {
+            if (value.IsRanged()) {
+                text += text.size() > 1 ? ", " : "";
+                text += value.name;
+                text += ": ";
+                text += range(value);
+            }
+        }
+    }
+    return text + ")";
+}
+
+std::optional<std::string> ParseBatchParameter(const BatchStep& step, std::string_view text,
+                                               BatchArguments& arguments) {
+    switch (step.shape) {
+    case BatchShape::None:
+        return std::nullopt;
+    case BatchShape::File:
+        if (text.empty()) {
+            return "expected a file name";
+        }
+        arguments.file = std::string(text);
+        return std::nullopt;
+    case BatchShape::Switch:
+        if (text == "on" || text == "off") {
+            arguments.on = text == "on";
+            return std::nullopt;
+        }
+        return "expected on or off";
+    case BatchShape::Integers:
+        break;
+    }
+    const std::string malformed =
+        "expected " + BatchParameterText(step) + ": integers separated by commas, without spaces";
+    std::vector<int> values;
+    std::size_t start = 0;
+    for (const BatchInteger& declared : step.integers) {
+        if (start > text.size()) {
+            return malformed;
+        }
+        const std::size_t comma = text.find(',', start);
+        const std::size_t end = comma == std::string_view::npos ? text.size() : comma;
+        const std::optional<int> value = ParseInteger(text.substr(start, end - start));
+        if (!value) {
+            return malformed;
+        }
+        // The dialog checks each value as it reads it, in order, and stops at
+        // the first one out of range.
+        if (*value < declared.min || *value > declared.max) {
+            return EnterIntegerBetween(declared.min, declared.max);
+        }
+        values.push_back(*value);
+        start = end + 1;
+    }
+    if (start <= text.size()) {
+        return malformed; // more values than declared
+    }
+    arguments.values = std::move(values);
+    return std::nullopt;
+}
