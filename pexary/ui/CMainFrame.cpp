@@ -19,8 +19,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QStyleOption>
 #include <QToolBar>
 
 #include <vector>
@@ -46,6 +49,31 @@ QString recentDisplayName(const std::string& path) {
     }
     return name.replace('&', QStringLiteral("&&"));
 }
+
+// Lets a greyed menu item be highlighted like any other, so that its status
+// bar prompt still tells what the command does.
+class MenuStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == QStyle::SH_Menu_AllowActiveAndDisabled)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    // The base style highlights enabled items only; a pale bar keeps the
+    // greyed text readable and shows where the keyboard cursor is.
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_MenuItem && (option->state & State_Selected) &&
+            !(option->state & State_Enabled)) {
+            QColor bar = option->palette.color(QPalette::Active, QPalette::Highlight);
+            bar.setAlpha(60);
+            painter->fillRect(option->rect, bar);
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
 
 } // namespace
 
@@ -101,6 +129,7 @@ QAction* CMainFrame::commandAction(int id) const {
 
 void CMainFrame::buildMenus() {
     std::vector<QMenu*> open;
+    std::vector<QMenu*> all;
     for (const MenuEntry& entry : menuLayout()) {
         switch (entry.kind) {
         case MenuEntryKind::Popup: {
@@ -108,6 +137,7 @@ void CMainFrame::buildMenus() {
             QMenu* menu = open.empty() ? menuBar()->addMenu(title) : open.back()->addMenu(title);
             connect(menu, &QMenu::aboutToShow, this, &CMainFrame::updateCommandUI);
             open.push_back(menu);
+            all.push_back(menu);
             break;
         }
         case MenuEntryKind::EndPopup:
@@ -127,6 +157,11 @@ void CMainFrame::buildMenus() {
             break;
         }
     }
+    // Made after the menus and owned by the menu bar, so it outlives them.
+    auto* style = new MenuStyle;
+    style->setParent(menuBar());
+    for (QMenu* menu : all)
+        menu->setStyle(style);
 }
 
 void CMainFrame::buildToolBar() {

@@ -20,6 +20,16 @@ QPen dashedPen() {
     return pen;
 }
 
+// A click in the scroll bar's trough (or Page Up / Page Down) moves by the
+// view's page step, while the bar's own page step stays the visible size so
+// that the thumb shows how much of the page is in view.
+void stepByPage(QScrollBar* bar, int action, int step) {
+    if (action == QAbstractSlider::SliderPageStepAdd)
+        bar->setSliderPosition(bar->value() + step);
+    else if (action == QAbstractSlider::SliderPageStepSub)
+        bar->setSliderPosition(bar->value() - step);
+}
+
 QImage whiteImage(const QSize& size) {
     QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     image.fill(qRgb(255, 255, 255));
@@ -38,6 +48,10 @@ CPexaryView::CPexaryView(Session& session, QWidget* parent)
     viewport()->setAutoFillBackground(false);
     dcBack = whiteImage(viewport()->size());
     screen_ = dcBack;
+    connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this](int action) { stepByPage(horizontalScrollBar(), action, lineSize().width()); });
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this](int action) { stepByPage(verticalScrollBar(), action, lineSize().height()); });
     updateScrollBars();
 }
 
@@ -76,9 +90,9 @@ void CPexaryView::updateScrollBars() {
     h->setRange(0, std::max(0, page.width() - client.width()));
     v->setRange(0, std::max(0, page.height() - client.height()));
     h->setSingleStep(line.width());
-    h->setPageStep(line.width());
+    h->setPageStep(std::max(1, client.width()));
     v->setSingleStep(line.height());
-    v->setPageStep(line.height());
+    v->setPageStep(std::max(1, client.height()));
 }
 
 void CPexaryView::resizeEvent(QResizeEvent* event) {

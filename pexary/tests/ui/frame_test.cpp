@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTest>
@@ -418,6 +420,21 @@ void FrameTest::barsAndTheirTexts() {
     QStatusTipEvent leave{QString()};
     QApplication::sendEvent(frame(), &leave);
     QCOMPARE(frame()->statusBar()->currentMessage(), QStringLiteral("Ready"));
+
+    // A greyed menu item can be highlighted too, and shows its prompt.
+    QMenu* filters = nullptr;
+    for (QAction* a : frame()->menuBar()->actions())
+        if (a->text() == QStringLiteral("&Filters"))
+            filters = a->menu();
+    QVERIFY(filters);
+    frame()->menuBar()->setActiveAction(filters->menuAction());
+    QTRY_VERIFY(filters->isVisible());
+    QVERIFY(!action(ID_COPY_B_TO_C)->isEnabled());
+    filters->setActiveAction(action(ID_COPY_B_TO_C));
+    QCOMPARE(filters->activeAction(), action(ID_COPY_B_TO_C));
+    QCOMPARE(frame()->statusBar()->currentMessage(), QStringLiteral("Copy B to C"));
+    filters->hide();
+    QTRY_VERIFY(!filters->isVisible());
 
     QVERIFY(action(ID_VIEW_TOOLBAR)->isChecked());
     action(ID_VIEW_TOOLBAR)->trigger();

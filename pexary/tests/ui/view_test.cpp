@@ -83,7 +83,18 @@ void ViewTest::pageAndScrollSteps() {
     view->resize(600, 300);
     QCOMPARE(view->horizontalScrollBar()->maximum(), 1090 - view->viewport()->width());
     QCOMPARE(view->horizontalScrollBar()->singleStep(), 21);
-    QCOMPARE(view->verticalScrollBar()->pageStep(), 9);
+    // A page click moves by the page step, not by the visible size the
+    // thumb stands for.
+    QScrollBar* v = view->verticalScrollBar();
+    v->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QCOMPARE(v->value(), 9);
+    v->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    v->triggerAction(QAbstractSlider::SliderPageStepSub);
+    QCOMPARE(v->value(), 9);
+    QCOMPARE(v->pageStep(), view->viewport()->height());
+    QScrollBar* h = view->horizontalScrollBar();
+    h->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QCOMPARE(h->value(), 21);
 }
 
 void ViewTest::framesAndAxesAreDrawn_data() {
