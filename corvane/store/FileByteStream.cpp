@@ -45,6 +45,12 @@ FileByteStream FileByteStream::OpenRead(const std::string& path) {
     if (fd < 0) {
         throw ArchiveError(ArchiveError::Cause::ReadFailed, "cannot open file");
     }
+    // A folder opens here but is no file to read.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        throw ArchiveError(ArchiveError::Cause::ReadFailed, "cannot open a folder");
+    }
     return FileByteStream(fd, Mode::Read);
 }
 

@@ -13,7 +13,8 @@ class FileByteStream : public ByteStream {
 public:
     enum class Mode { Read, Write };
 
-    // Opens path for reading; throws ArchiveError(ReadFailed) when it cannot.
+    // Opens path for reading; throws ArchiveError(ReadFailed) when it cannot
+    // or when path is a folder.
     static FileByteStream OpenRead(const std::string& path);
 
     // Takes ownership of fd (closed by the destructor).

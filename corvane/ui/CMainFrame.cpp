@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPixmap>
@@ -88,6 +89,9 @@ QAction* CMainFrame::CreateAction(const CommandRow& row) {
     const QImage image = ToolbarImage(row.id);
     if (!image.isNull()) {
         action->setIcon(QIcon(QPixmap::fromImage(image)));
+        // The images belong to the toolbar; in a menu the style would draw a
+        // checked item's image sunken instead of its check mark.
+        action->setIconVisibleInMenu(false);
     }
     action->setCheckable(row.checked != nullptr || row.id == cmd::kViewToolbar ||
                          row.id == cmd::kViewStatusBar);
@@ -226,6 +230,11 @@ std::optional<std::string> CMainFrame::AskOpenFileName() {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(QStringLiteral("All Files (*.*)"));
+    // "*.*" means every file, also one whose name has no dot; the pattern
+    // alone would hide those here.
+    if (auto* model = dialog.findChild<QFileSystemModel*>()) {
+        model->setNameFilters({QStringLiteral("*")});
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }

@@ -208,6 +208,13 @@ private slots:
                                 "Find Edges (Sobel)...|&Blur|S&harpen|&Emboss|&Watercolor|"
                                 "Copy &Right|-|Copy &Left|-|Selec&t|-|&Open Configuration...|"
                                 "Enable Absorbtion|Enable Emission|Render &Volume..."));
+        // Menu items show check marks, not toolbar images: a style draws the
+        // image of a checked item sunken, without a mark.
+        for (QAction* menu : p.frame().menuBar()->actions()) {
+            for (QAction* a : menu->menu()->actions()) {
+                QVERIFY2(a->icon().isNull() || !a->isIconVisibleInMenu(), qPrintable(a->text()));
+            }
+        }
     }
 
     void viewMenuTogglesTheBars() {

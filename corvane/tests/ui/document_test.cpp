@@ -9,6 +9,7 @@
 
 #include <QFileDialog>
 #include <QLabel>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -76,6 +77,31 @@ private slots:
         QCOMPARE(p.doc().m_zoneA.GetWidth(), 30);
     }
 
+    void openDialogListsEveryFile() {
+        // "All Files (*.*)" offers any file, also names without a dot.
+        Program p;
+        const QString folder = m_dir.filePath(QStringLiteral("listing"));
+        QVERIFY(QDir().mkpath(folder));
+        WriteFile(folder + QStringLiteral("/nodot"), BmpBytes(2, 2, Pattern));
+        WriteFile(folder + QStringLiteral("/with.dot"), {'x'});
+        QStringList listed;
+        WhenModal([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            dialog->setDirectory(folder);
+            auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+            // The folder is read in the background; the check below tells.
+            (void)QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 2; },
+                                  2000);
+            for (int i = 0; i < view->model()->rowCount(view->rootIndex()); ++i) {
+                listed << view->model()->index(i, 0, view->rootIndex()).data().toString();
+            }
+            dialog->reject();
+        });
+        p.frame().RunCommand(cmd::kFileOpen);
+        listed.sort();
+        QCOMPARE(listed, (QStringList{QStringLiteral("nodot"), QStringLiteral("with.dot")}));
+    }
+
     void refusedPictureStillBecomesTheDocument() {
         Program p;
         const QString path = WriteFile(m_dir.filePath(QStringLiteral("broken.bmp")),
@@ -97,7 +123,10 @@ private slots:
         p.frame().DocumentChanged(good.toStdString());
         QVERIFY(!p.session().OpenDocumentFile(
             m_dir.filePath(QStringLiteral("missing.bmp")).toStdString()));
-        QCOMPARE(p.sink.messages.size(), size_t(1));
+        // A folder cannot be opened either.
+        QVERIFY(!p.session().OpenDocumentFile(m_dir.path().toStdString()));
+        QCOMPARE(p.sink.messages.size(), size_t(2));
+        QCOMPARE(p.sink.messages[1].text, CannotOpenFileText(m_dir.path().toStdString()));
         QCOMPARE(p.doc().m_zoneA.GetWidth(), 30);
         QCOMPARE(p.frame().windowTitle(), QStringLiteral("good.bmp - Corvane"));
     }
