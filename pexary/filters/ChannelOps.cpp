@@ -48,49 +48,38 @@ template <class Rule> void fillZoneC(ImageZones& zones, ZoneSurface& zoneC, Rule
     zones.hasC = 1;
 }
 
-Color grey(int y) {
-    Color c;
-    c.r = c.g = c.b = y;
-    return c;
-}
-
-Color rgb(int r, int g, int b) {
-    Color c;
-    c.r = r;
-    c.g = g;
-    c.b = b;
-    return c;
-}
-
 } // namespace
 
 void ImageZones::BlackAndWhite(ZoneSurface& zoneC) {
     fillZoneC(*this, zoneC, [](const Color& p) {
         // Channels of B lie in 0..255, so the weighted sum does too.
-        return grey(roundToChannel((0.299 * p.r + 0.587 * p.g) + 0.114 * p.b));
+        const int y = roundToChannel((0.299 * p.r + 0.587 * p.g) + 0.114 * p.b);
+        return Color::fromInts(y, y, y);
     });
 }
 
 void ImageZones::Negative(ZoneSurface& zoneC) {
-    fillZoneC(*this, zoneC, [](const Color& p) { return rgb(255 - p.r, 255 - p.g, 255 - p.b); });
+    fillZoneC(*this, zoneC,
+              [](const Color& p) { return Color::fromInts(255 - p.r, 255 - p.g, 255 - p.b); });
 }
 
 void ImageZones::DeleteRCanal(ZoneSurface& zoneC) {
-    fillZoneC(*this, zoneC, [](const Color& p) { return rgb(0, p.g, p.b); });
+    fillZoneC(*this, zoneC, [](const Color& p) { return Color::fromInts(0, p.g, p.b); });
 }
 
 void ImageZones::DeleteGCanal(ZoneSurface& zoneC) {
-    fillZoneC(*this, zoneC, [](const Color& p) { return rgb(p.r, 0, p.b); });
+    fillZoneC(*this, zoneC, [](const Color& p) { return Color::fromInts(p.r, 0, p.b); });
 }
 
 void ImageZones::DeleteBCanal(ZoneSurface& zoneC) {
-    fillZoneC(*this, zoneC, [](const Color& p) { return rgb(p.r, p.g, 0); });
+    fillZoneC(*this, zoneC, [](const Color& p) { return Color::fromInts(p.r, p.g, 0); });
 }
 
 void ImageZones::GammaCorrection(double gamma, ZoneSurface& zoneC) {
     auto channel = [gamma](int c) { return roundToChannel(std::pow(c / 255.0, gamma) * 255); };
-    fillZoneC(*this, zoneC,
-              [&](const Color& p) { return rgb(channel(p.r), channel(p.g), channel(p.b)); });
+    fillZoneC(*this, zoneC, [&](const Color& p) {
+        return Color::fromInts(channel(p.r), channel(p.g), channel(p.b));
+    });
 }
 
 void ImageZones::Brightness(int shift, ZoneSurface& zoneC) {
@@ -100,8 +89,9 @@ void ImageZones::Brightness(int shift, ZoneSurface& zoneC) {
     const Color s(shift, shift, shift);
     fillZoneC(*this, zoneC, [&s](const Color& p) {
         // Summed in 64 bits: the clamp then also holds for any shift.
-        return rgb(clampChannel(std::int64_t(p.r) + s.r), clampChannel(std::int64_t(p.g) + s.g),
-                   clampChannel(std::int64_t(p.b) + s.b));
+        return Color::fromInts(clampChannel(std::int64_t(p.r) + s.r),
+                               clampChannel(std::int64_t(p.g) + s.g),
+                               clampChannel(std::int64_t(p.b) + s.b));
     });
 }
 
@@ -109,6 +99,7 @@ void ImageZones::Contrast(double factor, ZoneSurface& zoneC) {
     auto channel = [factor](int c) {
         return roundToChannel(((c / 255.0 - 0.5) * factor + 0.5) * 255);
     };
-    fillZoneC(*this, zoneC,
-              [&](const Color& p) { return rgb(channel(p.r), channel(p.g), channel(p.b)); });
+    fillZoneC(*this, zoneC, [&](const Color& p) {
+        return Color::fromInts(channel(p.r), channel(p.g), channel(p.b));
+    });
 }

@@ -24,6 +24,15 @@ std::string_view trimBlanks(std::string_view text) {
     return text;
 }
 
+// Drops a leading '+' or '-' from `text`; true for '-'.
+bool takeSign(std::string_view& text) {
+    if (text.empty() || (text.front() != '+' && text.front() != '-'))
+        return false;
+    const bool negative = text.front() == '-';
+    text.remove_prefix(1);
+    return negative;
+}
+
 // Fills "%1" and "%2" of a message template.
 std::string fillTemplate(std::string_view pattern, const std::string& first,
                          const std::string& second) {
@@ -44,11 +53,7 @@ std::string fillTemplate(std::string_view pattern, const std::string& first,
 
 std::optional<int> parseIntText(std::string_view text) {
     text = trimBlanks(text);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
+    const bool negative = takeSign(text);
     if (text.empty())
         return std::nullopt;
     // Accumulate the magnitude with a ceiling just past the 32-bit range.
@@ -70,11 +75,7 @@ std::optional<int> parseIntText(std::string_view text) {
 
 std::optional<double> parseRealText(std::string_view text) {
     text = trimBlanks(text);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
+    const bool negative = takeSign(text);
     // Check the shape first: mantissa digits with at most one point, then an
     // optional exponent that must be complete ("1e" is not a number).
     std::size_t i = 0;

@@ -37,10 +37,10 @@ void writeBmp(Archive& ar, const Grid& grid, int width, int height) {
     put16(header + 28, 24);
     ar.write(header, sizeof header);
 
-    // Bottom row first; blue, green, red; zero padding.
+    // Bottom row first; blue, green, red; zero padding. Each row overwrites
+    // the same 3W pixel bytes, so the padding keeps the zeros it starts with.
     std::vector<unsigned char> row(rowLength);
     for (std::uint64_t i = 0; i < h; ++i) {
-        std::fill(row.begin(), row.end(), 0);
         const int y = int(h - 1 - i);
         for (int x = 0; x < int(w); ++x) {
             const Color& c = grid[x][y];

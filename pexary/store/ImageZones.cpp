@@ -86,43 +86,45 @@ FramePoint ImageZones::clampFrameCenter(int x, int y, int scrollX, int scrollY, 
 void ImageZones::placeSelection(int x, int y, int scrollX, int scrollY, int gap) {
     const long long cx = clampAxis(x, scrollX, gap, frameHalfWidth, dispWidth);
     const long long cy = clampAxis(y, scrollY, gap, frameHalfHeight, dispHeight);
-    selX = truncToInt(double(cx - frameHalfWidth) / scale + 0.5);
-    selY = truncToInt(double(cy - frameHalfHeight) / scale + 0.5);
+    moveSelectionTo(truncToInt(double(cx - frameHalfWidth) / scale + 0.5),
+                    truncToInt(double(cy - frameHalfHeight) / scale + 0.5));
+}
+
+void ImageZones::moveSelectionTo(int column, int row) {
     // Clamp to 0 first, then to the far edge.
-    if (selX < 0)
-        selX = 0;
+    selX = column < 0 ? 0 : column;
     if (selX > srcWidth - selWidth)
         selX = srcWidth - selWidth;
-    if (selY < 0)
-        selY = 0;
+    selY = row < 0 ? 0 : row;
     if (selY > srcHeight - selHeight)
         selY = srcHeight - selHeight;
+}
+
+void ImageZones::copyPicture(const Grid& from, int fromX, int fromY, Grid& to, int w, int h,
+                             ZoneSurface& surface) {
+    resizeGrid(to, w, h);
+    copyBlock(from, fromX, fromY, to, w, h);
+    paintGrid(to, w, h, surface);
 }
 
 void ImageZones::extractSelection(ZoneSurface& zoneB) {
     bWidth = selWidth;
     bHeight = selHeight;
-    resizeGrid(gridB, bWidth, bHeight);
-    copyBlock(gridA, selX, selY, gridB, bWidth, bHeight);
-    paintGrid(gridB, bWidth, bHeight, zoneB);
+    copyPicture(gridA, selX, selY, gridB, bWidth, bHeight, zoneB);
     hasB = 1;
 }
 
 void ImageZones::copyBtoC(ZoneSurface& zoneC) {
     cWidth = bWidth;
     cHeight = bHeight;
-    resizeGrid(gridC, cWidth, cHeight);
-    copyBlock(gridB, 0, 0, gridC, cWidth, cHeight);
-    paintGrid(gridC, cWidth, cHeight, zoneC);
+    copyPicture(gridB, 0, 0, gridC, cWidth, cHeight, zoneC);
     hasC = 1;
 }
 
 void ImageZones::copyCtoB(ZoneSurface& zoneB) {
     bWidth = cWidth;
     bHeight = cHeight;
-    resizeGrid(gridB, bWidth, bHeight);
-    copyBlock(gridC, 0, 0, gridB, bWidth, bHeight);
-    paintGrid(gridB, bWidth, bHeight, zoneB);
+    copyPicture(gridC, 0, 0, gridB, bWidth, bHeight, zoneB);
     hasB = 1;
 }
 

@@ -55,6 +55,9 @@ public:
     FramePoint clampFrameCenter(int x, int y, int scrollX, int scrollY, int gap) const;
     // Sets selX, selY for the frame centred at that point.
     void placeSelection(int x, int y, int scrollX, int scrollY, int gap);
+    // Puts the selection's top-left at column `column`, row `row` of picture
+    // A, clamped to 0 first, then to the far edge.
+    void moveSelectionTo(int column, int row);
 
     // Selection of A becomes picture B; painted into the zone B surface.
     void extractSelection(ZoneSurface& zoneB);
@@ -80,4 +83,10 @@ public:
     void GammaCorrection(double gamma, ZoneSurface& zoneC);
     void Brightness(int shift, ZoneSurface& zoneC);
     void Contrast(double factor, ZoneSurface& zoneC);
+
+private:
+    // Resizes `to` to w x h, copies into it the w x h block of `from` that
+    // starts at (fromX, fromY), and paints it into `surface`.
+    void copyPicture(const Grid& from, int fromX, int fromY, Grid& to, int w, int h,
+                     ZoneSurface& surface);
 };

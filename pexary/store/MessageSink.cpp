@@ -20,12 +20,6 @@ void showMessage(const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());
 }
 
-ScopedMessageCapture::ScopedMessageCapture() : previous_(setMessageSink(this)) {}
-
-ScopedMessageCapture::~ScopedMessageCapture() {
-    setMessageSink(previous_);
-}
-
 void ScopedMessageCapture::showMessage(const std::string& text) {
     messages.push_back(text);
 }

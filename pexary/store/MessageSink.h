@@ -18,19 +18,27 @@ MessageSink* setMessageSink(MessageSink* sink);
 // Shows `text` through the installed sink.
 void showMessage(const std::string& text);
 
+// Installs `sink` while it exists; the sink installed before comes back
+// when it is destroyed.
+class ScopedMessageSink {
+public:
+    explicit ScopedMessageSink(MessageSink* sink) : previous_(setMessageSink(sink)) {}
+    ~ScopedMessageSink() { setMessageSink(previous_); }
+    ScopedMessageSink(const ScopedMessageSink&) = delete;
+    ScopedMessageSink& operator=(const ScopedMessageSink&) = delete;
+
+private:
+    MessageSink* previous_;
+};
+
 // Collects the texts shown while it exists, instead of showing them; the
 // sink installed before comes back when it is destroyed.
 class ScopedMessageCapture : public MessageSink {
 public:
-    ScopedMessageCapture();
-    ~ScopedMessageCapture() override;
-    ScopedMessageCapture(const ScopedMessageCapture&) = delete;
-    ScopedMessageCapture& operator=(const ScopedMessageCapture&) = delete;
-
     void showMessage(const std::string& text) override;
 
     std::vector<std::string> messages;
 
 private:
-    MessageSink* previous_;
+    ScopedMessageSink installed_{this};
 };

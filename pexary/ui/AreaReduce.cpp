@@ -7,7 +7,7 @@
 namespace {
 
 // Source index range [first, last) covered by output index i of n over a
-// source of length s; never empty, since n <= s whenever we reduce.
+// source of length s: never empty, and within 0..s even when n > s.
 struct Span {
     int first;
     int last;
@@ -45,16 +45,16 @@ QImage reduceByAveraging(const QImage& source, int width, int height) {
         for (int ox = 0; ox < width; ++ox) {
             const Span cs = columns[std::size_t(ox)];
             std::uint64_t r = 0, g = 0, b = 0;
-            for (int y = rs.first; y < std::min(rs.last, src.height()); ++y) {
+            for (int y = rs.first; y < rs.last; ++y) {
                 const QRgb* line = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-                for (int x = cs.first; x < std::min(cs.last, src.width()); ++x) {
+                for (int x = cs.first; x < cs.last; ++x) {
                     r += std::uint64_t(qRed(line[x]));
                     g += std::uint64_t(qGreen(line[x]));
                     b += std::uint64_t(qBlue(line[x]));
                 }
             }
-            const std::uint64_t n = std::uint64_t(std::min(rs.last, src.height()) - rs.first) *
-                                    std::uint64_t(std::min(cs.last, src.width()) - cs.first);
+            const std::uint64_t n =
+                std::uint64_t(rs.last - rs.first) * std::uint64_t(cs.last - cs.first);
             outLine[ox] = qRgb(int((r + n / 2) / n), int((g + n / 2) / n), int((b + n / 2) / n));
         }
     }

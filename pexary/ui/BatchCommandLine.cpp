@@ -3,6 +3,7 @@
 #include "filters/ParamCheck.h"
 #include "ui/BatchSteps.h"
 
+#include <climits>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -29,30 +30,25 @@ std::vector<std::string_view> splitAtCommas(std::string_view text) {
     }
 }
 
+// An integer field without a range takes any integer: parseIntText
+// saturates, so every parsed value lies in this range.
+constexpr IntParam kAnyInteger{INT_MIN, INT_MAX, 0};
+
+// Stores the checked value; returns the refusal text, empty when taken.
+template <class T> std::string take(const ParamCheck<T>& check, double& value) {
+    if (!check.ok())
+        return check.message;
+    value = *check.value;
+    return {};
+}
+
 // One number of a step, checked as its dialog checks the edit box. Returns
 // the refusal text, empty when the value was taken.
 std::string readField(std::string_view text, const ParamField& field, double& value) {
-    if (field.kind == FieldKind::Integer) {
-        if (field.intRange) {
-            const ParamCheck<int> check = checkIntText(text, *field.intRange);
-            if (!check.ok())
-                return check.message;
-            value = *check.value;
-            return {};
-        }
-        const std::optional<int> parsed = parseIntText(text);
-        if (!parsed)
-            return kEnterIntegerText;
-        value = *parsed;
-        return {};
-    }
-    if (field.realRange) {
-        const ParamCheck<double> check = checkRealText(text, *field.realRange);
-        if (!check.ok())
-            return check.message;
-        value = *check.value;
-        return {};
-    }
+    if (field.kind == FieldKind::Integer)
+        return take(checkIntText(text, field.intRange ? *field.intRange : kAnyInteger), value);
+    if (field.realRange)
+        return take(checkRealText(text, *field.realRange), value);
     // No range to stop an overflowing value, so refuse it here.
     const std::optional<double> parsed = parseRealText(text);
     if (!parsed || !std::isfinite(*parsed))

@@ -28,10 +28,7 @@ constexpr const char* kUsageLine = "Usage: pexary [--quiet] STEP...";
 // a step during which the count grows ended in a message.
 class CountingSink : public MessageSink {
 public:
-    explicit CountingSink(std::ostream& err) : err_(err), previous_(setMessageSink(this)) {}
-    ~CountingSink() override { setMessageSink(previous_); }
-    CountingSink(const CountingSink&) = delete;
-    CountingSink& operator=(const CountingSink&) = delete;
+    explicit CountingSink(std::ostream& err) : err_(err) {}
 
     void showMessage(const std::string& text) override {
         err_ << text << '\n';
@@ -43,7 +40,7 @@ public:
 
 private:
     std::ostream& err_;
-    MessageSink* previous_;
+    ScopedMessageSink installed_{this};
 };
 
 // The commands' host for one batch: every dialog is answered with the
@@ -88,6 +85,8 @@ private:
     Session& session_;
 };
 
+constexpr const char* kNoHandler = "not available: the command has no handler";
+
 std::string notAvailable(const CommandRow& row, const Session& session) {
     return std::string("\"") + row.name + "\" is not available: " + disabledReason(row, session);
 }
@@ -104,7 +103,7 @@ std::string runThroughGate(BatchHost& host, int id) {
     case CommandResult::Unhandled:
         break;
     }
-    return "not available: the command has no handler";
+    return kNoHandler;
 }
 
 // Carries out one step. Returns the "not available" text, empty when the
@@ -118,7 +117,7 @@ std::string carryOut(BatchHost& host, const StepCall& call) {
     case StepRun::SwitchTo: {
         const CommandRow* row = findCommand(step.commandId);
         if (!row)
-            return "not available: the command has no handler";
+            return kNoHandler;
         if (!isEnabled(*row, session))
             return notAvailable(*row, session);
         if (isChecked(*row, session) == call.on)

@@ -50,6 +50,15 @@ QString recentDisplayName(const std::string& path) {
     return name.replace('&', QStringLiteral("&&"));
 }
 
+// Runs a new parameter dialog of type Dialog; its value after OK, nothing
+// after Cancel.
+template <class Dialog> std::optional<decltype(Dialog::value)> askValue(QWidget* parent) {
+    Dialog dlg(parent);
+    if (dlg.DoModal() != 1)
+        return std::nullopt;
+    return dlg.value;
+}
+
 // Lets a greyed menu item be highlighted like any other, so that its status
 // bar prompt still tells what the command does.
 class MenuStyle : public QProxyStyle {
@@ -250,24 +259,15 @@ void CMainFrame::invalidate() {
 }
 
 std::optional<double> CMainFrame::askGamma() {
-    CPexaryGamma dlg(this);
-    if (dlg.DoModal() != 1)
-        return std::nullopt;
-    return dlg.value;
+    return askValue<CPexaryGamma>(this);
 }
 
 std::optional<int> CMainFrame::askBrightness() {
-    CPexaryBrightness dlg(this);
-    if (dlg.DoModal() != 1)
-        return std::nullopt;
-    return dlg.value;
+    return askValue<CPexaryBrightness>(this);
 }
 
 std::optional<double> CMainFrame::askContrast() {
-    CPexaryContrast dlg(this);
-    if (dlg.DoModal() != 1)
-        return std::nullopt;
-    return dlg.value;
+    return askValue<CPexaryContrast>(this);
 }
 
 std::optional<std::string> CMainFrame::askFileName(FileDialog kind) {

@@ -14,11 +14,7 @@
 CPexaryApp::CPexaryApp()
     : session_(std::make_unique<Session>()), docManager_(std::make_unique<CPexaryDocManager>()) {}
 
-CPexaryApp::~CPexaryApp() {
-    if (sinkInstalled_)
-        setMessageSink(previousSink_);
-    frame_.reset();
-}
+CPexaryApp::~CPexaryApp() = default;
 
 void CPexaryApp::setDocManager(std::unique_ptr<CPexaryDocManager> manager) {
     docManager_ = std::move(manager);
@@ -55,10 +51,8 @@ bool CPexaryApp::InitInstance(const QStringList& arguments) {
     LoadStdProfileSettings();
 
     frame_ = std::make_unique<CMainFrame>(*session_, *this);
-    if (showMessageBoxes && !sinkInstalled_) {
-        previousSink_ = setMessageSink(&frame_->messageBoxSink());
-        sinkInstalled_ = true;
-    }
+    if (showMessageBoxes && !messageBoxes_)
+        messageBoxes_.emplace(&frame_->messageBoxSink());
 
     // The first argument that is not an option names the file to open.
     QString file;

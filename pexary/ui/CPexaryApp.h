@@ -1,12 +1,14 @@
 #pragma once
 
+#include "store/MessageSink.h"
+
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class CMainFrame;
 class CPexaryDocManager;
-class MessageSink;
 struct Session;
 
 // The application: start-up (settings key, recent files, document, frame and
@@ -43,6 +45,7 @@ private:
     std::unique_ptr<Session> session_;
     std::unique_ptr<CPexaryDocManager> docManager_;
     std::unique_ptr<CMainFrame> frame_;
-    MessageSink* previousSink_ = nullptr;
-    bool sinkInstalled_ = false;
+    // Declared after the frame, so the sink that was there before comes back
+    // before the frame's message boxes go.
+    std::optional<ScopedMessageSink> messageBoxes_;
 };

@@ -97,7 +97,6 @@ void CPexaryView::updateScrollBars() {
 
 void CPexaryView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    dcBack = whiteImage(viewport()->size());
     updateScrollBars();
     Invalidate();
 }

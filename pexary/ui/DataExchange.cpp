@@ -8,12 +8,19 @@
 
 namespace {
 
-// The message comes first, then the focus: a message box takes the focus
-// while it is open and would otherwise leave it somewhere else.
-void refuse(QLineEdit* box, const std::string& message) {
-    showMessage(message);
-    box->setFocus(Qt::OtherFocusReason);
-    box->selectAll();
+// Stores the checked value; on a refusal shows the message, then gives the
+// box the focus with its text selected. The message comes first: a message
+// box takes the focus while it is open and would otherwise leave it
+// somewhere else.
+template <class T> bool take(QLineEdit* box, const ParamCheck<T>& check, T& value) {
+    if (!check.ok()) {
+        showMessage(check.message);
+        box->setFocus(Qt::OtherFocusReason);
+        box->selectAll();
+        return false;
+    }
+    value = *check.value;
+    return true;
 }
 
 } // namespace
@@ -27,21 +34,9 @@ void showRealInBox(QLineEdit* box, double value) {
 }
 
 bool readIntFromBox(QLineEdit* box, const IntParam& param, int& value) {
-    const ParamCheck<int> check = checkIntText(box->text().toStdString(), param);
-    if (!check.ok()) {
-        refuse(box, check.message);
-        return false;
-    }
-    value = *check.value;
-    return true;
+    return take(box, checkIntText(box->text().toStdString(), param), value);
 }
 
 bool readRealFromBox(QLineEdit* box, const RealParam& param, double& value) {
-    const ParamCheck<double> check = checkRealText(box->text().toStdString(), param);
-    if (!check.ok()) {
-        refuse(box, check.message);
-        return false;
-    }
-    value = *check.value;
-    return true;
+    return take(box, checkRealText(box->text().toStdString(), param), value);
 }

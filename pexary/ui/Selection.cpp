@@ -14,6 +14,14 @@ FramePoint zoneBPosition(const CPexaryDoc& doc, int scrollX, int scrollY) {
     return {doc.zoneWidth + 2 * doc.gap - scrollX, doc.gap - scrollY};
 }
 
+// Centres the frame on the pointer (clamped) and places the selection there.
+void placeFrame(Session& session, int x, int y, int scrollX, int scrollY) {
+    ImageZones& zones = session.doc.zones;
+    const FramePoint centre = zones.clampFrameCenter(x, y, scrollX, scrollY, session.doc.gap);
+    session.view.dragRect = frameAround(centre, zones);
+    zones.placeSelection(centre.x, centre.y, scrollX, scrollY, session.doc.gap);
+}
+
 void previewSelection(Session& session, int scrollX, int scrollY, SelectionScreen& screen) {
     const ImageZones& zones = session.doc.zones;
     const FramePoint b = zoneBPosition(session.doc, scrollX, scrollY);
@@ -35,9 +43,7 @@ void selectionPress(Session& session, int x, int y, int scrollX, int scrollY,
     view.dragging = 1;
     if (!selectionPossible(session))
         return;
-    const FramePoint centre = zones.clampFrameCenter(x, y, scrollX, scrollY, session.doc.gap);
-    view.dragRect = frameAround(centre, zones);
-    zones.placeSelection(centre.x, centre.y, scrollX, scrollY, session.doc.gap);
+    placeFrame(session, x, y, scrollX, scrollY);
     if (screen) {
         const FramePoint b = zoneBPosition(session.doc, scrollX, scrollY);
         screen->copyBlock(view.dcBlank, 0, 0, zones.maxWidth, zones.maxHeight, b.x, b.y);
@@ -53,12 +59,9 @@ void selectionPress(Session& session, int x, int y, int scrollX, int scrollY,
 void selectionMove(Session& session, int x, int y, int scrollX, int scrollY,
                    SelectionScreen* screen) {
     ViewState& view = session.view;
-    ImageZones& zones = session.doc.zones;
     if (!selectionPossible(session) || view.dragging != 1)
         return;
-    const FramePoint centre = zones.clampFrameCenter(x, y, scrollX, scrollY, session.doc.gap);
-    view.dragRect = frameAround(centre, zones);
-    zones.placeSelection(centre.x, centre.y, scrollX, scrollY, session.doc.gap);
+    placeFrame(session, x, y, scrollX, scrollY);
     if (screen) {
         screen->drawDragRect(view.dragRect, &view.lastDragRect);
         previewSelection(session, scrollX, scrollY, *screen);
@@ -87,14 +90,7 @@ bool selectAtPicture(Session& session, int column, int row) {
     ImageZones& zones = session.doc.zones;
     if (zones.hasA != 1 || zones.zonesShown != 1)
         return false;
-    int x = column < 0 ? 0 : column;
-    if (x > zones.srcWidth - zones.selWidth)
-        x = zones.srcWidth - zones.selWidth;
-    int y = row < 0 ? 0 : row;
-    if (y > zones.srcHeight - zones.selHeight)
-        y = zones.srcHeight - zones.selHeight;
-    zones.selX = x;
-    zones.selY = y;
+    zones.moveSelectionTo(column, row);
     zones.extractSelection(session.view.dcZoneB);
     return true;
 }

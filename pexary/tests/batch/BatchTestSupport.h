@@ -1,18 +1,16 @@
 #pragma once
 
-// Helpers of the batch-mode tests: a scratch folder, BMP files built byte by
-// byte, and the real program run as a child process with no display.
+// Helpers of the batch-mode tests: the files of TestFiles.h, and the real
+// program run as a child process with no display.
+
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -27,77 +25,7 @@ extern char** environ;
 
 namespace batchtest {
 
-namespace fs = std::filesystem;
-using Bytes = std::vector<unsigned char>;
-
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "pexary-batch-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        if (!path_.empty())
-            fs::remove_all(path_, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const fs::path& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
-
-inline Bytes readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void writeFile(const fs::path& p, const Bytes& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-struct Rgb {
-    int r, g, b;
-};
-using PixelFn = std::function<Rgb(int x, int y)>;
-
-inline void putLe(Bytes& bytes, std::size_t at, std::uint32_t v, int size) {
-    for (int i = 0; i < size; ++i)
-        bytes[at + std::size_t(i)] = static_cast<unsigned char>((v >> (8 * i)) & 0xff);
-}
-
-// An uncompressed bottom-up BMP with a 54-byte header; rows padded to four
-// bytes. `bitsPerPixel` other than 24 makes a file the reader refuses.
-inline Bytes bmpFile(int width, int height, const PixelFn& pixel, int bitsPerPixel = 24) {
-    const int row = 3 * width + (4 - 3 * width % 4) % 4;
-    Bytes bytes(54 + std::size_t(row) * std::size_t(height), 0);
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    putLe(bytes, 2, std::uint32_t(bytes.size()), 4);
-    putLe(bytes, 10, 54, 4);
-    putLe(bytes, 14, 40, 4);
-    putLe(bytes, 18, std::uint32_t(width), 4);
-    putLe(bytes, 22, std::uint32_t(height), 4);
-    putLe(bytes, 26, 1, 2);
-    putLe(bytes, 28, std::uint32_t(bitsPerPixel), 2);
-    putLe(bytes, 34, std::uint32_t(row * height), 4);
-    for (int y = 0; y < height; ++y) {
-        std::size_t at = 54 + std::size_t(row) * std::size_t(height - 1 - y);
-        for (int x = 0; x < width; ++x) {
-            const Rgb c = pixel(x, y);
-            bytes[at++] = static_cast<unsigned char>(c.b);
-            bytes[at++] = static_cast<unsigned char>(c.g);
-            bytes[at++] = static_cast<unsigned char>(c.r);
-        }
-    }
-    return bytes;
-}
+using namespace testfiles;
 
 struct RunResult {
     int status = -1; // exit status; minus the signal number if it was killed

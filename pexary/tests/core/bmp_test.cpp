@@ -3,6 +3,8 @@
 #include "store/CPexaryDoc.h"
 #include "store/MessageSink.h"
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,56 +14,13 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-Color colour(int r, int g, int b) {
-    Color c;
-    c.r = r;
-    c.g = g;
-    c.b = b;
-    return c;
-}
-
-void put16(Bytes& out, std::size_t at, std::uint32_t v) {
-    out[at] = static_cast<unsigned char>(v & 0xFF);
-    out[at + 1] = static_cast<unsigned char>((v >> 8) & 0xFF);
-}
-
-void put32(Bytes& out, std::size_t at, std::uint32_t v) {
-    put16(out, at, v & 0xFFFF);
-    put16(out, at + 2, v >> 16);
-}
-
-// Header fields a test may vary; the defaults describe a plain 24-bit file.
-struct Header {
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    std::uint32_t pixelOffset = 54;
-    std::uint32_t infoSize = 40;
-    std::uint32_t planes = 1;
-    std::uint32_t bitsPerPixel = 24;
-    std::uint32_t compression = 0;
-    std::uint32_t fileSize = 0;
-};
-
-Bytes headerBytes(const Header& h) {
-    Bytes out(54, 0);
-    out[0] = 'B';
-    out[1] = 'M';
-    put32(out, 2, h.fileSize);
-    put32(out, 10, h.pixelOffset);
-    put32(out, 14, h.infoSize);
-    put32(out, 18, std::uint32_t(h.width));
-    put32(out, 22, std::uint32_t(h.height));
-    put16(out, 26, h.planes);
-    put16(out, 28, h.bitsPerPixel);
-    put32(out, 30, h.compression);
-    return out;
-}
+using testfiles::Bytes;
+using Header = testfiles::BmpHeader;
+using testfiles::bmpHeaderBytes;
 
 // The colour of pixel (x, y) in the pictures the reader tests build.
 Color testPixel(int x, int y) {
-    return colour((37 * x + 11 * y) % 256, (5 * x + 90 * y) % 256, (x * y + 200) % 256);
+    return Color::fromInts((37 * x + 11 * y) % 256, (5 * x + 90 * y) % 256, (x * y + 200) % 256);
 }
 
 // A whole file: header, `gap` filler bytes, then the rows bottom-up in
@@ -73,7 +32,7 @@ Bytes bmpFile(Header h, std::size_t gap = 0) {
     const std::size_t pad = std::size_t(w) % 4;
     if (h.fileSize == 0)
         h.fileSize = std::uint32_t(54 + gap + std::size_t(rows) * (3 * std::size_t(w) + pad));
-    Bytes out = headerBytes(h);
+    Bytes out = bmpHeaderBytes(h);
     for (std::size_t i = 0; i < gap; ++i)
         out.push_back(static_cast<unsigned char>(0xA0 + i % 16));
     for (int y = rows - 1; y >= 0; --y) {
@@ -152,8 +111,8 @@ void prepare(CPexaryDoc& doc) {
     h.width = 5;
     h.height = 3;
     load(doc, bmpFile(h));
-    doc.zones.gridB[1][1] = colour(1, 2, 3);
-    doc.zones.gridC[2][2] = colour(4, 5, 6);
+    doc.zones.gridB[1][1] = Color::fromInts(1, 2, 3);
+    doc.zones.gridC[2][2] = Color::fromInts(4, 5, 6);
     doc.zones.hasB = 1;
     doc.zones.hasC = 1;
     doc.zones.rebuildPending = 0;
@@ -175,7 +134,7 @@ void setPictureC(CPexaryDoc& doc, int w, int h, const std::vector<Color>& column
 
 TEST(BmpWriter, OneByOnePictureIsFiftyEightBytes) {
     CPexaryDoc doc;
-    setPictureC(doc, 1, 1, {colour(10, 20, 30)});
+    setPictureC(doc, 1, 1, {Color::fromInts(10, 20, 30)});
     const Bytes expected = {
         'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0,  0,  0, // file header
         40,  0,   0,  0, 1, 0, 0, 0, 1, 0, 0,  0,         // info size, width, height
@@ -199,25 +158,27 @@ TEST(BmpWriter, RowsAreBottomUpBgrWithPadding) {
         {"2 x 2",
          2,
          2,
-         {colour(1, 2, 3), colour(7, 8, 9), colour(4, 5, 6), colour(10, 11, 12)},
+         {Color::fromInts(1, 2, 3), Color::fromInts(7, 8, 9), Color::fromInts(4, 5, 6),
+          Color::fromInts(10, 11, 12)},
          70,
          {9, 8, 7, 12, 11, 10, 0, 0, 3, 2, 1, 6, 5, 4, 0, 0}},
         {"3 x 1",
          3,
          1,
-         {colour(1, 2, 3), colour(4, 5, 6), colour(7, 8, 9)},
+         {Color::fromInts(1, 2, 3), Color::fromInts(4, 5, 6), Color::fromInts(7, 8, 9)},
          66,
          {3, 2, 1, 6, 5, 4, 9, 8, 7, 0, 0, 0}},
         {"4 x 1",
          4,
          1,
-         {colour(1, 2, 3), colour(4, 5, 6), colour(7, 8, 9), colour(255, 0, 128)},
+         {Color::fromInts(1, 2, 3), Color::fromInts(4, 5, 6), Color::fromInts(7, 8, 9),
+          Color::fromInts(255, 0, 128)},
          66,
          {3, 2, 1, 6, 5, 4, 9, 8, 7, 128, 0, 255}},
         {"1 x 3",
          1,
          3,
-         {colour(1, 1, 1), colour(2, 2, 2), colour(3, 3, 3)},
+         {Color::fromInts(1, 1, 1), Color::fromInts(2, 2, 2), Color::fromInts(3, 3, 3)},
          66,
          {3, 3, 3, 0, 2, 2, 2, 0, 1, 1, 1, 0}},
     };
@@ -229,7 +190,7 @@ TEST(BmpWriter, RowsAreBottomUpBgrWithPadding) {
         h.width = c.w;
         h.height = c.h;
         h.fileSize = c.fileSize;
-        Bytes expected = headerBytes(h);
+        Bytes expected = bmpHeaderBytes(h);
         expected.insert(expected.end(), c.pixels.begin(), c.pixels.end());
         EXPECT_EQ(save(doc), expected);
         EXPECT_EQ(expected.size(), c.fileSize);
@@ -301,7 +262,7 @@ TEST(BmpReader, RoundTripGivesBackPictureC) {
     CPexaryDoc doc;
     std::vector<Color> cells;
     for (int i = 0; i < 5 * 3; ++i)
-        cells.push_back(colour(i * 17 % 256, 255 - i, i * i % 256));
+        cells.push_back(Color::fromInts(i * 17 % 256, 255 - i, i * i % 256));
     setPictureC(doc, 5, 3, cells);
     const Bytes file = save(doc);
 
@@ -326,7 +287,7 @@ TEST(BmpReader, EmptyPicturesLoad) {
         h.width = w;
         h.height = hgt;
         ScopedMessageCapture capture;
-        load(doc, headerBytes(h));
+        load(doc, bmpHeaderBytes(h));
         EXPECT_TRUE(capture.messages.empty());
         EXPECT_EQ(doc.zones.hasA, 1);
         EXPECT_EQ(doc.zones.srcWidth, w);
@@ -391,10 +352,10 @@ std::vector<RefusalCase> refusalCases() {
     std::swap(mb[0], mb[1]);
     cases.push_back({"signature MB", mb, kMismatchFileFormat});
     Bytes negW = good;
-    put32(negW, 18, std::uint32_t(-2));
+    testfiles::putLe(negW, 18, std::uint32_t(-2), 4);
     cases.push_back({"negative width", negW, kMismatchFileFormat});
     Bytes negH = good;
-    put32(negH, 22, std::uint32_t(-2));
+    testfiles::putLe(negH, 22, std::uint32_t(-2), 4);
     cases.push_back({"negative height (top-down)", negH, kMismatchFileFormat});
     cases.push_back({"32 bits per pixel", withHeader([](Header& h) { h.bitsPerPixel = 32; }),
                      kMismatchFileFormat});
@@ -413,13 +374,13 @@ std::vector<RefusalCase> refusalCases() {
     cases.push_back(
         {"last byte missing", Bytes(good.begin(), good.end() - 1), kUnexpectedEndOfFile});
     cases.push_back({"header only", Bytes(good.begin(), good.begin() + 54), kUnexpectedEndOfFile});
-    Bytes huge = headerBytes(Header{2147483647, 2147483647});
+    Bytes huge = bmpHeaderBytes(Header{2147483647, 2147483647});
     huge.insert(huge.end(), 10, 0);
     cases.push_back({"declares 2^31 - 1 squared", huge, kUnexpectedEndOfFile});
-    Bytes large = headerBytes(Header{30000, 30000});
+    Bytes large = bmpHeaderBytes(Header{30000, 30000});
     large.insert(large.end(), 10, 0);
     cases.push_back({"declares 30000 squared", large, kUnexpectedEndOfFile});
-    Bytes wideRow = headerBytes(Header{2147483647, 1});
+    Bytes wideRow = bmpHeaderBytes(Header{2147483647, 1});
     wideRow.insert(wideRow.end(), 1000, 0);
     cases.push_back({"one row of 6 GB", wideRow, kUnexpectedEndOfFile});
     cases.push_back({"pixel offset past the end",

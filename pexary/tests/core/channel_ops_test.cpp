@@ -11,12 +11,9 @@
 
 namespace {
 
+// Short for the tables below.
 Color rgb(int r, int g, int b) {
-    Color c;
-    c.r = r;
-    c.g = g;
-    c.b = b;
-    return c;
+    return Color::fromInts(r, g, b);
 }
 
 // Zones whose picture B is `w` x `h` with the given cells, column after column.
@@ -34,6 +31,16 @@ ImageZones zonesWithB(int w, int h, const std::vector<Color>& cells) {
 
 using Operation = std::function<void(ImageZones&, ZoneSurface&)>;
 
+Operation gamma(double g) {
+    return [g](ImageZones& z, ZoneSurface& s) { z.GammaCorrection(g, s); };
+}
+Operation brightness(int p) {
+    return [p](ImageZones& z, ZoneSurface& s) { z.Brightness(p, s); };
+}
+Operation contrast(double k) {
+    return [k](ImageZones& z, ZoneSurface& s) { z.Contrast(k, s); };
+}
+
 struct NamedOperation {
     const char* name;
     Operation run;
@@ -46,9 +53,9 @@ const std::vector<NamedOperation>& allOperations() {
         {"DeleteRCanal", [](ImageZones& z, ZoneSurface& s) { z.DeleteRCanal(s); }},
         {"DeleteGCanal", [](ImageZones& z, ZoneSurface& s) { z.DeleteGCanal(s); }},
         {"DeleteBCanal", [](ImageZones& z, ZoneSurface& s) { z.DeleteBCanal(s); }},
-        {"Gamma 2", [](ImageZones& z, ZoneSurface& s) { z.GammaCorrection(2.0, s); }},
-        {"Brightness -100", [](ImageZones& z, ZoneSurface& s) { z.Brightness(-100, s); }},
-        {"Contrast 3", [](ImageZones& z, ZoneSurface& s) { z.Contrast(3.0, s); }},
+        {"Gamma 2", gamma(2.0)},
+        {"Brightness -100", brightness(-100)},
+        {"Contrast 3", contrast(3.0)},
     };
     return ops;
 }
@@ -70,15 +77,6 @@ struct PixelCase {
 // Expected values worked by hand from the formulas (see the notes per row).
 TEST(ChannelOps, PixelValues) {
     auto bw = [](ImageZones& z, ZoneSurface& s) { z.BlackAndWhite(s); };
-    auto gamma = [](double g) {
-        return [g](ImageZones& z, ZoneSurface& s) { z.GammaCorrection(g, s); };
-    };
-    auto brightness = [](int p) {
-        return [p](ImageZones& z, ZoneSurface& s) { z.Brightness(p, s); };
-    };
-    auto contrast = [](double k) {
-        return [k](ImageZones& z, ZoneSurface& s) { z.Contrast(k, s); };
-    };
     const std::vector<PixelCase> cases = {
         {"bw white", bw, rgb(255, 255, 255), rgb(255, 255, 255)},
         {"bw black", bw, rgb(0, 0, 0), rgb(0, 0, 0)},
@@ -124,10 +122,10 @@ TEST(ChannelOps, NeutralParametersCopyB) {
     for (int v = 0; v < 256; ++v)
         cells.push_back(rgb(v, 255 - v, (v * 7) % 256));
     const std::vector<Operation> neutral = {
-        [](ImageZones& z, ZoneSurface& s) { z.GammaCorrection(1.0, s); },
-        [](ImageZones& z, ZoneSurface& s) { z.Contrast(1.0, s); },
-        [](ImageZones& z, ZoneSurface& s) { z.Brightness(0, s); },
-        [](ImageZones& z, ZoneSurface& s) { z.Brightness(-1, s); },
+        gamma(1.0),
+        contrast(1.0),
+        brightness(0),
+        brightness(-1),
     };
     for (std::size_t i = 0; i < neutral.size(); ++i) {
         SCOPED_TRACE(i);
@@ -280,15 +278,6 @@ TEST(ChannelOps, RepeatedWithOtherParameters) {
 
 // Parameters beyond what the dialogs accept still give channels in 0..255.
 TEST(ChannelOps, ExtremeParametersStayInRange) {
-    auto brightness = [](int p) {
-        return [p](ImageZones& z, ZoneSurface& s) { z.Brightness(p, s); };
-    };
-    auto contrast = [](double k) {
-        return [k](ImageZones& z, ZoneSurface& s) { z.Contrast(k, s); };
-    };
-    auto gamma = [](double g) {
-        return [g](ImageZones& z, ZoneSurface& s) { z.GammaCorrection(g, s); };
-    };
     const std::vector<PixelCase> cases = {
         {"brightness INT_MAX", brightness(2147483647), rgb(0, 200, 255), rgb(255, 255, 255)},
         {"brightness INT_MIN", brightness(-2147483647 - 1), rgb(0, 200, 255), rgb(0, 0, 0)},

@@ -32,31 +32,24 @@ TEST(Color, ClampOnlyTouchesOutOfRangeComponents) {
     EXPECT_EQ(c.b, 255);
 }
 
-Color ints(int r, int g, int b) {
-    Color c;
-    c.r = r;
-    c.g = g;
-    c.b = b;
-    return c;
-}
-
 TEST(Color, ArithmeticRoundsThroughTheConstructor) {
-    const Color a = ints(10, -20, 30);
-    const Color b = ints(5, 5, -40);
+    const Color a = Color::fromInts(10, -20, 30);
+    const Color b = Color::fromInts(5, 5, -40);
     // Sum and difference go through the double constructor, so a negative
     // result moves one toward zero: -15 + 0.5 truncates to -14.
-    EXPECT_EQ(a + b, ints(15, -14, -9));
-    EXPECT_EQ(a - b, ints(5, -24, 70));
+    EXPECT_EQ(a + b, Color::fromInts(15, -14, -9));
+    EXPECT_EQ(a - b, Color::fromInts(5, -24, 70));
 
     Color sum = a;
     sum += b; // plain integer addition
-    EXPECT_EQ(sum, ints(15, -15, -10));
+    EXPECT_EQ(sum, Color::fromInts(15, -15, -10));
 
-    Color q = ints(7, -7, 9);
+    Color q = Color::fromInts(7, -7, 9);
     q /= 2.0; // 3.5 + 0.5 -> 4; -3.5 + 0.5 -> -3; 4.5 + 0.5 -> 5
-    EXPECT_EQ(q, ints(4, -3, 5));
+    EXPECT_EQ(q, Color::fromInts(4, -3, 5));
 
-    EXPECT_EQ(0.5 * ints(3, -3, 10), ints(2, -1, 5)); // 1.5 -> 2, -1.5 -> -1, 5.5 -> 5
+    EXPECT_EQ(0.5 * Color::fromInts(3, -3, 10),
+              Color::fromInts(2, -1, 5)); // 1.5 -> 2, -1.5 -> -1, 5.5 -> 5
 }
 
 } // namespace

@@ -3,57 +3,21 @@
 #include "store/CPexaryDoc.h"
 #include "store/MessageSink.h"
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
 
-namespace fs = std::filesystem;
-
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "pexary-doc-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-    std::vector<std::string> names() const {
-        std::vector<std::string> out;
-        for (const auto& entry : fs::directory_iterator(path_))
-            out.push_back(entry.path().filename().string());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-
-private:
-    fs::path path_;
-};
-
-Bytes readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const fs::path& p, const Bytes& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
+using namespace testfiles;
 
 const Bytes kOldContent = {'o', 'l', 'd'};
 
@@ -80,7 +44,7 @@ public:
 };
 
 TEST(DocumentSave, WritesTheFileAndTakesItsName) {
-    TempFolder dir;
+    ScratchFolder dir;
     const fs::path target = dir / "result.bmp";
     writeFile(target, kOldContent);
     ::chmod(target.c_str(), 0640);
@@ -98,7 +62,7 @@ TEST(DocumentSave, WritesTheFileAndTakesItsName) {
 }
 
 TEST(DocumentSave, ThroughASymbolicLinkReplacesTheFileItPointsTo) {
-    TempFolder dir;
+    ScratchFolder dir;
     writeFile(dir / "real.bmp", kOldContent);
     fs::create_symlink(dir / "real.bmp", dir / "link.bmp");
     CPexaryDoc doc;
@@ -110,7 +74,7 @@ TEST(DocumentSave, ThroughASymbolicLinkReplacesTheFileItPointsTo) {
 }
 
 TEST(DocumentSave, EmptyZoneCLeavesTheFileAlone) {
-    TempFolder dir;
+    ScratchFolder dir;
     const fs::path target = dir / "keep.bmp";
     writeFile(target, kOldContent);
     CPexaryDoc doc;
@@ -148,7 +112,7 @@ TEST(DocumentSave, AWriterThatStopsHalfWayLeavesTheOldFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder dir;
+        ScratchFolder dir;
         const fs::path target = dir / "keep.bmp";
         writeFile(target, kOldContent);
         ScriptedDoc doc;
@@ -163,7 +127,7 @@ TEST(DocumentSave, AWriterThatStopsHalfWayLeavesTheOldFile) {
 }
 
 TEST(DocumentSave, UncreatableFileIsReported) {
-    TempFolder dir;
+    ScratchFolder dir;
     CPexaryDoc doc;
     givePictureC(doc);
     ScopedMessageCapture capture;
@@ -176,7 +140,7 @@ TEST(DocumentSave, UncreatableFileIsReported) {
 }
 
 TEST(DocumentOpen, ReadsTheFileAndTakesItsName) {
-    TempFolder dir;
+    ScratchFolder dir;
     writeFile(dir / "two.bmp", kTwoPixelFile);
     CPexaryDoc doc;
     ScopedMessageCapture capture;
@@ -192,7 +156,7 @@ TEST(DocumentOpen, ReadsTheFileAndTakesItsName) {
 TEST(DocumentOpen, RefusedContentStillCountsAsOpened) {
     // The reader reports its own problems and returns normally; the
     // document takes the name as after any open.
-    TempFolder dir;
+    ScratchFolder dir;
     writeFile(dir / "bad.bmp", kOldContent);
     CPexaryDoc doc;
     ScopedMessageCapture capture;
@@ -203,7 +167,7 @@ TEST(DocumentOpen, RefusedContentStillCountsAsOpened) {
 }
 
 TEST(DocumentOpen, UnreadableFileIsReportedAndKeepsTheName) {
-    TempFolder dir;
+    ScratchFolder dir;
     writeFile(dir / "two.bmp", kTwoPixelFile);
     fs::create_directory(dir / "folder.bmp");
     CPexaryDoc doc;
@@ -218,7 +182,7 @@ TEST(DocumentOpen, UnreadableFileIsReportedAndKeepsTheName) {
 }
 
 TEST(DocumentNew, ClearsTheFlagsOnly) {
-    TempFolder dir;
+    ScratchFolder dir;
     writeFile(dir / "two.bmp", kTwoPixelFile);
     CPexaryDoc doc;
     EXPECT_EQ(doc.gap, 10);

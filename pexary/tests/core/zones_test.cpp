@@ -8,17 +8,9 @@
 
 namespace {
 
-Color colour(int r, int g, int b) {
-    Color c;
-    c.r = r;
-    c.g = g;
-    c.b = b;
-    return c;
-}
-
 // A distinct, in-range colour for every cell of a picture up to 256 wide.
 Color sourceColour(int x, int y) {
-    return colour(x % 256, y % 256, (x + 3 * y) % 256);
+    return Color::fromInts(x % 256, y % 256, (x + 3 * y) % 256);
 }
 
 ImageZones loadedZones(int w, int h) {
@@ -53,7 +45,7 @@ TEST(PaintGrid, UsesTheLowEightBitsOfEachComponent) {
     ImageZones z;
     for (const WrapCase& c : cases) {
         Grid g(1, 1);
-        g[0][0] = colour(c.component, 7, c.component);
+        g[0][0] = Color::fromInts(c.component, 7, c.component);
         PixelBuffer surface(2, 2);
         z.paintGrid(g, 1, 1, surface);
         EXPECT_EQ(surface.pixel(0, 0), (PixelBuffer::Rgb{c.painted, 7, c.painted})) << c.component;
@@ -65,7 +57,7 @@ TEST(PaintGrid, LandsTopLeftAndLeavesTheRestOfTheSurface) {
     Grid g(2, 3);
     for (int x = 0; x < 2; ++x)
         for (int y = 0; y < 3; ++y)
-            g[x][y] = colour(10 * x, 10 * y, 1);
+            g[x][y] = Color::fromInts(10 * x, 10 * y, 1);
     PixelBuffer surface(4, 4);
     const PixelBuffer::Rgb marker{9, 9, 9};
     surface.fill(marker);
@@ -152,7 +144,7 @@ TEST(Copies, BToCAndBackKeepBothFlags) {
     z.cWidth = 50;
     z.cHeight = 60;
     z.resizeGrid(z.gridC, 50, 60);
-    z.gridC[49][59] = colour(1, 2, 3);
+    z.gridC[49][59] = Color::fromInts(1, 2, 3);
     z.copyCtoB(zoneB);
     EXPECT_EQ(z.bWidth, 50);
     EXPECT_EQ(z.bHeight, 60);

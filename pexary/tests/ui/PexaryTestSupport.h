@@ -5,6 +5,8 @@
 
 #include "ui/CPexaryDocManager.h"
 
+#include "TestFiles.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QFile>
@@ -13,7 +15,6 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include <cstdint>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -22,36 +23,13 @@ namespace testsupport {
 
 using PixelFn = std::function<QColor(int x, int y)>;
 
-inline void putLe32(QByteArray& bytes, int offset, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        bytes[offset + i] = char((v >> (8 * i)) & 0xff);
-}
-
-// A 24-bit bottom-up BMP: 54-byte header, rows of 3W bytes padded with
-// W mod 4 zero bytes.
+// A 24-bit bottom-up BMP, as testfiles::bmpFile builds it.
 inline QByteArray bmpBytes(int width, int height, const PixelFn& pixel) {
-    const int row = 3 * width + width % 4;
-    QByteArray bytes(54 + row * height, '\0');
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    putLe32(bytes, 2, std::uint32_t(bytes.size()));
-    putLe32(bytes, 10, 54);
-    putLe32(bytes, 14, 40);
-    putLe32(bytes, 18, std::uint32_t(width));
-    putLe32(bytes, 22, std::uint32_t(height));
-    bytes[26] = 1;
-    bytes[28] = 24;
-    for (int i = 0; i < height; ++i) {
-        const int y = height - 1 - i;
-        for (int x = 0; x < width; ++x) {
-            const QColor c = pixel(x, y);
-            const int at = 54 + i * row + 3 * x;
-            bytes[at] = char(c.blue());
-            bytes[at + 1] = char(c.green());
-            bytes[at + 2] = char(c.red());
-        }
-    }
-    return bytes;
+    const testfiles::Bytes bytes = testfiles::bmpFile(width, height, [&pixel](int x, int y) {
+        const QColor c = pixel(x, y);
+        return testfiles::Rgb{c.red(), c.green(), c.blue()};
+    });
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }
 
 inline bool writeFile(const QString& path, const QByteArray& bytes) {
