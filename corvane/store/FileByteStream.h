@@ -34,7 +34,6 @@ public:
     // Flushes, then closes the file; throws ArchiveError(WriteFailed) when
     // either fails. The stream is closed afterwards in any case.
     void Close();
-    int fd() const { return m_fd; }
 
 private:
     static constexpr std::size_t kBufferSize = 4096;

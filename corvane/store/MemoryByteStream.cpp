@@ -5,13 +5,23 @@
 #include <algorithm>
 #include <cstring>
 
-std::size_t MemoryByteStream::Read(void* buffer, std::size_t count) {
-    const std::size_t n = std::min(count, m_data.size() - m_position);
+namespace {
+
+// Both streams read the same way from bytes and a read position.
+std::size_t ReadAt(std::span<const std::uint8_t> data, std::size_t& position, void* buffer,
+                   std::size_t count) {
+    const std::size_t n = std::min(count, data.size() - position);
     if (n > 0) {
-        std::memcpy(buffer, m_data.data() + m_position, n);
+        std::memcpy(buffer, data.data() + position, n);
     }
-    m_position += n;
+    position += n;
     return n;
+}
+
+} // namespace
+
+std::size_t MemoryByteStream::Read(void* buffer, std::size_t count) {
+    return ReadAt(m_data, m_position, buffer, count);
 }
 
 void MemoryByteStream::Write(const void* data, std::size_t count) {
@@ -24,12 +34,7 @@ std::optional<std::uint64_t> MemoryByteStream::Remaining() const {
 }
 
 std::size_t SpanByteStream::Read(void* buffer, std::size_t count) {
-    const std::size_t n = std::min(count, m_data.size() - m_position);
-    if (n > 0) {
-        std::memcpy(buffer, m_data.data() + m_position, n);
-    }
-    m_position += n;
-    return n;
+    return ReadAt(m_data, m_position, buffer, count);
 }
 
 void SpanByteStream::Write(const void*, std::size_t) {

@@ -17,7 +17,6 @@ public:
     std::optional<std::uint64_t> Remaining() const override;
 
     const std::vector<std::uint8_t>& data() const { return m_data; }
-    std::size_t position() const { return m_position; }
 
 private:
     std::vector<std::uint8_t> m_data;

@@ -190,7 +190,8 @@ void CCorvaneView::DrawSelectionFrameNow(int row, int column) {
 }
 
 void CCorvaneView::InvalidateViewRect(const ViewRect& rect, bool erase) {
-    const ViewRect r = rect.Offset(-GetScrollPosition().x, -GetScrollPosition().y);
+    const ViewPoint scroll = GetScrollPosition();
+    const ViewRect r = rect.Offset(-scroll.x, -scroll.y);
     const QRect client(r.left, r.top, r.Width(), r.Height());
     m_invalid += client & m_surface.rect();
     m_eraseInvalid = m_eraseInvalid || erase;

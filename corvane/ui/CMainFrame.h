@@ -12,7 +12,6 @@ class CCorvaneApp;
 class CCorvaneView;
 class CorvaneSession;
 class QAction;
-class QLabel;
 class QMenu;
 class QToolBar;
 

@@ -156,15 +156,17 @@ void CorvaneSession::MoveSelection(ViewPoint p) {
     if (!m_doc) {
         return;
     }
-    const SelectionPlace place = SelectionAtPoint(*m_doc, p);
-    PlaceSelection(place.row, place.column);
+    ShowSelection(SelectionAtPoint(*m_doc, p));
 }
 
 void CorvaneSession::PlaceSelection(int row, int column) {
     if (!m_doc) {
         return;
     }
-    const SelectionPlace place = ClampSelection(*m_doc, row, column);
+    ShowSelection(ClampSelection(*m_doc, row, column));
+}
+
+void CorvaneSession::ShowSelection(SelectionPlace place) {
     if (m_frameShown) {
         DrawFrameOnWindow(m_selRow, m_selCol);
     }

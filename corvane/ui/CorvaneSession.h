@@ -115,6 +115,8 @@ public:
     int m_layersZ = kDefaultLayers;
 
 private:
+    // Moves the frame to an already clamped place and fills zone B from it.
+    void ShowSelection(SelectionPlace place);
     void DrawFrameOnWindow(int row, int column);
 
     CCorvaneDoc* m_doc = nullptr;

@@ -15,9 +15,6 @@ public:
     QRect Rect(int x, int y, int width, int height) const;
     QSize Size(int width, int height) const;
 
-    int BaseWidth() const { return m_baseWidth; }
-    int BaseHeight() const { return m_baseHeight; }
-
     // The dialog font: the system's user-interface font at 8 points.
     static QFont DialogFont();
 

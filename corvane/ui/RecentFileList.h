@@ -22,7 +22,6 @@ public:
     void Remove(int index);
 
     const QStringList& Files() const { return m_files; }
-    int Size() const { return m_size; }
 
 private:
     int m_size;

@@ -1,8 +1,6 @@
 #include "ui/ViewDC.h"
 
-#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 ViewDC::ViewDC(QImage& surface, ViewPoint origin, const QRegion& clip)
     : m_surface(surface), m_origin(origin), m_clip(clip & QRect(QPoint(0, 0), surface.size())) {}
@@ -25,18 +23,21 @@ ViewDC::Mix ViewDC::SetMix(Mix mix) {
     return old;
 }
 
+void ViewDC::Put(QRgb& pixel, QRgb color) const {
+    if (m_mix == Mix::XorPen) {
+        pixel ^= color & 0x00ffffffu;
+    } else {
+        pixel = color | 0xff000000u;
+    }
+}
+
 void ViewDC::Plot(int x, int y, QRgb color) {
     const int cx = x - m_origin.x;
     const int cy = y - m_origin.y;
     if (!m_clip.contains(QPoint(cx, cy))) {
         return;
     }
-    auto* line = reinterpret_cast<QRgb*>(m_surface.scanLine(cy));
-    if (m_mix == Mix::XorPen) {
-        line[cx] ^= color & 0x00ffffffu;
-    } else {
-        line[cx] = color | 0xff000000u;
-    }
+    Put(reinterpret_cast<QRgb*>(m_surface.scanLine(cy))[cx], color);
 }
 
 void ViewDC::FillArea(int left, int top, int right, int bottom, QRgb color) {
@@ -46,11 +47,7 @@ void ViewDC::FillArea(int left, int top, int right, int bottom, QRgb color) {
         for (int cy = fill.top(); cy <= fill.bottom(); ++cy) {
             auto* line = reinterpret_cast<QRgb*>(m_surface.scanLine(cy));
             for (int cx = fill.left(); cx <= fill.right(); ++cx) {
-                if (m_mix == Mix::XorPen) {
-                    line[cx] ^= color & 0x00ffffffu;
-                } else {
-                    line[cx] = color | 0xff000000u;
-                }
+                Put(line[cx], color);
             }
         }
     }

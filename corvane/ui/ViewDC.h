@@ -42,7 +42,6 @@ public:
     // A line from the pen position up to, but not including, p; p becomes the
     // pen position.
     void LineTo(ViewPoint p);
-    ViewPoint CurrentPosition() const { return m_position; }
 
     // Puts a bottom-up 32-bit device-independent bitmap of width x height
     // with its top-left pixel at (x, y). Each pixel is 4 bytes b, g, r and an
@@ -53,6 +52,8 @@ public:
     static constexpr QRgb kBackground = qRgb(255, 255, 255);
 
 private:
+    // One surface pixel set to color, or combined with it, by the mix mode.
+    void Put(QRgb& pixel, QRgb color) const;
     void Plot(int x, int y, QRgb color);
     // Pixels left..right - 1, top..bottom - 1, clipped.
     void FillArea(int left, int top, int right, int bottom, QRgb color);

@@ -3,6 +3,7 @@
 // environment), so that creating any window object would make it fail.
 
 #include "../core/bmp_bytes.h"
+#include "../core/raster_of.h"
 
 #include "store/CCorvaneDoc.h"
 #include "store/MemoryByteStream.h"
@@ -59,17 +60,11 @@ std::vector<std::string> Words(const std::string& line) {
 // A 500 x 400 picture whose pixels all differ along both axes, so that a
 // window taken at a wrong place, or with rows and columns swapped, shows.
 Raster Pattern() {
-    Raster r;
-    r.Resize(500, 400);
-    for (int row = 0; row < r.GetHeight(); ++row) {
-        for (int column = 0; column < r.GetWidth(); ++column) {
-            r.SetPixel(row, column,
-                       CorvaneColor{static_cast<std::uint8_t>((7 * row + column) % 256),
-                                    static_cast<std::uint8_t>((3 * column) % 256),
-                                    static_cast<std::uint8_t>((row ^ column) & 0xFF)});
-        }
-    }
-    return r;
+    return RasterOf(500, 400, [](int row, int column) {
+        return CorvaneColor{static_cast<std::uint8_t>((7 * row + column) % 256),
+                            static_cast<std::uint8_t>((3 * column) % 256),
+                            static_cast<std::uint8_t>((row ^ column) & 0xFF)};
+    });
 }
 
 class CorvaneBatch : public ::testing::Test {

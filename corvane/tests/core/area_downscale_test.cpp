@@ -1,3 +1,5 @@
+#include "raster_of.h"
+
 #include "store/AreaDownscale.h"
 #include "store/CCorvaneDoc.h"
 #include "store/InvalidArgument.h"
@@ -13,19 +15,12 @@ using Color = CCorvaneDoc::Color;
 namespace {
 
 Raster Noise(int width, int height) {
-    Raster r;
-    r.Resize(width, height);
     std::uint32_t state = 12345;
-    for (int i = 0; i < height; ++i) {
-        for (int j = 0; j < width; ++j) {
-            state = state * 1664525u + 1013904223u;
-            r.SetPixel(i, j,
-                       Color(static_cast<std::uint8_t>(state >> 24),
-                             static_cast<std::uint8_t>(state >> 16),
-                             static_cast<std::uint8_t>(state >> 8)));
-        }
-    }
-    return r;
+    return RasterOf(width, height, [&state](int, int) {
+        state = state * 1664525u + 1013904223u;
+        return Color(static_cast<std::uint8_t>(state >> 24), static_cast<std::uint8_t>(state >> 16),
+                     static_cast<std::uint8_t>(state >> 8));
+    });
 }
 
 // The box filter written out plainly: every source pixel whose square

@@ -1,7 +1,7 @@
 #pragma once
 
-// Builds BMP files byte by byte for the reader tests, so that every field is
-// visible in the test that uses it.
+// Builds BMP files byte by byte, so that every field is visible in the test
+// that uses it: odd files for the reader, and the exact bytes a writer owes.
 
 #include "store/MessageSink.h"
 #include "store/Raster.h"
@@ -57,9 +57,11 @@ inline BmpBytes HeaderBytes(const BmpHeader& h) {
 }
 
 // Pixel rows of a picture as a file holds them: bottom row first, blue
-// green red, each row padded to 4 bytes (padding bytes 0x77, which the
-// reader must not look at). dropLastPadding leaves the top row's padding out.
-inline void AppendRows(BmpBytes& b, const Raster& r, bool dropLastPadding = false) {
+// green red, each row padded to 4 bytes (padding bytes 0x77 unless told
+// otherwise, which the reader must not look at). dropLastPadding leaves the
+// top row's padding out.
+inline void AppendRows(BmpBytes& b, const Raster& r, bool dropLastPadding = false,
+                       std::uint8_t padByte = 0x77) {
     const int padding = (4 - (3 * r.GetWidth()) % 4) % 4;
     for (int row = r.GetHeight() - 1; row >= 0; --row) {
         for (int column = 0; column < r.GetWidth(); ++column) {
@@ -67,7 +69,7 @@ inline void AppendRows(BmpBytes& b, const Raster& r, bool dropLastPadding = fals
             b.bgr(c.b, c.g, c.r);
         }
         if (!(dropLastPadding && row == 0)) {
-            b.fill(static_cast<std::size_t>(padding), 0x77);
+            b.fill(static_cast<std::size_t>(padding), padByte);
         }
     }
 }
@@ -79,6 +81,19 @@ inline std::vector<std::uint8_t> BmpFileOf(const Raster& r) {
     h.height = r.GetHeight();
     BmpBytes b = HeaderBytes(h);
     AppendRows(b, r);
+    return b.bytes;
+}
+
+// The file a writer makes of the picture: true file and image sizes, every
+// other field of the 54-byte header and every padding byte zero.
+inline std::vector<std::uint8_t> WrittenBmpOf(const Raster& r) {
+    const int padding = (4 - (3 * r.GetWidth()) % 4) % 4;
+    const auto imageSize = static_cast<std::uint32_t>((3 * r.GetWidth() + padding) * r.GetHeight());
+    BmpBytes b;
+    b.u8('B').u8('M').u32(54 + imageSize).u32(0).u32(54);
+    b.u32(40).i32(r.GetWidth()).i32(r.GetHeight()).u16(1).u16(24).u32(0).u32(imageSize);
+    b.fill(16, 0);
+    AppendRows(b, r, false, 0);
     return b.bytes;
 }
 

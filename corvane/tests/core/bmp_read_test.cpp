@@ -1,4 +1,5 @@
 #include "bmp_bytes.h"
+#include "raster_of.h"
 
 #include "store/ArchiveError.h"
 #include "store/CCorvaneDoc.h"
@@ -28,10 +29,12 @@ void* operator new(std::size_t size) {
     }
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept {
+// Out of line on purpose: once inlined, GCC sees free() meet a pointer from
+// operator new and warns of a mismatch that these replacements do not have.
+[[gnu::noinline]] void operator delete(void* p) noexcept {
     std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
 
@@ -47,16 +50,10 @@ public:
 };
 
 Raster Picture(int width, int height) {
-    Raster r;
-    r.Resize(width, height);
-    for (int i = 0; i < height; ++i) {
-        for (int j = 0; j < width; ++j) {
-            r.SetPixel(i, j,
-                       Color(static_cast<std::uint8_t>(10 + i), static_cast<std::uint8_t>(100 + j),
-                             static_cast<std::uint8_t>(200 + i + j)));
-        }
-    }
-    return r;
+    return RasterOf(width, height, [](int i, int j) {
+        return Color(static_cast<std::uint8_t>(10 + i), static_cast<std::uint8_t>(100 + j),
+                     static_cast<std::uint8_t>(200 + i + j));
+    });
 }
 
 BmpBytes File(const BmpHeader& h, const Raster& r, std::size_t gap = 0) {

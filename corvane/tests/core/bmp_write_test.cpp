@@ -1,3 +1,5 @@
+#include "raster_of.h"
+
 #include "store/CCorvaneDoc.h"
 #include "store/InvalidArgument.h"
 #include "store/MemoryByteStream.h"
@@ -64,16 +66,10 @@ TEST(CorvaneBmpWrite, EmptyRasterWritesNothing) {
 TEST(CorvaneBmpWrite, ReaderTakesBackWhatWriterWrote) {
     for (auto [width, height] :
          {std::pair{1, 1}, std::pair{3, 2}, std::pair{5, 7}, std::pair{4, 4}, std::pair{2, 9}}) {
-        Raster r;
-        r.Resize(width, height);
-        for (int i = 0; i < height; ++i) {
-            for (int j = 0; j < width; ++j) {
-                r.SetPixel(i, j,
-                           Color(static_cast<std::uint8_t>(i * 31 + j),
-                                 static_cast<std::uint8_t>(255 - j * 17),
-                                 static_cast<std::uint8_t>(i * j)));
-            }
-        }
+        const Raster r = RasterOf(width, height, [](int i, int j) {
+            return Color(static_cast<std::uint8_t>(i * 31 + j),
+                         static_cast<std::uint8_t>(255 - j * 17), static_cast<std::uint8_t>(i * j));
+        });
         MemoryByteStream stream;
         r.WriteBmp(stream);
         Raster back;

@@ -1,3 +1,5 @@
+#include "raster_of.h"
+
 #include "store/CCorvaneDoc.h"
 #include "store/InvalidArgument.h"
 
@@ -8,16 +10,10 @@ using Color = CCorvaneDoc::Color;
 namespace {
 
 Raster Patterned(int width, int height) {
-    Raster r;
-    r.Resize(width, height);
-    for (int i = 0; i < height; ++i) {
-        for (int j = 0; j < width; ++j) {
-            r.SetPixel(i, j,
-                       Color(static_cast<std::uint8_t>(i * 3), static_cast<std::uint8_t>(j),
-                             static_cast<std::uint8_t>(i ^ j)));
-        }
-    }
-    return r;
+    return RasterOf(width, height, [](int i, int j) {
+        return Color(static_cast<std::uint8_t>(i * 3), static_cast<std::uint8_t>(j),
+                     static_cast<std::uint8_t>(i ^ j));
+    });
 }
 
 void ExpectClearState(const CCorvaneDoc& doc) {

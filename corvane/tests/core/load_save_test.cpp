@@ -1,4 +1,5 @@
 #include "bmp_bytes.h"
+#include "raster_of.h"
 
 #include "store/ArchiveError.h"
 #include "store/AtomicFile.h"
@@ -23,16 +24,10 @@ const std::pair<std::string, MessageIcon> kNotValid{"The file is not a valid BMP
 const std::pair<std::string, MessageIcon> kSaveFailed{"Save image failed", MessageIcon::Warning};
 
 Raster Picture(int width, int height) {
-    Raster r;
-    r.Resize(width, height);
-    for (int i = 0; i < height; ++i) {
-        for (int j = 0; j < width; ++j) {
-            r.SetPixel(i, j,
-                       Color(static_cast<std::uint8_t>(i + j), static_cast<std::uint8_t>(i),
-                             static_cast<std::uint8_t>(j * 3)));
-        }
-    }
-    return r;
+    return RasterOf(width, height, [](int i, int j) {
+        return Color(static_cast<std::uint8_t>(i + j), static_cast<std::uint8_t>(i),
+                     static_cast<std::uint8_t>(j * 3));
+    });
 }
 
 bool Load(CCorvaneDoc& doc, const Bytes& bytes) {

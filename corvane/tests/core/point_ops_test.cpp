@@ -1,3 +1,5 @@
+#include "raster_of.h"
+
 #include "filters/PointOps.h"
 #include "store/CCorvaneDoc.h"
 #include "store/Raster.h"
@@ -13,12 +15,9 @@ namespace {
 using Color = CCorvaneDoc::Color;
 
 Raster rasterOf(int width, int height, const std::vector<Color>& pixels) {
-    Raster r;
-    r.Resize(width, height);
-    for (int i = 0; i < height; ++i)
-        for (int j = 0; j < width; ++j)
-            r.SetPixel(i, j, pixels[std::size_t(i) * std::size_t(width) + std::size_t(j)]);
-    return r;
+    return RasterOf(width, height, [&](int i, int j) {
+        return pixels[std::size_t(i) * std::size_t(width) + std::size_t(j)];
+    });
 }
 
 std::string str(const Color& c) {

@@ -1,3 +1,5 @@
+#include "raster_of.h"
+
 #include "store/CCorvaneDoc.h"
 #include "store/InvalidArgument.h"
 #include "store/Raster.h"
@@ -13,16 +15,10 @@ const Color kWhite(255, 255, 255);
 
 // A picture whose every pixel differs from its neighbours.
 Raster Patterned(int width, int height) {
-    Raster r;
-    r.Resize(width, height);
-    for (int i = 0; i < height; ++i) {
-        for (int j = 0; j < width; ++j) {
-            r.SetPixel(i, j,
-                       Color(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(j),
-                             static_cast<std::uint8_t>(i * 16 + j)));
-        }
-    }
-    return r;
+    return RasterOf(width, height, [](int i, int j) {
+        return Color(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(j),
+                     static_cast<std::uint8_t>(i * 16 + j));
+    });
 }
 
 } // namespace

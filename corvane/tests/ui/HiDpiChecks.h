@@ -7,8 +7,6 @@
 
 #include "ui/CommandIds.h"
 
-#include <QMouseEvent>
-
 #include <cmath>
 
 namespace testsupport {
@@ -22,20 +20,10 @@ private:
     double m_factor;
     QTemporaryDir m_dir;
 
-    void Open(Program& p, int width, int height) {
-        const QString path = m_dir.filePath(QStringLiteral("p%1x%2.bmp").arg(width).arg(height));
-        WriteFile(path, BmpBytes(width, height, Pattern));
-        QVERIFY(p.session().OpenDocumentFile(path.toStdString()));
-    }
-
     void PressRelease(Program& p, QPointF logical) {
         QWidget* w = p.view().viewport();
-        QMouseEvent press(QEvent::MouseButtonPress, logical, w->mapToGlobal(logical),
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, logical, w->mapToGlobal(logical),
-                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &release);
+        SendMouse(w, QEvent::MouseButtonPress, logical, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(w, QEvent::MouseButtonRelease, logical, Qt::LeftButton, Qt::NoButton);
     }
 
     // The device pixel whose centre lies in logical pixel (x, y).
@@ -54,7 +42,7 @@ private slots:
 
     void clickSelectsTheSamePixels() {
         Program p;
-        Open(p, 700, 700);
+        OpenPattern(p, m_dir, 700, 700);
         p.frame().RunCommand(cmd::kSelect);
         p.Click({116, 116});
         QCOMPARE(p.session().m_selRow, 25);
@@ -76,7 +64,7 @@ private slots:
 
     void picturesAreScaledWithoutSmoothing() {
         Program p;
-        Open(p, 200, 100);
+        OpenPattern(p, m_dir, 200, 100);
         p.frame().RunCommand(cmd::kSelect);
         p.Click({20, 20});
         p.frame().RunCommand(cmd::kSelect);

@@ -1,8 +1,11 @@
 #pragma once
 
-// Shared by the window tests: BMP files built byte by byte, a
+// Shared by the window tests: picture files built byte by byte, a
 // recording message sink, a main window started on a temporary settings
 // location, and a way to answer the next modal dialog.
+
+#include "../core/bmp_bytes.h"
+#include "../core/raster_of.h"
 
 #include "store/MessageSink.h"
 #include "ui/CCorvaneApp.h"
@@ -14,6 +17,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,49 +45,15 @@ inline char* toString(const Rgb& c) {
     return QTest::toString(QStringLiteral("(%1, %2, %3)").arg(c.r).arg(c.g).arg(c.b));
 }
 
-// An uncompressed 24-bit bottom-up BMP with a 54-byte header.
-inline std::vector<std::uint8_t> BmpBytes(int width, int height,
-                                          const std::function<Rgb(int row, int column)>& pixel) {
-    const int pad = (4 - (3 * width) % 4) % 4;
-    const std::uint32_t imageSize = static_cast<std::uint32_t>((3 * width + pad) * height);
-    std::vector<std::uint8_t> out;
-    auto u16 = [&](std::uint32_t v) {
-        out.push_back(v & 0xff);
-        out.push_back((v >> 8) & 0xff);
-    };
-    auto u32 = [&](std::uint32_t v) {
-        u16(v & 0xffff);
-        u16(v >> 16);
-    };
-    out.push_back('B');
-    out.push_back('M');
-    u32(54 + imageSize);
-    u16(0);
-    u16(0);
-    u32(54);
-    u32(40);
-    u32(static_cast<std::uint32_t>(width));
-    u32(static_cast<std::uint32_t>(height));
-    u16(1);
-    u16(24);
-    u32(0);
-    u32(imageSize);
-    u32(0);
-    u32(0);
-    u32(0);
-    u32(0);
-    for (int row = height - 1; row >= 0; --row) {
-        for (int column = 0; column < width; ++column) {
-            const Rgb c = pixel(row, column);
-            out.push_back(static_cast<std::uint8_t>(c.b));
-            out.push_back(static_cast<std::uint8_t>(c.g));
-            out.push_back(static_cast<std::uint8_t>(c.r));
-        }
-        for (int i = 0; i < pad; ++i) {
-            out.push_back(0);
-        }
-    }
-    return out;
+// The file the writer makes of a picture whose pixel (row, column) is
+// pixel(row, column).
+inline std::vector<std::uint8_t> BmpFile(int width, int height,
+                                         const std::function<Rgb(int row, int column)>& pixel) {
+    return WrittenBmpOf(RasterOf(width, height, [&](int row, int column) {
+        const Rgb c = pixel(row, column);
+        return CorvaneColor(static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),
+                            static_cast<std::uint8_t>(c.b));
+    }));
 }
 
 inline QString WriteFile(const QString& path, const std::vector<std::uint8_t>& bytes) {
@@ -117,6 +87,14 @@ public:
     }
     std::vector<Message> messages;
 };
+
+// A mouse event at pos (fractions allowed, as a scaled screen reports them),
+// sent straight to w.
+inline void SendMouse(QWidget* w, QEvent::Type type, QPointF pos, Qt::MouseButton button,
+                      Qt::MouseButtons buttons) {
+    QMouseEvent e(type, pos, w->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
 
 // Answers the next modal dialog (a file dialog, a message box, the About
 // box) once it is up, from inside its own event loop.
@@ -183,5 +161,16 @@ struct Program {
     RecordingSink sink;
     MessageSink* previousSink = nullptr;
 };
+
+// A width x height Pattern picture written into dir; returns its path.
+inline QString PatternFile(const QTemporaryDir& dir, int width, int height) {
+    return WriteFile(dir.filePath(QStringLiteral("p%1x%2.bmp").arg(width).arg(height)),
+                     BmpFile(width, height, Pattern));
+}
+
+// Opens a width x height Pattern picture, written into dir, in the program.
+inline void OpenPattern(Program& p, const QTemporaryDir& dir, int width, int height) {
+    QVERIFY(p.session().OpenDocumentFile(PatternFile(dir, width, height).toStdString()));
+}
 
 } // namespace testsupport

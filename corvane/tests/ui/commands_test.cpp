@@ -25,11 +25,6 @@ class CommandsTest : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
 
-    QString Picture(int width, int height) {
-        const QString path = m_dir.filePath(QStringLiteral("p%1x%2.bmp").arg(width).arg(height));
-        return WriteFile(path, BmpBytes(width, height, Pattern));
-    }
-
     struct UiState {
         bool enabled;
         bool checked;
@@ -66,7 +61,7 @@ private slots:
 
     void rulesAfterLoadingAPicture() {
         Program p;
-        QVERIFY(p.session().OpenDocumentFile(Picture(200, 100).toStdString()));
+        QVERIFY(p.session().OpenDocumentFile(PatternFile(m_dir, 200, 100).toStdString()));
         // Zones B and C are empty after a load.
         QVERIFY(!State(p, cmd::kSaveImage).enabled);
         QVERIFY(!State(p, cmd::kRenderVolume).enabled);
@@ -91,7 +86,7 @@ private slots:
         p.frame().RunCommand(cmd::kEnableEmission);
         QVERIFY(!State(p, cmd::kEnableEmission).checked);
         QVERIFY(State(p, cmd::kEnableAbsorption).checked);
-        QVERIFY(p.session().OpenDocumentFile(Picture(200, 100).toStdString()));
+        QVERIFY(p.session().OpenDocumentFile(PatternFile(m_dir, 200, 100).toStdString()));
         QVERIFY(!State(p, cmd::kEnableEmission).enabled);
         QVERIFY(State(p, cmd::kEnableEmission).checked);
     }

@@ -26,7 +26,7 @@ class DocumentTest : public QObject {
     QTemporaryDir m_settingsDir;
 
     QString Picture(const QString& name, int width, int height) {
-        return WriteFile(m_dir.filePath(name), BmpBytes(width, height, Pattern));
+        return WriteFile(m_dir.filePath(name), BmpFile(width, height, Pattern));
     }
 
     // Answers the Open dialog with path, checking what it offers.
@@ -82,7 +82,7 @@ private slots:
         Program p;
         const QString folder = m_dir.filePath(QStringLiteral("listing"));
         QVERIFY(QDir().mkpath(folder));
-        WriteFile(folder + QStringLiteral("/nodot"), BmpBytes(2, 2, Pattern));
+        WriteFile(folder + QStringLiteral("/nodot"), BmpFile(2, 2, Pattern));
         WriteFile(folder + QStringLiteral("/with.dot"), {'x'});
         QStringList listed;
         WhenModal([&](QWidget* w) {
@@ -225,7 +225,7 @@ private slots:
         });
         QCOMPARE(p.frame().RunCommand(cmd::kSaveImage), CommandResult::Done);
         // Saved as typed, without an extension added.
-        const std::vector<std::uint8_t> expected = BmpBytes(3, 2, Pattern);
+        const std::vector<std::uint8_t> expected = BmpFile(3, 2, Pattern);
         QCOMPARE(ReadFile(target), QByteArray(reinterpret_cast<const char*>(expected.data()),
                                               static_cast<qsizetype>(expected.size())));
         QVERIFY(p.sink.messages.empty());
@@ -324,7 +324,7 @@ private slots:
     void desaturateAndInvertCommands() {
         Program p;
         const QString path = WriteFile(
-            m_dir.filePath(QStringLiteral("colours.bmp")), BmpBytes(4, 2, [](int row, int column) {
+            m_dir.filePath(QStringLiteral("colours.bmp")), BmpFile(4, 2, [](int row, int column) {
                 static const Rgb c[2][4] = {
                     {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}},
                     {{0, 0, 0}, {128, 128, 128}, {100, 150, 200}, {0, 128, 255}}};

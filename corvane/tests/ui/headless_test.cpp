@@ -46,7 +46,7 @@ private slots:
         CommandContext context{session, host};
 
         const QString picture = m_dir.filePath(QStringLiteral("in.bmp"));
-        WriteFile(picture, BmpBytes(500, 400, Pattern));
+        WriteFile(picture, BmpFile(500, 400, Pattern));
         host.openPath = picture.toStdString();
         QCOMPARE(ExecuteCommand(cmd::kFileOpen, context), CommandResult::Done);
         QCOMPARE(session.GetTitle(), std::string("in.bmp"));
@@ -69,7 +69,7 @@ private slots:
         const QString out = m_dir.filePath(QStringLiteral("out.bmp"));
         host.savePath = out.toStdString();
         QCOMPARE(ExecuteCommand(cmd::kSaveImage, context), CommandResult::Done);
-        const auto expected = BmpBytes(350, 350, [](int i, int j) {
+        const auto expected = BmpFile(350, 350, [](int i, int j) {
             const Rgb p = Pattern(11 + i, 111 + j);
             const int v = Grey({255 - p.r, 255 - p.g, 255 - p.b});
             return Rgb{v, v, v};
@@ -100,7 +100,7 @@ private slots:
         CCorvaneDoc doc;
         CorvaneSession session(&doc);
         const QString picture = m_dir.filePath(QStringLiteral("small.bmp"));
-        WriteFile(picture, BmpBytes(20, 10, Pattern));
+        WriteFile(picture, BmpFile(20, 10, Pattern));
         QVERIFY(session.OpenDocumentFile(picture.toStdString()));
         session.PlaceSelection(5, 7);
         // The picture fits a zone: the window is the whole picture at (0, 0).

@@ -6,17 +6,9 @@
 #include "ui/CommandIds.h"
 #include "ui/ViewGeometry.h"
 
-#include <QMouseEvent>
-
 using namespace testsupport;
 
 namespace {
-
-void SendMouse(QWidget* w, QEvent::Type type, QPointF pos, Qt::MouseButton button,
-               Qt::MouseButtons buttons) {
-    QMouseEvent e(type, pos, w->mapToGlobal(pos), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
 
 void Press(Program& p, QPoint pos) {
     SendMouse(p.view().viewport(), QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton);
@@ -56,18 +48,12 @@ class SelectionTest : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
 
-    void Open(Program& p, int width, int height) {
-        const QString path = m_dir.filePath(QStringLiteral("p%1x%2.bmp").arg(width).arg(height));
-        WriteFile(path, BmpBytes(width, height, Pattern));
-        QVERIFY(p.session().OpenDocumentFile(path.toStdString()));
-    }
-
 private slots:
     void initTestCase() { UseTemporarySettings(m_dir); }
 
     void selectModeStateMachine() {
         Program p;
-        Open(p, 700, 700);
+        OpenPattern(p, m_dir, 700, 700);
         CorvaneSession& s = p.session();
 
         // Idle: a press in zone A does nothing.
@@ -125,7 +111,7 @@ private slots:
         QFETCH(QPoint, point);
         QFETCH(bool, selects);
         Program p;
-        Open(p, 200, 100);
+        OpenPattern(p, m_dir, 200, 100);
         p.frame().RunCommand(cmd::kSelect);
         Press(p, point);
         QCOMPARE(p.session().m_dragging, selects);
@@ -136,7 +122,7 @@ private slots:
 
     void clickOn700x700Picture() {
         Program p;
-        Open(p, 700, 700);
+        OpenPattern(p, m_dir, 700, 700);
         p.frame().RunCommand(cmd::kSelect);
         p.Click({116, 116});
         QCOMPARE(p.session().m_selRow, 25);
@@ -151,7 +137,7 @@ private slots:
 
     void smallPictureIsSelectedWhole() {
         Program p;
-        Open(p, 200, 100);
+        OpenPattern(p, m_dir, 200, 100);
         p.frame().RunCommand(cmd::kSelect);
         for (QPoint at : {QPoint(16, 16), QPoint(215, 115), QPoint(365, 365)}) {
             p.Click(at);
@@ -164,7 +150,7 @@ private slots:
 
     void dragBeyondZoneAStaysInsideThePicture() {
         Program p;
-        Open(p, 1000, 800);
+        OpenPattern(p, m_dir, 1000, 800);
         p.frame().RunCommand(cmd::kSelect);
         Press(p, {100, 100});
         DragTo(p, {5000, 5000});
@@ -191,7 +177,7 @@ private slots:
 
     void frameInvertsTheGapsAndASecondDrawErasesIt() {
         Program p;
-        Open(p, 700, 700);
+        OpenPattern(p, m_dir, 700, 700);
         const QImage plain = ZoneA(p.Grab());
         p.frame().RunCommand(cmd::kSelect);
         p.Click({116, 116});
@@ -235,7 +221,7 @@ private slots:
 
     void copyCommandsWithEmptyZones() {
         Program p;
-        Open(p, 200, 100);
+        OpenPattern(p, m_dir, 200, 100);
         const QImage plainA = ZoneA(p.Grab());
 
         // Zone C is empty: Copy Left empties zone B and takes the frame away.
@@ -260,7 +246,7 @@ private slots:
 
     void copyRightAndLeftMovePictures() {
         Program p;
-        Open(p, 200, 100);
+        OpenPattern(p, m_dir, 200, 100);
         p.frame().RunCommand(cmd::kSelect);
         p.Click({50, 50});
         p.frame().RunCommand(cmd::kCopyRight);

@@ -49,12 +49,6 @@ class ViewTest : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
 
-    void Open(Program& p, int width, int height) {
-        const QString path = m_dir.filePath(QStringLiteral("p%1x%2.bmp").arg(width).arg(height));
-        WriteFile(path, BmpBytes(width, height, Pattern));
-        QVERIFY(p.session().OpenDocumentFile(path.toStdString()));
-    }
-
 private slots:
     void initTestCase() { UseTemporarySettings(m_dir); }
 
@@ -77,7 +71,7 @@ private slots:
 
     void zoneBOf200x100() {
         Program p;
-        Open(p, 200, 100);
+        OpenPattern(p, m_dir, 200, 100);
         p.frame().RunCommand(cmd::kSelect);
         p.Click({20, 20});
         const QImage img = p.Grab();
@@ -143,7 +137,7 @@ private slots:
         QCOMPARE(RgbAt(img, 567, 450), kWhite);
 
         // A picture opened discards the configuration and the graphs.
-        Open(p, 20, 20);
+        OpenPattern(p, m_dir, 20, 20);
         QCOMPARE(p.view().GetTotalSize(), (ViewSize{1114, 382}));
         const QImage after = p.Grab();
         QCOMPARE(RgbAt(after, 100, 446), kWhite);
@@ -167,7 +161,7 @@ private slots:
 
     void oversizedRasterEndsTheRepaintSilently() {
         Program p;
-        Open(p, 200, 100);
+        OpenPattern(p, m_dir, 200, 100);
         p.frame().RunCommand(cmd::kSelect);
         p.Click({20, 20});
         p.frame().RunCommand(cmd::kSelect);
@@ -183,7 +177,7 @@ private slots:
 
     void scrolledViewUsesLogicalCoordinates() {
         Program p;
-        Open(p, 700, 700);
+        OpenPattern(p, m_dir, 700, 700);
         p.frame().resize(500, 350);
         QCoreApplication::processEvents();
         p.view().horizontalScrollBar()->setValue(50);
