@@ -1,10 +1,11 @@
 // The kernel convolution shared by the convolution filters, "Matrix's edges"
 // and the sharpening stage of "Watercolor".
 //
-// Sums are kept in 64 bits: with picture components in 0..255 (every grid
-// the program makes) and any 32-bit weights, a 5 x 5 sum stays below 2^44,
-// so each product and the final division are exact in double exactly as the
-// Color arithmetic computes them whenever that does not overflow.
+// Sums are kept in 64 bits so that a typed matrix with huge weights cannot
+// overflow: with components in 0..255 (every grid the program makes) and any
+// 32-bit weights, a 5 x 5 sum stays below 2^44, and each product and the
+// division are exact in double. Wherever 32-bit Color arithmetic would not
+// overflow, the results are the same as its.
 
 #include "filters/Convolution.h"
 

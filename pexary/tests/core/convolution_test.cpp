@@ -130,8 +130,6 @@ TEST(ConvolutionFilters, WorkedValues) {
     const auto centre90 = [] {
         return zonesWithB(3, 3, [](int x, int y) { return grey(x == 1 && y == 1 ? 90 : 0); });
     };
-    std::array<int, kSpecialValueCount> identity{};
-    identity[12] = 1; // box 1016, the centre
     struct Case {
         const char* name;
         std::function<ImageZones()> picture;
@@ -219,7 +217,6 @@ TEST(ConvolutionFilters, WorkedValues) {
          },
          emboss1,
          {{1, 1, grey(91)}}},
-        {"special identity copies B", [] { return noiseB(6, 5, 3); }, special(identity), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,9 +224,6 @@ TEST(ConvolutionFilters, WorkedValues) {
         const Grid& out = run(zones, c.filter);
         for (const Expect& e : c.expected)
             EXPECT_EQ(out[e.x][e.y], e.c) << e.x << "," << e.y;
-        if (c.expected.empty()) {
-            EXPECT_EQ(out, zones.gridB);
-        }
     }
 }
 
@@ -249,8 +243,14 @@ TEST(ConvolutionFilters, SpecialSingleOneShiftsTransposed) {
 }
 
 // Invariants: every blur keeps a flat picture flat, borders included; a
-// 1 x 1 window holds only the centre; an all-zero matrix makes C black.
+// 1 x 1 window holds only the centre; the identity matrix copies B; an
+// all-zero matrix makes C black.
 TEST(ConvolutionFilters, Invariants) {
+    std::array<int, kSpecialValueCount> identity{};
+    identity[12] = 1; // box 1016, the centre
+    ImageZones copied = noiseB(6, 5, 3);
+    EXPECT_EQ(run(copied, special(identity)), copied.gridB);
+
     for (int choice = 1; choice <= 4; ++choice) {
         SCOPED_TRACE(choice);
         for (Color c : {rgb(0, 0, 0), rgb(7, 128, 255), rgb(255, 255, 255)}) {
