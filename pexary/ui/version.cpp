@@ -1,3 +1,5 @@
 #include "ui/version.h"
 
-const char* programVersion() { return "1.0"; }
+const char* programVersion() {
+    return "1.0";
+}

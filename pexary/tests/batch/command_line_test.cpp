@@ -2,7 +2,7 @@
 // in a message, steps that are not available, usage errors, --help and
 // --version.
 
-#include "BatchTestSupport.h"
+#include "support/BatchTestSupport.h"
 
 #include <map>
 

@@ -1,8 +1,8 @@
-#include "filters/CPexaryBrightness.h"
-#include "filters/CPexaryContrast.h"
-#include "filters/CPexaryGamma.h"
-#include "filters/DialogUnits.h"
-#include "store/MessageSink.h"
+#include "filters/dialogs/CPexaryBrightness.h"
+#include "filters/dialogs/CPexaryContrast.h"
+#include "filters/dialogs/CPexaryGamma.h"
+#include "support/MessageCapture.h"
+#include "ui/DialogUnits.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -35,7 +35,7 @@ template <class D> AnyDialog wrap() {
     auto* d = new D;
     AnyDialog any;
     any.dialog.reset(d);
-    any.edit = d->edit();
+    any.edit = d->template control<QLineEdit>(1004);
     any.value = [d] { return double(d->value); };
     any.doModal = [d] { return d->DoModal(); };
     return any;
@@ -248,12 +248,12 @@ void DialogsTest::correctedAfterRefusal() {
     CPexaryBrightness dialog;
     QTimer::singleShot(0, &dialog, [&] {
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        dialog.edit()->setText("300");
-        QTest::keyClick(dialog.edit(), Qt::Key_Return);
+        dialog.control<QLineEdit>(1004)->setText("300");
+        QTest::keyClick(dialog.control<QLineEdit>(1004), Qt::Key_Return);
         QVERIFY(dialog.isVisible());
         // The box's text is selected, so typing replaces it.
-        QTest::keyClicks(dialog.edit(), "-12");
-        QTest::keyClick(dialog.edit(), Qt::Key_Return);
+        QTest::keyClicks(dialog.control<QLineEdit>(1004), "-12");
+        QTest::keyClick(dialog.control<QLineEdit>(1004), Qt::Key_Return);
     });
     QCOMPARE(dialog.DoModal(), 1);
     QCOMPARE(dialog.value, -12);
@@ -273,7 +273,7 @@ void DialogsTest::layoutInDialogUnits() {
 
     CPexaryGamma gamma;
     QCOMPARE(gamma.size(), units.size(117, 73));
-    QCOMPARE(gamma.edit()->geometry(), units.rect(61, 27, 40, 14));
+    QCOMPARE(gamma.control<QLineEdit>(1004)->geometry(), units.rect(61, 27, 40, 14));
     QCOMPARE(gamma.findChild<QPushButton*>("ok")->geometry(), units.rect(7, 50, 50, 16));
     QCOMPARE(gamma.findChild<QPushButton*>("cancel")->geometry(), units.rect(60, 50, 50, 16));
     CPexaryBrightness brightness;
@@ -288,7 +288,7 @@ void DialogsTest::layoutInDialogUnits() {
     QCOMPARE(label.topLeft(), labelUnits.topLeft());
     QCOMPARE(label.height(), labelUnits.height());
     QVERIFY(label.width() >= labelUnits.width());
-    QVERIFY(label.right() < contrast.edit()->geometry().left());
+    QVERIFY(label.right() < contrast.control<QLineEdit>(1004)->geometry().left());
 }
 
 QTEST_MAIN(DialogsTest)
