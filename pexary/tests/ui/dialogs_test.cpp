@@ -77,6 +77,7 @@ private slots:
     void doModalResults();
     void correctedAfterRefusal();
     void layoutInDialogUnits();
+    void groupFrameIsTheControlRectangle();
 };
 
 void DialogsTest::opensWithDefault_data() {
@@ -289,6 +290,41 @@ void DialogsTest::layoutInDialogUnits() {
     QCOMPARE(label.height(), labelUnits.height());
     QVERIFY(label.width() >= labelUnits.width());
     QVERIFY(label.right() < contrast.control<QLineEdit>(1004)->geometry().left());
+}
+
+// The frame runs along the group box's own rectangle, so the layout's OK and
+// Cancel buttons near its bottom edge sit inside it; the top line runs
+// through the middle of the title.
+void DialogsTest::groupFrameIsTheControlRectangle() {
+    const DialogUnits units(dialogFont());
+    CPexaryGamma gamma;
+    QGroupBox* group = gamma.findChild<QGroupBox*>();
+    QCOMPARE(group->geometry(), units.rect(7, 7, 103, 59));
+    const QImage image = group->grab().toImage();
+    const QPalette palette = group->palette();
+    const QRgb dark = palette.color(QPalette::Mid).rgb();
+    const QRgb light = palette.color(QPalette::Light).rgb();
+    QVERIFY(dark != light);
+    const int w = image.width();
+    const int h = image.height();
+    const int top = QFontMetrics(group->font()).height() / 2;
+    struct Probe {
+        QPoint at;
+        QRgb colour;
+    };
+    const Probe probes[] = {
+        {{0, h / 2}, dark},     {{1, h / 2}, light},      // left edge
+        {{w - 2, h / 2}, dark}, {{w - 1, h / 2}, light},  // right edge
+        {{w / 2, h - 2}, dark}, {{w / 2, h - 1}, light},  // bottom edge
+        {{w - 4, top}, dark},   {{w - 4, top + 1}, light} // top line, right of the title
+    };
+    for (const Probe& p : probes)
+        QVERIFY2(image.pixel(p.at) == p.colour,
+                 qPrintable(QStringLiteral("%1,%2").arg(p.at.x()).arg(p.at.y())));
+    // The title sits on the top line and breaks it.
+    const int titleLeft = QFontMetrics(group->font()).averageCharWidth();
+    QCOMPARE(image.pixel(titleLeft - 1, top), dark);
+    QCOMPARE(image.pixel(titleLeft, top), palette.color(QPalette::Window).rgb());
 }
 
 QTEST_MAIN(DialogsTest)
