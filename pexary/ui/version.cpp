@@ -1,5 +1,3 @@
 #include "ui/version.h"
 
-const char* programVersion() {
-    return "1.0";
-}
+const char* programVersion() { return "1.0"; }

@@ -335,6 +335,14 @@ void FrameTest::recentFilesPersistAndReopen() {
     QCOMPARE(session().recentFiles.size(), 1);
     QCOMPARE(frame()->windowTitle(), QStringLiteral("first.bmp - Pexary"));
     QVERIFY(!action(ID_FILE_MRU_FILE2)->isVisible());
+
+    // Refreshing menus and buttons writes nothing; commands do.
+    session().recentFiles.add("/elsewhere/third.bmp");
+    frame()->updateCommandUI();
+    QCOMPARE(QSettings("Local AppWizard-Generated Applications", "Pexary")
+                 .value("Recent File List/File1")
+                 .toString(),
+             first);
 }
 
 void FrameTest::dialogsReachedByKeys() {
