@@ -1,6 +1,6 @@
 #include "filters/ConvolutionParams.h"
 #include "store/ImageZones.h"
-#include "store/PixelBuffer.h"
+#include "support/PixelBuffer.h"
 
 #include <benchmark/benchmark.h>
 

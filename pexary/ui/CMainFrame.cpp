@@ -1,8 +1,14 @@
 #include "ui/CMainFrame.h"
 
+#include "filters/EdgeParams.h"
+#include "filters/dialogs/CPexaryBlur.h"
 #include "filters/dialogs/CPexaryBrightness.h"
 #include "filters/dialogs/CPexaryContrast.h"
+#include "filters/dialogs/CPexaryDithering.h"
 #include "filters/dialogs/CPexaryGamma.h"
+#include "filters/dialogs/CPexaryLevel.h"
+#include "filters/dialogs/CPexaryMat.h"
+#include "filters/dialogs/CPexarySpecial.h"
 #include "res/Strings.h"
 #include "res/ToolbarImages.h"
 #include "ui/CAboutDlg.h"
@@ -59,6 +65,30 @@ template <class Dialog> bool askValue(QWidget* parent, ParamValues& values, std:
     if (dlg.DoModal() != IDOK)
         return false;
     values[i] = dlg.value;
+    return true;
+}
+
+// Runs a new dialog of type Dialog whose `values` open with values[first]
+// onward; after OK those values are the accepted ones. False after Cancel.
+template <class Dialog> bool askValues(QWidget* parent, ParamValues& values, std::size_t first) {
+    Dialog dlg(parent);
+    for (std::size_t i = 0; i < dlg.values.size(); ++i)
+        dlg.values[i] = int(values.at(first + i));
+    if (dlg.DoModal() != IDOK)
+        return false;
+    for (std::size_t i = 0; i < dlg.values.size(); ++i)
+        values[first + i] = dlg.values[i];
+    return true;
+}
+
+// The level dialog, opened with values[0] and checked with the command's
+// own level declaration.
+bool askLevel(QWidget* parent, ParamValues& values, const IntParam& param) {
+    CPexaryLevel dlg(param, parent);
+    dlg.value = int(values.at(0));
+    if (dlg.DoModal() != IDOK)
+        return false;
+    values[0] = dlg.value;
     return true;
 }
 
@@ -276,6 +306,29 @@ std::optional<ParamValues> CMainFrame::fillParams(const CommandRow& row, ParamVa
         break;
     case ID_CONTRAST:
         ok = askValue<CPexaryContrast>(this, v, 0);
+        break;
+    case ID_BLUR:
+        ok = askValue<CPexaryBlur>(this, v, 0);
+        break;
+    case ID_SPECIAL:
+        ok = askValues<CPexarySpecial>(this, v, 0);
+        break;
+    case ID_THRESHOLD_DITHERING:
+    case ID_FLOYD_STEINBERG:
+        ok = askValues<CPexaryDithering>(this, v, 0);
+        break;
+    case ID_ORDERED_DITHERING:
+        // The level counts, then the matrix size; Cancel in either cancels.
+        ok = askValues<CPexaryDithering>(this, v, 0) && askValue<CPexaryMat>(this, v, 3);
+        break;
+    case ID_MATRIX_EDGES:
+        ok = askLevel(this, v, kMatrixEdgesLevelParam);
+        break;
+    case ID_ROBERTS_EDGES:
+        ok = askLevel(this, v, kRobertsEdgesLevelParam);
+        break;
+    case ID_SOBEL_EDGES:
+        ok = askLevel(this, v, kSobelEdgesLevelParam);
         break;
     default:
         throw std::logic_error(std::string("no dialog asks for the parameters of \"") + row.name +

@@ -1,10 +1,13 @@
 #include "ui/CommandHandlers.h"
 
+#include "filters/ConvolutionParams.h"
 #include "ui/CommandActions.h"
 #include "ui/CommandHost.h"
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
 #include "ui/Session.h"
+
+#include <array>
 
 // File commands.
 
@@ -137,6 +140,118 @@ void onContrast(CommandHost& host, const CommandRow& row) {
         return;
     Session& s = host.session();
     s.doc.zones.Contrast((*p)[0], s.view.dcZoneC);
+    host.invalidate();
+}
+
+// Convolution filters: zone B in, zone C out.
+
+void onBlur(CommandHost& host, const CommandRow& row) {
+    const auto p = host.askParams(row); // kBlurFields
+    if (!p)
+        return;
+    Session& s = host.session();
+    s.doc.zones.Blur(blurKernel(int((*p)[0])), s.view.dcZoneC);
+    host.invalidate();
+}
+
+void onSharpness(CommandHost& host, const CommandRow&) {
+    Session& s = host.session();
+    s.doc.zones.Sharpness(kSharpnessKernel, s.view.dcZoneC);
+    host.invalidate();
+}
+
+void onSpecial(CommandHost& host, const CommandRow& row) {
+    const auto p = host.askParams(row); // kSpecialFields
+    if (!p)
+        return;
+    std::array<int, kSpecialValueCount> values{};
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = int((*p)[i]);
+    Session& s = host.session();
+    s.doc.zones.Special(specialMatrix(values), s.view.dcZoneC);
+    host.invalidate();
+}
+
+void onEmboss1(CommandHost& host, const CommandRow&) {
+    Session& s = host.session();
+    s.doc.zones.Emboss1(s.view.dcZoneC);
+    host.invalidate();
+}
+
+void onEmboss2(CommandHost& host, const CommandRow&) {
+    Session& s = host.session();
+    s.doc.zones.Emboss2(s.view.dcZoneC);
+    host.invalidate();
+}
+
+// Dithering: level counts for red, green and blue.
+
+void onThresholdDithering(CommandHost& host, const CommandRow& row) {
+    const auto p = host.askParams(row); // kDitheringFields
+    if (!p)
+        return;
+    Session& s = host.session();
+    s.doc.zones.ThresholdDithering(int((*p)[0]), int((*p)[1]), int((*p)[2]), s.view.dcZoneC);
+    host.invalidate();
+}
+
+void onOrderedDithering(CommandHost& host, const CommandRow& row) {
+    const auto p = host.askParams(row); // kOrderedDitheringFields
+    if (!p)
+        return;
+    Session& s = host.session();
+    s.doc.zones.OrderedDithering(int((*p)[0]), int((*p)[1]), int((*p)[2]), int((*p)[3]),
+                                 s.view.dcZoneC);
+    host.invalidate();
+}
+
+void onFloydSteinberg(CommandHost& host, const CommandRow& row) {
+    const auto p = host.askParams(row); // kDitheringFields
+    if (!p)
+        return;
+    Session& s = host.session();
+    s.doc.zones.FloydSteinberg(int((*p)[0]), int((*p)[1]), int((*p)[2]), s.view.dcZoneC);
+    host.invalidate();
+}
+
+// Edge detection with a level.
+
+void onMatrixEdges(CommandHost& host, const CommandRow& row) {
+    const auto p = host.askParams(row); // kMatrixEdgesFields
+    if (!p)
+        return;
+    Session& s = host.session();
+    s.doc.zones.MatrixEdges(int((*p)[0]), s.view.dcZoneC);
+    host.invalidate();
+}
+
+void onRobertsEdges(CommandHost& host, const CommandRow& row) {
+    const auto p = host.askParams(row); // kRobertsEdgesFields
+    if (!p)
+        return;
+    Session& s = host.session();
+    s.doc.zones.RobertsEdges(int((*p)[0]), s.view.dcZoneC);
+    host.invalidate();
+}
+
+void onSobelEdges(CommandHost& host, const CommandRow& row) {
+    const auto p = host.askParams(row); // kSobelEdgesFields
+    if (!p)
+        return;
+    Session& s = host.session();
+    s.doc.zones.SobelEdges(int((*p)[0]), s.view.dcZoneC);
+    host.invalidate();
+}
+
+void onWatercolor(CommandHost& host, const CommandRow&) {
+    Session& s = host.session();
+    s.doc.zones.Watercolor(s.view.dcZoneC);
+    host.invalidate();
+}
+
+void onZoom(CommandHost& host, const CommandRow&) {
+    Session& s = host.session();
+    s.doc.zones.Zoom(s.view.dcZoneC);
     host.invalidate();
 }
 

@@ -30,5 +30,19 @@ void onGammaCorrection(CommandHost& host, const CommandRow& row);
 void onBrightness(CommandHost& host, const CommandRow& row);
 void onContrast(CommandHost& host, const CommandRow& row);
 
+void onBlur(CommandHost& host, const CommandRow& row);
+void onSharpness(CommandHost& host, const CommandRow& row);
+void onSpecial(CommandHost& host, const CommandRow& row);
+void onEmboss1(CommandHost& host, const CommandRow& row);
+void onEmboss2(CommandHost& host, const CommandRow& row);
+void onThresholdDithering(CommandHost& host, const CommandRow& row);
+void onOrderedDithering(CommandHost& host, const CommandRow& row);
+void onFloydSteinberg(CommandHost& host, const CommandRow& row);
+void onMatrixEdges(CommandHost& host, const CommandRow& row);
+void onRobertsEdges(CommandHost& host, const CommandRow& row);
+void onSobelEdges(CommandHost& host, const CommandRow& row);
+void onWatercolor(CommandHost& host, const CommandRow& row);
+void onZoom(CommandHost& host, const CommandRow& row);
+
 void onAbsorption(CommandHost& host, const CommandRow& row);
 void onEmission(CommandHost& host, const CommandRow& row);

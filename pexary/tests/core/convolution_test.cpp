@@ -1,4 +1,4 @@
-#include "FilterPictures.h"
+#include "support/FilterPictures.h"
 #include "filters/ConvolutionParams.h"
 
 #include <gtest/gtest.h>

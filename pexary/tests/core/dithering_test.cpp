@@ -1,4 +1,4 @@
-#include "FilterPictures.h"
+#include "support/FilterPictures.h"
 #include "filters/Dithering.h"
 
 #include <gtest/gtest.h>

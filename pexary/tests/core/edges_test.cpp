@@ -1,4 +1,4 @@
-#include "FilterPictures.h"
+#include "support/FilterPictures.h"
 
 #include <gtest/gtest.h>
 

@@ -30,11 +30,7 @@ namespace {
 // Commands whose operations are still to be built: their rows have no
 // handler, so the gate reports them as not available. A command leaves this
 // list when its handler arrives; the test fails until it does.
-const int kAwaitingOperation[] = {
-    ID_FLOYD_STEINBERG, ID_ORDERED_DITHERING,   ID_ZOOM,         ID_BLUR,
-    ID_SHARPNESS,       ID_THRESHOLD_DITHERING, ID_SPECIAL,      ID_EMBOSS_1,
-    ID_EMBOSS_2,        ID_WATERCOLOR,          ID_MATRIX_EDGES, ID_ROBERTS_EDGES,
-    ID_SOBEL_EDGES,     ID_OPEN_CONFIG_FILE,    ID_RUN};
+const int kAwaitingOperation[] = {ID_OPEN_CONFIG_FILE, ID_RUN};
 
 bool awaitingOperation(int id) {
     return std::find(std::begin(kAwaitingOperation), std::end(kAwaitingOperation), id) !=

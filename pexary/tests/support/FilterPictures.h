@@ -3,7 +3,7 @@
 // Pictures B for the filter tests, and how to run a filter on them.
 
 #include "store/ImageZones.h"
-#include "store/PixelBuffer.h"
+#include "support/PixelBuffer.h"
 
 #include <cstdint>
 #include <functional>
