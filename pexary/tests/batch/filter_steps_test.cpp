@@ -66,8 +66,11 @@ std::array<int, kSpecialValueCount> specialValues() {
 
 std::string specialText() {
     std::string text;
-    for (int v : specialValues())
-        text += (text.empty() ? "" : ",") + std::to_string(v);
+    for (int v : specialValues()) {
+        if (!text.empty())
+            text += ',';
+        text += std::to_string(v);
+    }
     return text;
 }
 
