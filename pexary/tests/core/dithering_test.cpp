@@ -1,5 +1,5 @@
-#include "support/FilterPictures.h"
 #include "filters/Dithering.h"
+#include "support/FilterPictures.h"
 
 #include <gtest/gtest.h>
 

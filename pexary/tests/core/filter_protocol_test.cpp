@@ -1,5 +1,5 @@
-#include "support/FilterPictures.h"
 #include "filters/ConvolutionParams.h"
+#include "support/FilterPictures.h"
 
 #include <gtest/gtest.h>
 
