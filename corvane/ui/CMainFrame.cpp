@@ -18,6 +18,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <stdexcept>
+
 namespace {
 
 QString MenuItemText(const char* menuText) {
@@ -253,6 +255,15 @@ std::optional<std::string> CMainFrame::AskSaveImageFileName() {
         return std::nullopt;
     }
     return dialog.selectedFiles().front().toStdString();
+}
+
+bool CMainFrame::FillParameters(int commandId, ParamList /*params*/, std::span<int> /*values*/) {
+    // One case per command with parameters: its dialog, preset from values,
+    // e.g. return CCorvane_SomeDialog(this).AskIntegers(kSomeEdits, params, values);
+    switch (commandId) {
+    default:
+        throw std::logic_error("no dialog for command " + std::to_string(commandId));
+    }
 }
 
 void CMainFrame::DocumentChanged(const std::string& openedPath) {

@@ -44,6 +44,7 @@ public:
     // CommandHost
     std::optional<std::string> AskOpenFileName() override;
     std::optional<std::string> AskSaveImageFileName() override;
+    bool FillParameters(int commandId, ParamList params, std::span<int> values) override;
     void DocumentChanged(const std::string& openedPath) override;
     void WindowCommand(int id) override;
 

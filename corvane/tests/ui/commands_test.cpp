@@ -132,8 +132,8 @@ private slots:
         static bool reached;
         reached = false;
         row.handler = [](CommandContext& c) {
-            c.session.GetDocument()->m_zoneC.Resize(3, 3); // a change before the error stays
-            c.session.GetDocument()->m_zoneB.GetPixel(5, 0);
+            c.session.GetDocument().m_zoneC.Resize(3, 3); // a change before the error stays
+            c.session.GetDocument().m_zoneB.GetPixel(5, 0);
             reached = true;
         };
         CommandContext context{p.session(), p.frame()};

@@ -18,7 +18,16 @@ class FixedHost : public CommandHost {
 public:
     std::optional<std::string> AskOpenFileName() override { return openPath; }
     std::optional<std::string> AskSaveImageFileName() override { return savePath; }
+    bool FillParameters(int /*id*/, ParamList /*params*/, std::span<int> values) override {
+        if (!answer) {
+            return false;
+        }
+        std::copy(answer->begin(), answer->end(), values.begin());
+        return true;
+    }
     void DocumentChanged(const std::string& path) override { changes.push_back(path); }
+
+    std::optional<std::vector<int>> answer; // nullopt: cancel
 
     std::optional<std::string> openPath;
     std::optional<std::string> savePath;
@@ -41,7 +50,7 @@ private slots:
         RecordingSink sink;
         setMessageSink(&sink);
         CCorvaneDoc doc;
-        CorvaneSession session(&doc);
+        CorvaneSession session(doc);
         FixedHost host;
         CommandContext context{session, host};
 
@@ -82,7 +91,7 @@ private slots:
 
     void refusedStepsSayWhy() {
         CCorvaneDoc doc;
-        CorvaneSession session(&doc);
+        CorvaneSession session(doc);
         FixedHost host;
         host.savePath = m_dir.filePath(QStringLiteral("never.bmp")).toStdString();
         CommandContext context{session, host};
@@ -98,7 +107,7 @@ private slots:
 
     void placingTheWindowDirectly() {
         CCorvaneDoc doc;
-        CorvaneSession session(&doc);
+        CorvaneSession session(doc);
         const QString picture = m_dir.filePath(QStringLiteral("small.bmp"));
         WriteFile(picture, BmpFile(20, 10, Pattern));
         QVERIFY(session.OpenDocumentFile(picture.toStdString()));
