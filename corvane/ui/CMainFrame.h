@@ -50,6 +50,9 @@ public:
 
     static constexpr const char* kWindowTitle = "Corvane";
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     QAction* CreateAction(const CommandRow& row);
     void BuildMenus();
