@@ -102,9 +102,10 @@ bool CMainFrame::OnCreate() {
         m_actions[row.id] = CreateAction(row);
     }
     BuildMenus();
-    if (!BuildToolBar() || !BuildStatusBar()) {
+    if (!BuildToolBar()) {
         return false;
     }
+    BuildStatusBar();
     // The toolbar docks on any side and starts at the top.
     setDockNestingEnabled(true);
     addToolBar(Qt::TopToolBarArea, m_toolBar);
@@ -230,11 +231,8 @@ bool CMainFrame::BuildToolBar() {
     return true;
 }
 
-bool CMainFrame::BuildStatusBar() {
-    QStatusBar* bar = statusBar();
-    if (!bar) {
-        return false;
-    }
+void CMainFrame::BuildStatusBar() {
+    QStatusBar* bar = statusBar(); // made on first use, never null
     // "Ready" is the message pane's idle text, drawn where the prompts are.
     bar->showMessage(QString::fromLatin1(kReadyText));
     for (const char* text : {"CAP", "NUM", "SCRL"}) {
@@ -246,7 +244,6 @@ bool CMainFrame::BuildStatusBar() {
         indicator->setEnabled(false);
         bar->addPermanentWidget(indicator);
     }
-    return true;
 }
 
 CommandResult CMainFrame::RunCommand(int id) {

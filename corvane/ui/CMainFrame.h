@@ -57,7 +57,7 @@ private:
     QAction* CreateAction(const CommandRow& row);
     void BuildMenus();
     bool BuildToolBar();
-    bool BuildStatusBar();
+    void BuildStatusBar();
     void RebuildRecentFileItems();
 
     CCorvaneApp& m_app;

@@ -8,6 +8,7 @@
 #include "ui/CorvaneSession.h"
 
 #include <cmath>
+#include <stdexcept>
 
 using namespace testsupport;
 
@@ -45,6 +46,22 @@ class HeadlessTest : public QObject {
     QTemporaryDir m_dir;
 
 private slots:
+    // A handler whose remembered members do not match its row's declaration
+    // is a fault of the program: it throws before anything runs.
+    void parameterMismatchIsAnError() {
+        CCorvaneDoc doc;
+        CorvaneSession session(doc);
+        FixedHost host;
+        host.answer = std::vector<int>{20};
+        CommandContext context{session, host};
+        bool ran = false;
+        QVERIFY_THROWS_EXCEPTION(
+            std::logic_error, RunParameterCommand(context, cmd::kInvert, {&session.m_edgeThreshold},
+                                                  [&](CCorvaneDoc&) { ran = true; }));
+        QVERIFY(!ran);
+        QCOMPARE(session.m_edgeThreshold, CorvaneSession::kDefaultEdgeThreshold);
+    }
+
     void chainOfCommandsWithoutAnApplication() {
         QVERIFY(!QCoreApplication::instance());
         RecordingSink sink;
