@@ -1,160 +1,226 @@
+// The renderer. What the plain algorithm does, and where this one saves:
+//  - the field range needs the extremes only: most voxels are ruled out by
+//    bounds and never evaluated for it (VolumeFieldRange.cpp);
+//  - a pixel depends only on its own voxel column through all layers, so
+//    each unit of (voxel column, eight voxel rows) is rendered through all
+//    layers at once: the field of its voxels is evaluated once, the transfer
+//    functions once per voxel (not per pixel), and the pixels' colours stay
+//    in registers from the first layer to the last;
+//  - units are shared between the processor's cores, and the kernels work
+//    on eight voxels or pixels at once when the CPU has AVX-512;
+//  - a pixel whose absorption factor provably leaves it unchanged skips
+//    the exp (VolumeScalar.h), and an exp already computed for the same
+//    argument is reused.
+// Every value is computed by the same operations in the same order as the
+// plain algorithm, so the picture and the range are the same bits.
+
 #include "volume/VolumeRender.h"
 
-#include <cmath>
-#include <stdexcept>
-#include <vector>
+#include "volume/VolumePlan.h"
+#include "volume/VolumeScalar.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+using namespace volume_detail;
+
+void volume_detail::Scratch::size(int nz) {
+    const std::size_t n = std::size_t(nz) * kLanes;
+    field.resize(n);
+    expArg.resize(n);
+    factor.resize(n);
+    for (std::vector<std::int32_t>& e : emission)
+        e.resize(n);
+}
 
 namespace {
 
-// The render in its plain form: the field is evaluated for the range and
-// again for every layer, and the transfer functions for every pixel.
-class PlainRender {
-public:
-    PlainRender(const VRConfig& config, const VolumeSettings& s) : cfg(config), set(s) {}
-
-    double FieldAt(int i, int j, int k, int nx, int ny, int nz) const {
-        const double px = (i + 0.5) / nx;
-        const double py = (j + 0.5) / ny;
-        const double pz = (k + 0.5) / nz;
-        double sum = 0.0;
-        for (const CPexaryQ& c : cfg.charges) {
-            double d = std::sqrt((px - c.x) * (px - c.x) + (py - c.y) * (py - c.y) +
-                                 (pz - c.z) * (pz - c.z));
-            if (d < 0.1)
-                d = 0.1;
-            sum += c.q / d;
+AbsorptionTable absorptionTable(const std::vector<CPexaryAbs>& points) {
+    AbsorptionTable t;
+    t.count = int(points.size());
+    const std::size_t slots = std::max<std::size_t>(points.size(), 1);
+    t.level.assign(slots, 0.0);
+    t.value.assign(slots, 0.0);
+    t.slope.assign(slots, 0.0);
+    t.flat.assign(slots, 1.0);
+    for (std::size_t s = 0; s < points.size(); ++s) {
+        const CPexaryAbs& p0 = points[s];
+        t.knot.push_back(p0.level);
+        t.level[s] = p0.level;
+        t.value[s] = p0.absorption;
+        if (s + 1 < points.size() && p0.level != points[s + 1].level) {
+            const CPexaryAbs& p1 = points[s + 1];
+            t.slope[s] = (p1.absorption - p0.absorption) / (p1.level - p0.level);
+            t.flat[s] = 0.0;
         }
-        return sum;
     }
+    return t;
+}
 
-    void FindFieldRange(int nx, int ny, int nz) {
-        fieldMin = fieldMax = FieldAt(0, 0, 0, nx, ny, nz);
-        for (int i = 0; i < nx; ++i)
-            for (int j = 0; j < ny; ++j)
-                for (int k = 0; k < nz; ++k) {
-                    const double v = FieldAt(i, j, k, nx, ny, nz);
-                    if (v > fieldMax)
-                        fieldMax = v;
-                    if (v < fieldMin)
-                        fieldMin = v;
-                }
+EmissionTable emissionTable(const std::vector<CPexaryEm>& points) {
+    EmissionTable t;
+    t.count = int(points.size());
+    const std::size_t slots = std::max<std::size_t>(points.size(), 1);
+    t.level.assign(slots, 0.0);
+    t.width.assign(slots, 1.0);
+    t.flat.assign(slots, 1.0);
+    for (int ch = 0; ch < 3; ++ch) {
+        t.value[ch].assign(slots, 0.0);
+        t.delta[ch].assign(slots, 0.0);
     }
-
-    double levelOf(double v) const {
-        if (fieldMax != fieldMin)
-            return (v - fieldMin) / (fieldMax - fieldMin) * 100;
-        return fieldMin;
-    }
-
-    // First point of the segment holding `level`; throws when its second
-    // point does not exist.
-    template <class Point> static int segment(const std::vector<Point>& table, double level) {
-        const int n = int(table.size());
-        int s = 0;
-        while (s < n - 1 && table.at(s + 1).level < level)
-            ++s;
-        if (s + 1 >= n)
-            throw std::out_of_range("transfer function lookup");
-        return s;
-    }
-
-    double AbsorptionFactor(double v, int nz) const {
-        const double level = levelOf(v);
-        const int s = segment(cfg.absTable, level);
-        const CPexaryAbs& p0 = cfg.absTable[s];
-        const CPexaryAbs& p1 = cfg.absTable[s + 1];
-        double a = p0.absorption;
-        if (p0.level != p1.level)
-            a = (level - p0.level) * ((p1.absorption - p0.absorption) / (p1.level - p0.level)) +
-                p0.absorption;
-        return std::exp(-a / nz);
-    }
-
-    Color EmissionColor(double v, int nz) const {
-        const double level = levelOf(v);
-        const int s = segment(cfg.emTable, level);
-        const CPexaryEm& p0 = cfg.emTable[s];
-        const CPexaryEm& p1 = cfg.emTable[s + 1];
-        double r = p0.r, g = p0.g, b = p0.b;
-        if (p0.level != p1.level) {
-            const int dl = p1.level - p0.level;
-            r = ((p1.r - p0.r) * (level - p0.level)) / dl + p0.r;
-            g = ((p1.g - p0.g) * (level - p0.level)) / dl + p0.g;
-            b = ((p1.b - p0.b) * (level - p0.level)) / dl + p0.b;
+    for (std::size_t s = 0; s < points.size(); ++s) {
+        const CPexaryEm& p0 = points[s];
+        const int c0[3] = {p0.r, p0.g, p0.b};
+        t.knot.push_back(p0.level);
+        t.level[s] = p0.level;
+        for (int ch = 0; ch < 3; ++ch)
+            t.value[ch][s] = c0[ch];
+        if (s + 1 < points.size() && p0.level != points[s + 1].level) {
+            const CPexaryEm& p1 = points[s + 1];
+            const int c1[3] = {p1.r, p1.g, p1.b};
+            t.width[s] = p1.level - p0.level;
+            t.flat[s] = 0.0;
+            for (int ch = 0; ch < 3; ++ch)
+                t.delta[ch][s] = c1[ch] - c0[ch];
         }
-        Color c(r, g, b);
-        c /= nz;
-        return c;
     }
+    return t;
+}
 
-    VolumeResult run(const Grid& background, RenderProgress* progress) {
-        const int nx = set.nx, ny = set.ny, nz = set.nz;
-        const int bWidth = background.width(), bHeight = background.height();
-        VolumeResult result;
-        FindFieldRange(nx, ny, nz);
-        result.fieldMin = fieldMin;
-        result.fieldMax = fieldMax;
-
-        int qx = int(double(bWidth) / set.zoneWidth * nx + 1);
-        int qy = int(double(bHeight) / set.zoneHeight * ny + 1);
-        if (qx < 1)
-            qx = 1;
-        if (qy < 1)
-            qy = 1;
-        if (qx > nx)
-            qx = nx;
-        if (qy > ny)
-            qy = ny;
-
-        Grid acc = background;
-        std::vector<double> F(std::size_t(qx) * std::size_t(qy));
-        try {
-            for (int k = 0; k < nz; ++k) {
-                if (progress && progress->cancelled())
-                    return VolumeResult{};
-                for (int n = 0; n < qx; ++n)
-                    for (int c = 0; c < qy; ++c)
-                        F[std::size_t(n) * qy + c] = FieldAt(n, c, k, nx, ny, nz);
-                for (int x = 0; x < bWidth; ++x)
-                    for (int y = 0; y < bHeight; ++y) {
-                        int i = int(double(nx * x) / set.zoneWidth + 0.5);
-                        if (i >= qx)
-                            i = qx - 1;
-                        int j = int(double(ny * y) / set.zoneHeight + 0.5);
-                        if (j >= qy)
-                            j = qy - 1;
-                        Color a = acc[x][y];
-                        const double v = F[std::size_t(i) * qy + j];
-                        if (set.absorptionOn == 1)
-                            a = AbsorptionFactor(v, nz) * a;
-                        if (set.emissionOn == 1)
-                            a = a + EmissionColor(v, nz);
-                        acc[x][y] = a;
-                    }
-            }
-        } catch (const std::out_of_range&) {
-            result.outcome = RenderOutcome::ImproperArgument;
-            return result;
-        }
-        for (int x = 0; x < bWidth; ++x)
-            for (int y = 0; y < bHeight; ++y)
-                acc[x][y].clamp();
-        result.picture.swap(acc);
-        result.outcome = RenderOutcome::Rendered;
-        return result;
+// Pixel index -> voxel index, trunc(n * pixel / zone + 0.5) capped at
+// covered - 1, and the first pixel of every voxel that some pixel uses.
+void mapPixels(int pixels, int n, int zone, int covered, std::vector<int>* voxelOf,
+               std::vector<int>& start, int& used) {
+    std::vector<int> of(static_cast<std::size_t>(pixels));
+    for (int x = 0; x < pixels; ++x) {
+        int v = int(double(n * x) / zone + 0.5);
+        if (v >= covered)
+            v = covered - 1;
+        of[std::size_t(x)] = v;
     }
+    used = pixels > 0 ? of.back() + 1 : 0;
+    start.assign(std::size_t(used) + 1, pixels);
+    for (int x = pixels - 1; x >= 0; --x)
+        for (int v = of[std::size_t(x)]; v >= 0 && start[std::size_t(v)] > x; --v)
+            start[std::size_t(v)] = x;
+    if (voxelOf)
+        *voxelOf = std::move(of);
+}
 
-    const VRConfig& cfg;
-    const VolumeSettings& set;
-    double fieldMin = 0.0;
-    double fieldMax = 0.0;
-};
+int covered(int pixels, int zone, int n) {
+    int q = int(double(pixels) / zone * n + 1);
+    if (q < 1)
+        q = 1;
+    if (q > n)
+        q = n;
+    return q;
+}
 
 } // namespace
 
 VolumeResult RenderVolume(const VRConfig& config, const Grid& background,
-                          const VolumeSettings& settings, RenderProgress* progress) {
-    return PlainRender(config, settings).run(background, progress);
+                          const VolumeSettings& settings, RenderProgress* progress,
+                          VolumeKernel kernel) {
+    VolumeResult result;
+    if (settings.nx < 1 || settings.ny < 1 || settings.nz < 1 || settings.nx > 350 ||
+        settings.ny > 350 || settings.nz > 350 || settings.zoneWidth < 1 ||
+        settings.zoneHeight < 1) {
+        result.outcome = RenderOutcome::ImproperArgument;
+        return result;
+    }
+
+    Plan p;
+    p.nx = settings.nx;
+    p.ny = settings.ny;
+    p.nz = settings.nz;
+    p.absorb = settings.absorptionOn == 1;
+    p.emit = settings.emissionOn == 1;
+    for (int i = 0; i < p.nx; ++i)
+        p.px.push_back((i + 0.5) / p.nx);
+    for (int j = 0; j < p.ny; ++j)
+        p.py.push_back((j + 0.5) / p.ny);
+    p.py.resize((p.py.size() + kLanes - 1) / kLanes * kLanes + kLanes, p.py.back());
+    for (int k = 0; k < p.nz; ++k)
+        p.pz.push_back((k + 0.5) / p.nz);
+    p.chargeCount = int(config.charges.size());
+    for (const CPexaryQ& c : config.charges) {
+        p.chargeX.push_back(c.x);
+        p.chargeY.push_back(c.y);
+        p.chargeZ.push_back(c.z);
+        p.chargeQ.push_back(c.q);
+    }
+    const int bWidth = background.width(), bHeight = background.height();
+    mapPixels(bWidth, p.nx, settings.zoneWidth, covered(bWidth, settings.zoneWidth, p.nx), nullptr,
+              p.xStart, p.usedCols);
+    mapPixels(bHeight, p.ny, settings.zoneHeight, covered(bHeight, settings.zoneHeight, p.ny),
+              &p.rowOf, p.yStart, p.usedRows);
+    p.abs = absorptionTable(config.absTable);
+    p.em = emissionTable(config.emTable);
+    p.background = &background;
+
+    const Kernels kern = kernel == VolumeKernel::Scalar ? scalarKernels()
+                         : avx512Supported()            ? avx512Kernels()
+                                                        : scalarKernels();
+    const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+
+    // Work: the range, then units of one voxel column and eight voxel rows.
+    struct Unit {
+        int i, jb;
+    };
+    std::vector<Unit> units;
+    for (int i = 0; i < p.usedCols; ++i)
+        if (p.xStart[std::size_t(i)] < p.xStart[std::size_t(i) + 1])
+            for (int jb = 0; jb < p.usedRows; jb += kLanes)
+                units.push_back({i, jb});
+    const long long rangeWork = std::max<long long>(1, (long long)units.size() / 8);
+    if (progress)
+        progress->start(rangeWork + (long long)units.size());
+
+    if (!findFieldRange(p, kern, threads, progress))
+        return VolumeResult{};
+    if (progress)
+        progress->advance(rangeWork);
+    result.fieldMin = p.fieldMin;
+    result.fieldMax = p.fieldMax;
+
+    Grid picture;
+    picture.resizeForOverwrite(bWidth, bHeight);
+    p.picture = &picture;
+    if (!p.absorb && !p.emit) {
+        for (int x = 0; x < bWidth; ++x)
+            for (int y = 0; y < bHeight; ++y) {
+                const Color& c = background[x][y];
+                picture[x][y] =
+                    Color::fromInts(clampChannel(c.r), clampChannel(c.g), clampChannel(c.b));
+            }
+    } else {
+        std::atomic<std::size_t> next{0};
+        std::atomic<bool> failed{false};
+        std::atomic<bool> stopped{false};
+        runParallel(threads, [&](int) {
+            Scratch scratch;
+            scratch.size(p.nz);
+            for (std::size_t u = next++; u < units.size() && !failed && !stopped; u = next++) {
+                if (!kern.renderUnit(p, units[u].i, units[u].jb, scratch))
+                    failed = true;
+                if (progress) {
+                    progress->advance(1);
+                    if (progress->cancelled())
+                        stopped = true;
+                }
+            }
+        });
+        if (stopped && !failed)
+            return VolumeResult{};
+        if (failed) {
+            result.outcome = RenderOutcome::ImproperArgument;
+            return result;
+        }
+    }
+    result.picture.swap(picture);
+    result.outcome = RenderOutcome::Rendered;
+    return result;
 }
 
 void StoreVolume(ImageZones& zones, VolumeResult& result, ZoneSurface& zoneC) {

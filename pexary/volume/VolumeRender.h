@@ -34,14 +34,20 @@ struct VolumeResult {
     Grid picture;
 };
 
+// Which kernels a render uses: the vector ones when the CPU has them, or
+// the scalar ones (the results are the same bits).
+enum class VolumeKernel { Best, Scalar };
+
 // Renders the unit cube described by `config`, cut into nx x ny x nz voxels
 // and seen along z, in front of `background` (picture B, whose pixels cover
 // the top-left part of the zoneWidth x zoneHeight face of the cube). Layer 0
 // is the farthest; each layer first absorbs, then emits, and the colours are
 // rounded to integers after every layer. Safe to run off the UI thread: it
-// reads its arguments and writes only the result and `progress`.
+// reads its arguments and writes only the result and `progress`. nx, ny
+// and nz lie in 1..350 (anything else is refused as an improper argument).
 VolumeResult RenderVolume(const VRConfig& config, const Grid& background,
-                          const VolumeSettings& settings, RenderProgress* progress = nullptr);
+                          const VolumeSettings& settings, RenderProgress* progress = nullptr,
+                          VolumeKernel kernel = VolumeKernel::Best);
 
 // Makes a rendered picture picture C: C takes its size and cells, is painted
 // into the zone C surface and marked present.
