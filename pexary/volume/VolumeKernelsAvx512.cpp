@@ -94,8 +94,21 @@ VOLUME_AVX512 inline __mmask8 failedLookups(__m256i seg, int count) {
     return _mm256_cmpeq_epi32_mask(seg, _mm256_set1_epi32(count - 1));
 }
 
-VOLUME_AVX512 inline __m512d gather(const std::vector<double>& table, __m256i index) {
-    return _mm512_i32gather_pd(index, table.data(), 8);
+// A per-segment table: in one register when the table is small (a permute
+// per lookup), otherwise gathered from memory.
+struct SegmentTable {
+    const std::vector<double>* values;
+    __m512d inRegister;
+};
+
+VOLUME_AVX512 inline SegmentTable segmentTable(const std::vector<double>& values) {
+    return {&values, _mm512_loadu_pd(values.data())};
+}
+
+VOLUME_AVX512 inline __m512d lookup(const SegmentTable& t, bool small, __m256i seg) {
+    if (small)
+        return _mm512_permutexvar_pd(_mm512_cvtepi32_epi64(seg), t.inRegister);
+    return _mm512_i32gather_pd(seg, t.values->data(), 8);
 }
 
 VOLUME_AVX512 bool renderUnitAvx512(const Plan& p, int i, int jb, Scratch& s) {
@@ -115,40 +128,82 @@ VOLUME_AVX512 bool renderUnitAvx512(const Plan& p, int i, int jb, Scratch& s) {
         const __m512d span = _mm512_set1_pd(p.fieldSpan);
         const __m512d hundred = _mm512_set1_pd(100.0);
         const __m512d minusOne = _mm512_set1_pd(-1.0);
+        const __m512d zeroD = _mm512_setzero_pd();
+        const AbsorptionTable& absT = p.abs;
+        const bool absSmall = absT.count <= kRegisterTable;
+        const SegmentTable absLevel = segmentTable(absT.level), absValue = segmentTable(absT.value),
+                           absSlope = segmentTable(absT.slope), absFlat = segmentTable(absT.flat);
+        const EmissionTable& et = p.em;
+        const bool emSmall = et.count <= kRegisterTable;
+        const SegmentTable emLevel = segmentTable(et.level), emWidth = segmentTable(et.width),
+                           emFlat = segmentTable(et.flat);
+        const SegmentTable emValue[3] = {segmentTable(et.value[0]), segmentTable(et.value[1]),
+                                         segmentTable(et.value[2])};
+        const SegmentTable emDelta[3] = {segmentTable(et.delta[0]), segmentTable(et.delta[1]),
+                                         segmentTable(et.delta[2])};
+        const EmissionSteps& steps = p.emSteps;
+        const int breakCount = int(steps.breaks.size());
+        const __m512i stepFailed = _mm512_loadu_si512(steps.failed);
+        const __m512i stepEmission[3] = {_mm512_loadu_si512(steps.emission[0]),
+                                         _mm512_loadu_si512(steps.emission[1]),
+                                         _mm512_loadu_si512(steps.emission[2])};
+        const __m256i one = _mm256_set1_epi32(1);
         for (int k = 0; k < nz; ++k) {
             const std::size_t at = std::size_t(k) * kLanes;
             const __m512d v = _mm512_loadu_pd(&s.field[at]);
+            if (p.emit && steps.usable) {
+                // The step of each lane: how many breaks lie at or below v.
+                __m256i step = _mm256_setzero_si256();
+                for (int m = 0; m < breakCount; ++m)
+                    step = _mm256_mask_add_epi32(
+                        step,
+                        _mm512_cmp_pd_mask(v, _mm512_set1_pd(steps.breaks[std::size_t(m)]),
+                                           _CMP_GE_OQ),
+                        step, one);
+                const __m512i index = _mm512_castsi256_si512(step);
+                const __m256i failed =
+                    _mm512_castsi512_si256(_mm512_permutexvar_epi32(index, stepFailed));
+                if (_mm256_test_epi32_mask(failed, failed) & used)
+                    return false;
+                for (int ch = 0; ch < 3; ++ch)
+                    _mm256_storeu_si256(
+                        reinterpret_cast<__m256i*>(&s.emission[ch][at]),
+                        _mm512_castsi512_si256(_mm512_permutexvar_epi32(index, stepEmission[ch])));
+                if (!p.absorb)
+                    continue;
+            }
             const __m512d level =
                 p.spanZero ? fmin
                            : _mm512_mul_pd(_mm512_div_pd(_mm512_sub_pd(v, fmin), span), hundred);
             if (p.absorb) {
-                const AbsorptionTable& t = p.abs;
-                const __m256i seg = segmentsOf(t.knot, t.count, level);
-                if (failedLookups(seg, t.count) & used)
+                const __m256i seg = segmentsOf(absT.knot, absT.count, level);
+                if (failedLookups(seg, absT.count) & used)
                     return false;
-                const __m512d a0 = gather(t.value, seg);
+                const __m512d a0 = lookup(absValue, absSmall, seg);
                 const __m512d ramp = _mm512_add_pd(
-                    _mm512_mul_pd(_mm512_sub_pd(level, gather(t.level, seg)), gather(t.slope, seg)),
+                    _mm512_mul_pd(_mm512_sub_pd(level, lookup(absLevel, absSmall, seg)),
+                                  lookup(absSlope, absSmall, seg)),
                     a0);
                 const __mmask8 flat =
-                    _mm512_cmp_pd_mask(gather(t.flat, seg), _mm512_setzero_pd(), _CMP_NEQ_UQ);
+                    _mm512_cmp_pd_mask(lookup(absFlat, absSmall, seg), zeroD, _CMP_NEQ_UQ);
                 const __m512d a = _mm512_mask_blend_pd(flat, ramp, a0);
                 _mm512_storeu_pd(&s.expArg[at], _mm512_div_pd(_mm512_xor_pd(a, signBit), nzv));
                 _mm512_storeu_pd(&s.factor[at], minusOne);
             }
-            if (p.emit) {
-                const EmissionTable& t = p.em;
-                const __m256i seg = segmentsOf(t.knot, t.count, level);
-                if (failedLookups(seg, t.count) & used)
+            if (p.emit && !steps.usable) {
+                const __m256i seg = segmentsOf(et.knot, et.count, level);
+                if (failedLookups(seg, et.count) & used)
                     return false;
-                const __m512d offset = _mm512_sub_pd(level, gather(t.level, seg));
-                const __m512d width = gather(t.width, seg);
+                const __m512d offset = _mm512_sub_pd(level, lookup(emLevel, emSmall, seg));
+                const __m512d width = lookup(emWidth, emSmall, seg);
                 const __mmask8 flat =
-                    _mm512_cmp_pd_mask(gather(t.flat, seg), _mm512_setzero_pd(), _CMP_NEQ_UQ);
+                    _mm512_cmp_pd_mask(lookup(emFlat, emSmall, seg), zeroD, _CMP_NEQ_UQ);
                 for (int ch = 0; ch < 3; ++ch) {
-                    const __m512d c0 = gather(t.value[ch], seg);
+                    const __m512d c0 = lookup(emValue[ch], emSmall, seg);
                     const __m512d ramp = _mm512_add_pd(
-                        _mm512_div_pd(_mm512_mul_pd(gather(t.delta[ch], seg), offset), width), c0);
+                        _mm512_div_pd(_mm512_mul_pd(lookup(emDelta[ch], emSmall, seg), offset),
+                                      width),
+                        c0);
                     const __m512d c = _mm512_mask_blend_pd(flat, ramp, c0);
                     const __m256i rounded = _mm512_cvttpd_epi32(_mm512_add_pd(c, half));
                     const __m256i perLayer = _mm512_cvttpd_epi32(

@@ -17,8 +17,9 @@ namespace volume_detail {
 constexpr int kLanes = 8;
 
 // Absorption transfer function by segment (point s to point s + 1).
-// Per-segment arrays have at least one entry more than there are segments,
-// so that a lane whose lookup failed still reads inside them.
+// Per-segment arrays have at least kLanes entries and at least one more than
+// there are segments, so that a lane whose lookup failed still reads inside
+// them and a small table fills one vector register.
 struct AbsorptionTable {
     int count = 0;             // points
     std::vector<double> knot;  // level of each point
@@ -39,6 +40,27 @@ struct EmissionTable {
     std::vector<double> flat;
     std::vector<double> value[3]; // channel of point s
     std::vector<double> delta[3]; // channel[s + 1] - channel[s]
+};
+
+// Tables with at most this many points are looked up by permuting one
+// register instead of gathering from memory.
+constexpr int kRegisterTable = kLanes;
+
+// The emission of one layer as a step function of the field value. The
+// emitted integers, and whether the lookup fails, depend on the voxel only
+// through its field value v, via the level (nondecreasing in v), the segment
+// (nondecreasing in the level: the search counts leading knots below it)
+// and, within a segment, a chain of monotone roundings. So they are constant
+// between the values in `breaks`, which bisection over the doubles finds
+// exactly: where two values give the same result and the same segment,
+// every value between them does too. Interval m holds the field values v
+// with exactly m breaks <= v.
+struct EmissionSteps {
+    static constexpr int kMaxIntervals = 16;
+    bool usable = false; // false: too many steps, or a field that may be NaN
+    std::vector<double> breaks;
+    std::int32_t emission[3][kMaxIntervals] = {};
+    std::int32_t failed[kMaxIntervals] = {};
 };
 
 struct Plan {
@@ -78,6 +100,7 @@ struct Plan {
 
     AbsorptionTable abs;
     EmissionTable em;
+    EmissionSteps emSteps;
 
     const Grid* background = nullptr;
     Grid* picture = nullptr;

@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cmath>
 #include <thread>
 
 using namespace volume_detail;
@@ -39,7 +41,7 @@ namespace {
 AbsorptionTable absorptionTable(const std::vector<CPexaryAbs>& points) {
     AbsorptionTable t;
     t.count = int(points.size());
-    const std::size_t slots = std::max<std::size_t>(points.size(), 1);
+    const std::size_t slots = std::max<std::size_t>(points.size(), kLanes);
     t.level.assign(slots, 0.0);
     t.value.assign(slots, 0.0);
     t.slope.assign(slots, 0.0);
@@ -61,7 +63,7 @@ AbsorptionTable absorptionTable(const std::vector<CPexaryAbs>& points) {
 EmissionTable emissionTable(const std::vector<CPexaryEm>& points) {
     EmissionTable t;
     t.count = int(points.size());
-    const std::size_t slots = std::max<std::size_t>(points.size(), 1);
+    const std::size_t slots = std::max<std::size_t>(points.size(), kLanes);
     t.level.assign(slots, 0.0);
     t.width.assign(slots, 1.0);
     t.flat.assign(slots, 1.0);
@@ -86,6 +88,73 @@ EmissionTable emissionTable(const std::vector<CPexaryEm>& points) {
         }
     }
     return t;
+}
+
+// What the emission of one layer depends on for field value v: the
+// segment (-1 when the lookup fails) and the three emitted integers.
+struct EmissionAt {
+    int segment;
+    std::int32_t e[3];
+    bool operator==(const EmissionAt&) const = default;
+};
+
+EmissionAt emissionAt(const Plan& p, double v) {
+    const EmissionTable& t = p.em;
+    const double level = levelOf(p, v);
+    EmissionAt out{segmentOf(t.knot, t.count, level), {0, 0, 0}};
+    if (out.segment < 0)
+        return out;
+    const std::size_t seg = std::size_t(out.segment);
+    for (int ch = 0; ch < 3; ++ch) {
+        double c = t.value[ch][seg];
+        if (t.flat[seg] == 0.0)
+            c = (t.delta[ch][seg] * (level - t.level[seg])) / t.width[seg] + t.value[ch][seg];
+        out.e[ch] = truncToInt(truncToInt(c + 0.5) / double(p.nz) + 0.5);
+    }
+    return out;
+}
+
+// Doubles in the order of their values, as unsigned integers.
+std::uint64_t orderKey(double d) {
+    const std::uint64_t u = std::bit_cast<std::uint64_t>(d);
+    return u >> 63 ? ~u : u | (std::uint64_t(1) << 63);
+}
+
+double fromOrderKey(std::uint64_t k) {
+    return std::bit_cast<double>(k >> 63 ? k & ~(std::uint64_t(1) << 63) : ~k);
+}
+
+// Appends the first key of every new step in (lo, hi]; false beyond `cap`.
+bool findBreaks(const Plan& p, std::uint64_t lo, std::uint64_t hi, const EmissionAt& atLo,
+                const EmissionAt& atHi, std::vector<double>& breaks, std::size_t cap) {
+    if (atLo == atHi)
+        return true;
+    if (hi - lo == 1) {
+        breaks.push_back(fromOrderKey(hi));
+        return breaks.size() <= cap;
+    }
+    const std::uint64_t mid = lo + (hi - lo) / 2;
+    const EmissionAt atMid = emissionAt(p, fromOrderKey(mid));
+    return findBreaks(p, lo, mid, atLo, atMid, breaks, cap) &&
+           findBreaks(p, mid, hi, atMid, atHi, breaks, cap);
+}
+
+EmissionSteps emissionSteps(const Plan& p) {
+    EmissionSteps steps;
+    if (std::isnan(p.fieldMin) || std::isnan(p.fieldMax) || p.fieldMin > p.fieldMax)
+        return steps;
+    const EmissionAt first = emissionAt(p, p.fieldMin);
+    if (!findBreaks(p, orderKey(p.fieldMin), orderKey(p.fieldMax), first, emissionAt(p, p.fieldMax),
+                    steps.breaks, EmissionSteps::kMaxIntervals - 1))
+        return EmissionSteps{};
+    for (std::size_t m = 0; m <= steps.breaks.size(); ++m) {
+        const EmissionAt at = m == 0 ? first : emissionAt(p, steps.breaks[m - 1]);
+        steps.failed[m] = at.segment < 0;
+        for (int ch = 0; ch < 3; ++ch)
+            steps.emission[ch][m] = at.e[ch];
+    }
+    steps.usable = true;
+    return steps;
 }
 
 // Pixel index -> voxel index, trunc(n * pixel / zone + 0.5) capped at
@@ -183,6 +252,8 @@ VolumeResult RenderVolume(const VRConfig& config, const Grid& background,
         progress->advance(rangeWork);
     result.fieldMin = p.fieldMin;
     result.fieldMax = p.fieldMax;
+    if (p.emit)
+        p.emSteps = emissionSteps(p);
 
     Grid picture;
     picture.resizeForOverwrite(bWidth, bHeight);
