@@ -177,6 +177,47 @@ TEST(VolumeFast, AbsorptionNearTheUnchangedBound) {
         }
 }
 
+// The emission of a layer taken from its steps over the field value: few
+// steps at large nz, too many at small nz (computed per voxel then), steps
+// in the table, a table out of order, and tables too long to be looked up
+// in a register.
+TEST(VolumeFast, EmissionSteps) {
+    std::mt19937 rng(5);
+    Scene s;
+    s.background = randomPicture(rng, 40, 30);
+    s.config.charges = {{0.2, 0.3, 0.4, 1.5}, {0.8, 0.6, 0.5, -1.0}, {0.5, 0.9, 0.1, 0.7}};
+    s.config.chargeCount = 3;
+    s.settings.nx = 25;
+    s.settings.ny = 20;
+    std::vector<CPexaryAbs> longAbs;
+    std::vector<CPexaryEm> longEm;
+    for (int k = 0; k <= 12; ++k) {
+        longAbs.push_back({k * 100 / 12, (k % 3) / 2.0});
+        longEm.push_back({k * 100 / 12, (k * 40) % 256, 255 - (k * 20) % 256, k % 2 ? 255 : 0});
+    }
+    const std::vector<std::pair<const char*, std::vector<CPexaryEm>>> tables = {
+        {"two points", {{0, 0, 0, 255}, {100, 255, 0, 0}}},
+        {"a step at 50",
+         {{0, 0, 0, 0}, {50, 10, 20, 30}, {50, 240, 250, 200}, {100, 255, 255, 255}}},
+        {"out of order", {{0, 200, 0, 0}, {70, 0, 255, 0}, {30, 0, 0, 255}, {100, 9, 9, 9}}},
+        {"starts above 0", {{40, 255, 0, 0}, {100, 0, 255, 0}}},
+        {"thirteen points", longEm},
+    };
+    for (const auto& [name, table] : tables)
+        for (int nz : {350, 200, 60, 7, 1})
+            for (int absorb : {0, 1}) {
+                s.config.emTable = table;
+                s.config.emCount = int(table.size());
+                s.config.absTable = absorb ? longAbs : std::vector<CPexaryAbs>{};
+                s.config.absCount = int(s.config.absTable.size());
+                s.settings.nz = nz;
+                s.settings.emissionOn = 1;
+                s.settings.absorptionOn = absorb;
+                expectSameAsReference(s, std::string(name) + ", nz " + std::to_string(nz) +
+                                             (absorb ? ", absorbing" : ""));
+            }
+}
+
 // Strengths whose terms overflow: the field holds infinities and NaNs, the
 // range search scans every voxel, and every conversion takes the same path.
 TEST(VolumeFast, OverflowingField) {
