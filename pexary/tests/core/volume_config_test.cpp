@@ -1,9 +1,11 @@
 #include "store/Archive.h"
 #include "store/MessageSink.h"
 #include "volume/ConfigReader.h"
+#include "volume/VolumeRender.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -167,6 +169,28 @@ TEST(VolumeConfig, LinesAcrossReads) {
                   (std::vector<std::string>{filler, "2 ", "3"}));
         EXPECT_EQ(lines(filler + "//c\n4"), (std::vector<std::string>{filler, "4"}));
     }
+}
+
+// The configurations shipped in samples/ load and render a small grid.
+TEST(VolumeConfig, SamplesLoadAndRender) {
+    int found = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(PEXARY_SAMPLES_DIR)) {
+        if (entry.path().extension() != ".cfg")
+            continue;
+        ++found;
+        SCOPED_TRACE(entry.path().string());
+        ScopedMessageCapture capture;
+        FileArchive file(entry.path().string());
+        ASSERT_TRUE(file.isOpen());
+        const std::optional<VRConfig> config = ReadVRConfig(file);
+        ASSERT_TRUE(config.has_value());
+        EXPECT_TRUE(capture.messages.empty());
+        VolumeSettings settings;
+        settings.absorptionOn = settings.emissionOn = 1;
+        settings.nx = settings.ny = settings.nz = 20;
+        EXPECT_EQ(RenderVolume(*config, Grid(50, 40), settings).outcome, RenderOutcome::Rendered);
+    }
+    EXPECT_GE(found, 2);
 }
 
 } // namespace
