@@ -1,7 +1,9 @@
 // The volume render at the dialog's default size: 350 x 350 x 350 voxels
 // over a full 350 x 350 picture B, both switches on, with the tables of the
 // dipole sample and 4 or 16 charges; the renderer against the plain
-// algorithm in the same run.
+// algorithm in the same run. Wall time ("Time") is the figure that counts;
+// "CPU" is the processor time of all threads, which stays comparable when
+// other programs share the machine.
 
 #include "../tests/core/VolumeReference.h"
 #include "volume/VolumeRender.h"
@@ -48,7 +50,12 @@ void BM_RenderVolume350(benchmark::State& state) {
         benchmark::DoNotOptimize(r.picture.data());
     }
 }
-BENCHMARK(BM_RenderVolume350)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderVolume350)
+    ->Arg(4)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void BM_RenderVolume350_Reference(benchmark::State& state) {
     const Scene s = scene(int(state.range(0)));
@@ -62,6 +69,7 @@ BENCHMARK(BM_RenderVolume350_Reference)
     ->Arg(16)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 } // namespace
