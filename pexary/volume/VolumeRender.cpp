@@ -24,6 +24,7 @@
 #include <bit>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 using namespace volume_detail;
 
@@ -289,7 +290,7 @@ VolumeResult RenderVolume(const VRConfig& config, const Grid& background,
             return result;
         }
     }
-    result.picture.swap(picture);
+    result.picture = std::move(picture);
     result.outcome = RenderOutcome::Rendered;
     return result;
 }
@@ -297,7 +298,7 @@ VolumeResult RenderVolume(const VRConfig& config, const Grid& background,
 void StoreVolume(ImageZones& zones, VolumeResult& result, ZoneSurface& zoneC) {
     zones.cWidth = result.picture.width();
     zones.cHeight = result.picture.height();
-    zones.gridC.swap(result.picture);
+    zones.gridC = std::move(result.picture);
     zones.paintGrid(zones.gridC, zones.cWidth, zones.cHeight, zoneC);
     zones.hasC = 1;
 }

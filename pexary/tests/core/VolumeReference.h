@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace volume_reference {
@@ -143,7 +144,7 @@ public:
         for (int x = 0; x < bWidth; ++x)
             for (int y = 0; y < bHeight; ++y)
                 acc[x][y].clamp();
-        result.picture.swap(acc);
+        result.picture = std::move(acc);
         result.outcome = RenderOutcome::Rendered;
         return result;
     }

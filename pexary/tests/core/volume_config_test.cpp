@@ -1,5 +1,5 @@
 #include "store/Archive.h"
-#include "store/MessageSink.h"
+#include "support/MessageCapture.h"
 #include "volume/ConfigReader.h"
 #include "volume/VolumeRender.h"
 

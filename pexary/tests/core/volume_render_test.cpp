@@ -1,4 +1,4 @@
-#include "store/PixelBuffer.h"
+#include "support/PixelBuffer.h"
 #include "volume/VolumeRender.h"
 
 #include <gtest/gtest.h>
