@@ -30,5 +30,7 @@ void onGammaCorrection(CommandHost& host, const CommandRow& row);
 void onBrightness(CommandHost& host, const CommandRow& row);
 void onContrast(CommandHost& host, const CommandRow& row);
 
+void onOpenConfigFile(CommandHost& host, const CommandRow& row);
+void onRun(CommandHost& host, const CommandRow& row);
 void onAbsorption(CommandHost& host, const CommandRow& row);
 void onEmission(CommandHost& host, const CommandRow& row);

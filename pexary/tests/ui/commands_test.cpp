@@ -34,7 +34,7 @@ const int kAwaitingOperation[] = {
     ID_FLOYD_STEINBERG, ID_ORDERED_DITHERING,   ID_ZOOM,         ID_BLUR,
     ID_SHARPNESS,       ID_THRESHOLD_DITHERING, ID_SPECIAL,      ID_EMBOSS_1,
     ID_EMBOSS_2,        ID_WATERCOLOR,          ID_MATRIX_EDGES, ID_ROBERTS_EDGES,
-    ID_SOBEL_EDGES,     ID_OPEN_CONFIG_FILE,    ID_RUN};
+    ID_SOBEL_EDGES};
 
 bool awaitingOperation(int id) {
     return std::find(std::begin(kAwaitingOperation), std::end(kAwaitingOperation), id) !=
@@ -178,8 +178,9 @@ void CommandsTest::helpListsEveryStepWithItsRanges() {
     }
     QVERIFY(help.find("G: 1e-05 to 10") != std::string::npos);
     QVERIFY(help.find("N: -255 to 255") != std::string::npos);
+    QVERIFY(help.find("NX: 1 to 350, NY: 1 to 350, NZ: 1 to 350") != std::string::npos);
     // Fields that take any integer show no range.
-    QVERIFY(help.find("X: ") == std::string::npos);
+    QVERIFY(help.find("(X: ") == std::string::npos);
 }
 
 void CommandsTest::parametersAHostCannotFillAreAnError() {
