@@ -66,13 +66,13 @@ public:
             return CommandHost::runRender(job);
         RenderWorker worker(job);
         int shown = -1;
-        while (!worker.waitFor(100)) {
+        do {
             const int percent = worker.progress().percent();
             if (percent != shown) {
                 *progressTo << "\rRendering the volume: " << percent << '%' << std::flush;
                 shown = percent;
             }
-        }
+        } while (!worker.waitFor(100));
         *progressTo << "\rRendering the volume: done\n" << std::flush;
         return worker.take();
     }

@@ -9,6 +9,8 @@
 #include "volume/ConfigReader.h"
 #include "volume/VolumeRender.h"
 
+#include <cstdlib>
+
 using namespace batchtest;
 
 namespace {
@@ -49,6 +51,62 @@ TEST(BatchVolume, RenderMatchesThePixelStore) {
     StoreVolume(doc.zones, result, zoneC);
     ASSERT_TRUE(doc.OnSaveDocument(dir / "want.bmp"));
     EXPECT_EQ(readFile(dir / "out.bmp"), readFile(dir / "want.bmp"));
+}
+
+// Runs the program with standard error on a terminal (a pseudo-terminal
+// whose other end this process reads) and returns what it wrote there.
+std::string terminalErrorOutput(const std::vector<std::string>& arguments) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal";
+        return {};
+    }
+    const std::string slave = ::ptsname(master);
+    std::vector<std::string> text{PEXARY_EXECUTABLE};
+    text.insert(text.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : text)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();
+        const int tty = ::open(slave.c_str(), O_RDWR);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(tty, STDERR_FILENO);
+        ::dup2(null, STDOUT_FILENO);
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    std::string out;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+        out.append(buffer, std::size_t(n)); // ends with EIO once the child is gone
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(master);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    return out;
+}
+
+// On a terminal a render shows its progress on one line, rewritten in
+// place; --quiet keeps it silent.
+TEST(BatchVolume, ProgressLineOnATerminal) {
+    ScratchFolder dir;
+    writeFile(dir / "in.bmp", bmpFile(60, 50, pattern));
+    writeFile(dir / "volume.cfg", Bytes(kConfig.begin(), kConfig.end()));
+    const std::vector<std::string> steps = {"--open",   dir / "in.bmp",     "--select",   "0,0",
+                                            "--config", dir / "volume.cfg", "--emission", "on",
+                                            "--run",    "350,350,350"};
+    const std::string shown = terminalErrorOutput(steps);
+    EXPECT_EQ(shown.rfind("\rRendering the volume: ", 0), 0u) << shown;
+    EXPECT_NE(shown.find("%"), std::string::npos) << shown;
+    EXPECT_TRUE(shown.ends_with("\rRendering the volume: done\r\n")) << shown; // the tty adds \r
+    std::vector<std::string> quiet = {"--quiet"};
+    quiet.insert(quiet.end(), steps.begin(), steps.end());
+    EXPECT_EQ(terminalErrorOutput(quiet), "");
 }
 
 struct VolumeRefusal {
