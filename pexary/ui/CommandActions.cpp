@@ -5,6 +5,7 @@
 #include "ui/Session.h"
 #include "volume/ConfigReader.h"
 
+#include <filesystem>
 #include <optional>
 #include <utility>
 
@@ -31,8 +32,10 @@ bool saveDocumentAs(Session& session, const std::string& path) {
 }
 
 bool loadVolumeConfig(Session& session, const std::string& path) {
+    // Only a regular file has an end: a folder or a device is refused.
+    std::error_code error;
     FileArchive file(path);
-    if (!file.isOpen()) {
+    if (!std::filesystem::is_regular_file(path, error) || !file.isOpen()) {
         showMessage("Cannot open the configuration file \"" + path + "\".");
         return false;
     }

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr std::size_t kChunk = 128;
+constexpr std::size_t kMaxLineKept = 1 << 16;
 
 // Runs sscanf in the C locale whatever the user's locale is: a decimal
 // point is always '.'.
@@ -111,7 +112,12 @@ std::string ConfigLineReader::ReadConfigLine() {
     }
 
     while (front() != '\r' && front() != '\n' && !atCommentMark()) {
-        line += front();
+        // The conversions read a line as a C string, up to its first NUL;
+        // what lies beyond the kept length cannot hold the values of a
+        // record either. Both are consumed without being kept, so one
+        // endless line costs no memory.
+        if (line.size() < kMaxLineKept && (line.empty() || line.back() != '\0'))
+            line += front();
         ++pos_;
         if (pendingEmpty() && !readMore(kChunk))
             return line;

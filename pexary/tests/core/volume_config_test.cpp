@@ -103,6 +103,9 @@ TEST(VolumeConfig, AcceptedFiles) {
          config({}, {{10, 1, 2, 3}}, {})},
         {"charges take any finite reals", "0\n0\n2\n-1e3 2.5e-1 +7 -0.125\n1 2 3 4 5\n",
          config({}, {}, {{-1e3, 0.25, 7, -0.125}, {1, 2, 3, 4}})},
+        {"NUL ends the line's data", std::string("0\n0\n1\n1 2 3 4\0 garbage", 22) + "\n",
+         config({}, {}, {{1, 2, 3, 4}})},
+        {"very long line", "0\n0 " + std::string(100000, '7') + "\n0\n", VRConfig{}},
         {"range limits", "2\n0 0\n100 1\n2\n0 0 0 0\n100 255 255 255\n0\n",
          config({{0, 0}, {100, 1}}, {{0, 0, 0, 0}, {100, 255, 255, 255}}, {})},
     };

@@ -208,9 +208,15 @@ void VolumeTest::refusedOrMissingFileKeepsTheConfiguration() {
     QCOMPARE(capture->messages[1],
              "Cannot open the configuration file \"" + missing.toStdString() + "\".");
 
+    prompts->answers.push_back(dir.path()); // a folder
+    frame()->OnCommand(ID_OPEN_CONFIG_FILE);
+    QCOMPARE(capture->messages.size(), std::size_t(3));
+    QCOMPARE(capture->messages[2],
+             "Cannot open the configuration file \"" + dir.path().toStdString() + "\".");
+
     frame()->OnCommand(ID_OPEN_CONFIG_FILE); // the dialog cancelled
-    QCOMPARE(prompts->configPrompts, 4);
-    QCOMPARE(capture->messages.size(), std::size_t(2));
+    QCOMPARE(prompts->configPrompts, 5);
+    QCOMPARE(capture->messages.size(), std::size_t(3));
     QVERIFY(session().view.vrConfig == loaded);
     QCOMPARE(session().view.configLoaded, 1);
 }
