@@ -10,6 +10,7 @@
 #include "volume/VolumeRender.h"
 
 #include <cstdlib>
+#include <optional>
 
 using namespace batchtest;
 
@@ -54,12 +55,14 @@ TEST(BatchVolume, RenderMatchesThePixelStore) {
 }
 
 // Runs the program with standard error on a terminal (a pseudo-terminal
-// whose other end this process reads) and returns what it wrote there.
-std::string terminalErrorOutput(const std::vector<std::string>& arguments) {
+// whose other end this process reads) and returns what it wrote there;
+// nothing when the machine offers no pseudo-terminal.
+std::optional<std::string> terminalErrorOutput(const std::vector<std::string>& arguments) {
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
-        ADD_FAILURE() << "no pseudo-terminal";
-        return {};
+        if (master >= 0)
+            ::close(master);
+        return std::nullopt;
     }
     const std::string slave = ::ptsname(master);
     std::vector<std::string> text{PEXARY_EXECUTABLE};
@@ -100,13 +103,16 @@ TEST(BatchVolume, ProgressLineOnATerminal) {
     const std::vector<std::string> steps = {"--open",   dir / "in.bmp",     "--select",   "0,0",
                                             "--config", dir / "volume.cfg", "--emission", "on",
                                             "--run",    "350,350,350"};
-    const std::string shown = terminalErrorOutput(steps);
+    const std::optional<std::string> terminal = terminalErrorOutput(steps);
+    if (!terminal)
+        GTEST_SKIP() << "no pseudo-terminal on this machine";
+    const std::string& shown = *terminal;
     EXPECT_EQ(shown.rfind("\rRendering the volume: ", 0), 0u) << shown;
     EXPECT_NE(shown.find("%"), std::string::npos) << shown;
     EXPECT_TRUE(shown.ends_with("\rRendering the volume: done\r\n")) << shown; // the tty adds \r
     std::vector<std::string> quiet = {"--quiet"};
     quiet.insert(quiet.end(), steps.begin(), steps.end());
-    EXPECT_EQ(terminalErrorOutput(quiet), "");
+    EXPECT_EQ(terminalErrorOutput(quiet), std::optional<std::string>(""));
 }
 
 struct VolumeRefusal {
