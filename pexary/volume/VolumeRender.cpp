@@ -10,7 +10,11 @@
 //    on eight voxels or pixels at once when the CPU has AVX-512;
 //  - a pixel whose absorption factor provably leaves it unchanged skips
 //    the exp (VolumeScalar.h), and an exp already computed for the same
-//    argument is reused.
+//    argument is reused;
+//  - the emission of a layer is a step function of the field value, whose
+//    steps are found once per render (EmissionSteps in VolumePlan.h): a
+//    voxel then needs a few comparisons instead of the level, the segment
+//    search and six divisions.
 // Every value is computed by the same operations in the same order as the
 // plain algorithm, so the picture and the range are the same bits.
 
