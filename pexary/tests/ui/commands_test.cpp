@@ -27,16 +27,6 @@ using namespace testsupport;
 
 namespace {
 
-// Commands whose operations are still to be built: their rows have no
-// handler, so the gate reports them as not available. A command leaves this
-// list when its handler arrives; the test fails until it does.
-const int kAwaitingOperation[] = {ID_OPEN_CONFIG_FILE, ID_RUN};
-
-bool awaitingOperation(int id) {
-    return std::find(std::begin(kAwaitingOperation), std::end(kAwaitingOperation), id) !=
-           std::end(kAwaitingOperation);
-}
-
 bool sameFields(std::span<const ParamField> a, std::span<const ParamField> b) {
     return a.data() == b.data() && a.size() == b.size();
 }
@@ -156,10 +146,7 @@ void CommandsTest::everyEnabledCommandHasAHandler() {
     session.recentFiles.assign({"/a.bmp", "/b.bmp", "/c.bmp", "/d.bmp"});
     for (const CommandRow& row : commandTable()) {
         QVERIFY2(isEnabled(row, session), row.name);
-        if (awaitingOperation(row.id))
-            QVERIFY2(!row.handler, row.name); // built: take it off the list
-        else
-            QVERIFY2(row.handler, row.name);
+        QVERIFY2(row.handler, row.name);
     }
 }
 
@@ -174,8 +161,9 @@ void CommandsTest::helpListsEveryStepWithItsRanges() {
     }
     QVERIFY(help.find("G: 1e-05 to 10") != std::string::npos);
     QVERIFY(help.find("N: -255 to 255") != std::string::npos);
+    QVERIFY(help.find("NX: 1 to 350, NY: 1 to 350, NZ: 1 to 350") != std::string::npos);
     // Fields that take any integer show no range.
-    QVERIFY(help.find("X: ") == std::string::npos);
+    QVERIFY(help.find("(X: ") == std::string::npos);
 }
 
 void CommandsTest::parametersAHostCannotFillAreAnError() {
