@@ -62,6 +62,7 @@ __attribute__((target("avx2"))) void LineAvx2(std::span<const CCorvaneDoc::Charg
         }
         _mm256_storeu_pd(out + k, sum);
     }
+    _mm256_zeroupper(); // see ColumnSamples.cpp: exp runs slowly after dirty vector state
 }
 
 __attribute__((target("avx512f"))) void LineAvx512(std::span<const CCorvaneDoc::Charge> charges,
@@ -79,6 +80,7 @@ __attribute__((target("avx512f"))) void LineAvx512(std::span<const CCorvaneDoc::
         }
         _mm512_storeu_pd(out + k, sum);
     }
+    _mm256_zeroupper();
 }
 
 } // namespace

@@ -24,9 +24,11 @@
 //     order, and min and max do not depend on the order the cells are visited
 //     in (a NaN is never taken, and no field value is -0, since the sum starts
 //     at +0), so the split between threads changes nothing.
-//  4. exp(-0 / nz) is exactly 1 and T x 1 is T: a zero absorption skips the
-//     call. The exp calls of a column are made before its T chain, since none
-//     depends on T.
+//  4. exp is a pure function: a layer whose absorption equals the previous
+//     layer's reuses its exp (flat stretches of the table, zero absorption:
+//     exp(-0 / nz) is exactly 1). A column's table lookups run in vector
+//     registers (volume/ColumnSamples.h) and its exp calls are made before its
+//     T chain, since none depends on T.
 //  5. With both switches off no table is looked up, E stays 0 and T stays 1,
 //     whatever the field: the field is not computed at all.
 // A position u that is not a number makes the straightforward form fail at
@@ -37,8 +39,8 @@
 #include "store/InvalidArgument.h"
 #include "volume/ChargeField.h"
 #include "volume/ColumnSamples.h"
+#include "volume/FieldStore.h"
 #include "volume/RenderProgress.h"
-#include "volume/TransferTables.h"
 #include "volume/VolumeParams.h"
 
 #include <chrono>
@@ -83,25 +85,6 @@ Axis MapAxis(int layers, int pixels) {
         axis.slotOfPixel[static_cast<std::size_t>(p)] = static_cast<int>(axis.cells.size()) - 1;
     }
     return axis;
-}
-
-// The field values that rays read: up to 350 x 350 x 352 doubles. Asked for
-// in 2 MiB pages, when the system grants them, since touching that much
-// memory page by page for the first time costs as much as computing it.
-struct FreeDeleter {
-    void operator()(double* p) const { std::free(p); }
-};
-using FieldStore = std::unique_ptr<double[], FreeDeleter>;
-
-FieldStore AllocateFieldStore(std::size_t count) {
-    constexpr std::size_t kHugePage = std::size_t(2) << 20;
-    const std::size_t bytes = (count * sizeof(double) + kHugePage - 1) / kHugePage * kHugePage;
-    void* p = std::aligned_alloc(kHugePage, bytes);
-    if (p == nullptr) {
-        throw std::bad_alloc();
-    }
-    ::madvise(p, bytes, MADV_HUGEPAGE); // only a hint: without it pages are smaller
-    return FieldStore(static_cast<double*>(p));
 }
 
 // What one cell column does to the light behind it.
@@ -213,24 +196,22 @@ bool CCorvaneDoc::RenderVolume(int nx, int ny, int nz, RenderProgress* progress)
         const FieldLines lines(m_charges, nz);
         const std::size_t padded = static_cast<std::size_t>(PaddedLayers(nz));
         // Every value is written before it is read.
-        const FieldStore field = AllocateFieldStore(nX * nY * padded);
+        const FieldStore field(nX * nY * padded);
 
         Crew crew(progress, static_cast<long long>(nx) * ny + static_cast<long long>(nX * nY));
         // One cache line apart, so that threads never write to a line the
         // other one reads.
         struct alignas(64) Scratch {
-            std::vector<double> parts, line, fraction, absorption, exps;
-            std::vector<int> index;
+            std::vector<double> parts, line, absorption, red, green, blue, exps;
             double min = kMinStart, max = kMaxStart;
         };
         std::vector<Scratch> scratch(static_cast<std::size_t>(crew.Size()));
         for (Scratch& s : scratch) {
             s.parts.resize(lines.Charges());
             s.line.resize(padded);
-            for (std::vector<double>* v : {&s.fraction, &s.absorption, &s.exps}) {
+            for (std::vector<double>* v : {&s.absorption, &s.red, &s.green, &s.blue, &s.exps}) {
                 v->resize(static_cast<std::size_t>(nz));
             }
-            s.index.resize(static_cast<std::size_t>(nz));
         }
 
         // Range pass, one grid row per item; keeps the lines that rays read.
@@ -265,6 +246,8 @@ bool CCorvaneDoc::RenderVolume(int nx, int ny, int nz, RenderProgress* progress)
             }
         }
         const double range = max - min;
+        const TransferTableView tables{m_absorptionAfter.data(), m_absorptionBefore.data(),
+                                       m_emissionAfter.data(), m_emissionBefore.data()};
 
         // Ray pass, one row of cell columns per item.
         crew.For(static_cast<int>(nY), [&](int a, int worker) {
@@ -280,31 +263,33 @@ bool CCorvaneDoc::RenderVolume(int nx, int ny, int nz, RenderProgress* progress)
                     lines.Line(level, (cellX + 0.5) / nx, y, s.parts.data(), f);
                 }
                 Light light;
-                if (!ColumnSlots(level, f, nz, min, range, m_absorptionAfter.data(),
-                                 m_absorptionBefore.data(), s.index.data(), s.fraction.data(),
-                                 s.absorption.data())) {
+                const LayerSamples samples{s.absorption.data(), emission ? s.red.data() : nullptr,
+                                           s.green.data(), s.blue.data()};
+                if (!SampleColumn(level, f, nz, min, range, tables, samples)) {
                     light.failed = true;
                 } else {
                     if (absorption) {
+                        double previous = 0.0;
+                        double previousExp = 1.0;
                         for (int k = 0; k < nz; ++k) {
                             const double value = s.absorption[static_cast<std::size_t>(k)];
-                            s.exps[static_cast<std::size_t>(k)] =
-                                value == 0.0 ? 1.0 : std::exp(-value / nz);
+                            if (value != previous) {
+                                previous = value;
+                                previousExp = std::exp(-value / nz);
+                            }
+                            s.exps[static_cast<std::size_t>(k)] = previousExp;
                         }
                     }
                     for (int k = nz - 1; k >= 0; --k) {
+                        const auto at = static_cast<std::size_t>(k);
                         if (emission) {
-                            const TableSlot ts{s.index[static_cast<std::size_t>(k)],
-                                               s.fraction[static_cast<std::size_t>(k)]};
-                            const FloatColor c =
-                                SampleEmission(m_emissionAfter.data(), m_emissionBefore.data(), ts);
                             const double w = light.t / nz;
-                            light.r = light.r + c.r * w;
-                            light.g = light.g + c.g * w;
-                            light.b = light.b + c.b * w;
+                            light.r = light.r + s.red[at] * w;
+                            light.g = light.g + s.green[at] * w;
+                            light.b = light.b + s.blue[at] * w;
                         }
                         if (absorption) {
-                            light.t = light.t * s.exps[static_cast<std::size_t>(k)];
+                            light.t = light.t * s.exps[at];
                         }
                     }
                 }

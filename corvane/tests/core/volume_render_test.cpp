@@ -5,6 +5,7 @@
 #include "store/InvalidArgument.h"
 #include "store/MemoryByteStream.h"
 #include "volume/ChargeField.h"
+#include "volume/ColumnSamples.h"
 #include "volume/RenderProgress.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +196,61 @@ TEST(VolumeField, LineKernelsMatchFieldAt) {
     }
 }
 
+// The per-column vector passes against the renderer's scalar steps, on
+// every width this processor runs, for lengths around the vector width.
+TEST(VolumeField, ColumnPassesMatchTheScalarSteps) {
+    CCorvaneDoc doc;
+    LoadText(doc, "4\n0 0.25\n30 2\n30 0.5\n100 3\n3\n0 0 0 255\n50 255 0 0\n100 255 255 0\n0\n");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> value(-2.0, 12.0);
+    std::vector<double> values(40);
+    for (double& v : values) {
+        v = value(rng);
+    }
+    values[5] = 0.0; // u exactly 0 and 1, and beyond both ends
+    values[6] = 10.0;
+    values[17] = kInf;
+    values[18] = -kInf;
+    const TransferTableView tables{doc.m_absorptionAfter.data(), doc.m_absorptionBefore.data(),
+                                   doc.m_emissionAfter.data(), doc.m_emissionBefore.data()};
+    for (const SimdLevel level : SupportedSimdLevels()) {
+        for (const int count : {0, 1, 7, 8, 9, 16, 17, 40}) {
+            SCOPED_TRACE(testing::Message() << "level " << int(level) << ", " << count);
+            double min = 1.7976931348623157e308, max = 2.2250738585072014e-308;
+            double expectedMin = min, expectedMax = max;
+            std::vector<double> withNaN(values.begin(), values.begin() + count);
+            if (count > 2) {
+                withNaN[2] = nan;
+            }
+            for (const double v : withNaN) {
+                if (v <= expectedMin) {
+                    expectedMin = v;
+                }
+                if (v >= expectedMax) {
+                    expectedMax = v;
+                }
+            }
+            ColumnRange(level, withNaN.data(), count, min, max);
+            EXPECT_EQ(min, expectedMin);
+            EXPECT_EQ(max, expectedMax);
+
+            std::vector<double> absorption(count), red(count), green(count), blue(count);
+            ASSERT_TRUE(SampleColumn(level, values.data(), count, 0.0, 10.0, tables,
+                                     {absorption.data(), red.data(), green.data(), blue.data()}));
+            for (int k = 0; k < count; ++k) {
+                const double u = (values[k] - 0.0) / 10.0;
+                EXPECT_EQ(absorption[k], doc.AbsorptionAt(u)) << k;
+                EXPECT_EQ(FloatColor(red[k], green[k], blue[k]), doc.EmissionAt(u)) << k;
+            }
+            if (count > 2) {
+                EXPECT_FALSE(SampleColumn(level, withNaN.data(), count, 0.0, 10.0, tables,
+                                          {absorption.data(), nullptr, nullptr, nullptr}));
+            }
+        }
+    }
+}
+
 // The ray of a pixel only ever reads a cell column of the grid that the range
 // pass visits: floor(n (p + 0.5) / 350) < n for every layer count and pixel.
 TEST(RenderVolume, RaysStayInsideTheGridUpTo350Pixels) {
@@ -288,6 +344,8 @@ TEST(RenderVolume, ShortcutsMatchTheReference) {
         {"field reused by the rays", ConfigOf(kTables, two), 35, 35, 35, 35, 20, true, true},
         {"cell columns shared by many pixels", ConfigOf(kTables, two), 350, 40, 3, 2, 11, true,
          true},
+        {"flat absorption reuses exp", ConfigOf("2\n0 1.5\n100 1.5\n0\n", two), 40, 30, 20, 20, 30,
+         true, false},
         {"zero absorption skips exp", ConfigOf("4\n0 0\n40 0\n40 2\n70 0\n0\n", two), 50, 30, 25,
          20, 30, true, false},
         {"switches off skip the field", ConfigOf(kTables, {{0.5, 0.5, 0.5, std::nan("")}}), 20, 20,
@@ -324,13 +382,14 @@ TEST(RenderVolume, RandomSmallConfigurationsMatchTheReference) {
             for (int n = 0; n < knots; ++n) {
                 // Mostly increasing, sometimes repeated or going back.
                 index = std::min(100, below(4) == 0 ? index : below(101));
-                tables += std::to_string(index);
+                char line[80];
                 if (absorptionTable) {
-                    tables += " " + Real(unit(rng) * 4) + "\n";
+                    std::snprintf(line, sizeof line, "%d %.17g\n", index, unit(rng) * 4);
                 } else {
-                    tables += " " + std::to_string(below(256)) + " " + std::to_string(below(256)) +
-                              " " + std::to_string(below(256)) + "\n";
+                    std::snprintf(line, sizeof line, "%d %d %d %d\n", index, below(256),
+                                  below(256), below(256));
                 }
+                tables += line;
             }
         }
         const int nx = 1 + below(9), ny = 1 + below(9), nz = 1 + below(12);
