@@ -272,3 +272,21 @@ TEST(VolumeConfig, OpenConfigurationReportsEveryFailureOnce) {
     EXPECT_EQ(sink.messages, (std::vector<std::pair<std::string, MessageIcon>>(3, message)));
     fs::remove_all(dir);
 }
+
+TEST(VolumeConfig, ShippedSamplesLoad) {
+    namespace fs = std::filesystem;
+    int found = 0;
+    for (const auto& entry : fs::directory_iterator(CORVANE_SAMPLES_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("corvane-") && name.ends_with(".cfg")) {
+            SCOPED_TRACE(name);
+            CapturingSink sink;
+            CCorvaneDoc doc;
+            EXPECT_TRUE(doc.OpenConfiguration(entry.path().string()));
+            EXPECT_FALSE(doc.m_charges.empty());
+            EXPECT_FALSE(doc.m_absorptionGraph.empty());
+            ++found;
+        }
+    }
+    EXPECT_GE(found, 2);
+}
