@@ -48,6 +48,10 @@ CCorvaneDoc& Scene(int charges) {
 
 void BM_RenderVolume350(benchmark::State& state) {
     CCorvaneDoc& doc = Scene(static_cast<int>(state.range(0)));
+    // The first render of a process also pays for fresh memory (the system
+    // zeroes every page of the field store); later renders reuse it. This
+    // times the later ones.
+    doc.RenderVolume(350, 350, 350);
     for (auto _ : state) {
         doc.RenderVolume(350, 350, 350);
         benchmark::DoNotOptimize(doc.m_zoneC.GetPixel(175, 175));

@@ -2,17 +2,11 @@
 
 #include "volume/TransferTables.h"
 
-#include <cstddef>
 #include <immintrin.h>
 
 // GCC 12 warns about the undefined pass-through operand inside its own
 // AVX-512 intrinsics.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-
-// The vector path reads the emission tables as plain doubles, r g b r g b.
-static_assert(sizeof(CorvaneFloatColor) == 3 * sizeof(double) &&
-              offsetof(CorvaneFloatColor, g) == sizeof(double) &&
-              offsetof(CorvaneFloatColor, b) == 2 * sizeof(double));
 
 namespace {
 
@@ -58,34 +52,18 @@ __attribute__((target("avx512f"))) void RangeAvx512(const double* values, int co
     RangeScalar(values + k, count - k, min, max);
 }
 
-bool SamplesScalar(const double* values, int count, double min, double range,
-                   const TransferTableView& t, const LayerSamples& out) {
+bool SamplesScalar(const double* values, int count, double min, double range, const double* after,
+                   const double* before, const LayerSamples& out) {
     for (int k = 0; k < count; ++k) {
         TableSlot slot{};
         if (!SlotAt((values[k] - min) / range, slot)) {
             return false;
         }
-        out.absorption[k] = SampleAbsorption(t.absorptionAfter, t.absorptionBefore, slot);
-        if (out.red != nullptr) {
-            const CorvaneFloatColor c = SampleEmission(t.emissionAfter, t.emissionBefore, slot);
-            out.red[k] = c.r;
-            out.green[k] = c.g;
-            out.blue[k] = c.b;
-        }
+        out.index[k] = slot.a;
+        out.fraction[k] = slot.f;
+        out.absorption[k] = SampleAbsorption(after, before, slot);
     }
     return true;
-}
-
-// (1 - f) after[a] + f before[a + 1] on doubles `stride` apart: the products
-// are the scalar ones (multiplication commutes bit for bit).
-__attribute__((target("avx512f"))) __m512d Interpolate(const double* after, const double* before,
-                                                       __m256i index, int stride, __m512d frac) {
-    const __m256i at = _mm256_mullo_epi32(index, _mm256_set1_epi32(stride));
-    const __m512d right = _mm512_i32gather_pd(at, after, 8);
-    const __m512d left =
-        _mm512_i32gather_pd(_mm256_add_epi32(at, _mm256_set1_epi32(stride)), before, 8);
-    return _mm512_add_pd(_mm512_mul_pd(_mm512_sub_pd(_mm512_set1_pd(1.0), frac), right),
-                         _mm512_mul_pd(frac, left));
 }
 
 // Whole blocks of 8 layers only; returns how many layers it did, or -1 when
@@ -94,15 +72,14 @@ __attribute__((target("avx512f"))) __m512d Interpolate(const double* after, cons
 // halves of the vector registers are dirty, and the compiler does not clean
 // them before every call out of a vector function.
 __attribute__((target("avx512f"))) int SamplesAvx512(const double* values, int count, double min,
-                                                     double range, const TransferTableView& t,
+                                                     double range, const double* after,
+                                                     const double* before,
                                                      const LayerSamples& out) {
     const __m512d vmin = _mm512_set1_pd(min);
     const __m512d vrange = _mm512_set1_pd(range);
     const __m512d zero = _mm512_setzero_pd();
     const __m512d one = _mm512_set1_pd(1.0);
     const __m512d hundred = _mm512_set1_pd(100.0);
-    const double* emissionAfter = &t.emissionAfter[0].r;
-    const double* emissionBefore = &t.emissionBefore[0].r;
     int k = 0;
     for (; k + 8 <= count; k += 8) {
         __m512d u = _mm512_div_pd(_mm512_sub_pd(_mm512_loadu_pd(values + k), vmin), vrange);
@@ -116,16 +93,14 @@ __attribute__((target("avx512f"))) int SamplesAvx512(const double* values, int c
         // Truncation toward zero, as the scalar conversion to int.
         const __m256i index = _mm512_cvttpd_epi32(scaled);
         const __m512d frac = _mm512_sub_pd(scaled, _mm512_cvtepi32_pd(index));
+        const __m512d right = _mm512_i32gather_pd(index, after, 8);
+        const __m512d left =
+            _mm512_i32gather_pd(_mm256_add_epi32(index, _mm256_set1_epi32(1)), before, 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.index + k), index);
+        _mm512_storeu_pd(out.fraction + k, frac);
         _mm512_storeu_pd(out.absorption + k,
-                         Interpolate(t.absorptionAfter, t.absorptionBefore, index, 1, frac));
-        if (out.red != nullptr) {
-            _mm512_storeu_pd(out.red + k,
-                             Interpolate(emissionAfter, emissionBefore, index, 3, frac));
-            _mm512_storeu_pd(out.green + k,
-                             Interpolate(emissionAfter + 1, emissionBefore + 1, index, 3, frac));
-            _mm512_storeu_pd(out.blue + k,
-                             Interpolate(emissionAfter + 2, emissionBefore + 2, index, 3, frac));
-        }
+                         _mm512_add_pd(_mm512_mul_pd(_mm512_sub_pd(one, frac), right),
+                                       _mm512_mul_pd(frac, left)));
     }
     _mm256_zeroupper();
     return k;
@@ -142,15 +117,14 @@ void ColumnRange(SimdLevel level, const double* values, int count, double& min, 
 }
 
 bool SampleColumn(SimdLevel level, const double* values, int count, double min, double range,
-                  const TransferTableView& tables, const LayerSamples& out) {
+                  const double* after, const double* before, const LayerSamples& out) {
     int done = 0;
     if (level == SimdLevel::Avx512) {
-        done = SamplesAvx512(values, count, min, range, tables, out);
+        done = SamplesAvx512(values, count, min, range, after, before, out);
         if (done < 0) {
             return false;
         }
     }
-    const auto rest = [&](double* p) { return p != nullptr ? p + done : nullptr; };
-    return SamplesScalar(values + done, count - done, min, range, tables,
-                         {out.absorption + done, rest(out.red), rest(out.green), rest(out.blue)});
+    return SamplesScalar(values + done, count - done, min, range, after, before,
+                         {out.index + done, out.fraction + done, out.absorption + done});
 }

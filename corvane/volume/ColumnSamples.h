@@ -1,6 +1,5 @@
 #pragma once
 
-#include "store/FloatColor.h"
 #include "volume/ChargeField.h"
 
 // Vector passes over the field values of one cell column (nz layers), each
@@ -11,25 +10,17 @@
 // since field values are never -0, the order of visits does not matter.
 void ColumnRange(SimdLevel level, const double* values, int count, double& min, double& max);
 
-struct TransferTableView {
-    const double* absorptionAfter;
-    const double* absorptionBefore;
-    const CorvaneFloatColor* emissionAfter;
-    const CorvaneFloatColor* emissionBefore;
-};
-
-// Where the samples of one column go, count doubles each. Emission is
-// sampled only when red is not null.
+// Where the samples of one column go, count entries each: the table slot of
+// every layer (SlotAt's a and f) and the absorption there.
 struct LayerSamples {
+    int* index;
+    double* fraction;
     double* absorption;
-    double* red;
-    double* green;
-    double* blue;
 };
 
-// For each layer k < count: u = (values[k] - min) / range and the transfer
-// functions there, as CCorvaneDoc::AbsorptionAt and EmissionAt give them.
-// Returns false when some u is not a number; what was written then is
-// meaningless.
+// For each layer k < count: u = (values[k] - min) / range, its table slot and
+// the absorption there, (1 - f) after[a] + f before[a + 1], as
+// CCorvaneDoc::AbsorptionAt gives it. Returns false when some u is not a
+// number; what was written then is meaningless.
 bool SampleColumn(SimdLevel level, const double* values, int count, double min, double range,
-                  const TransferTableView& tables, const LayerSamples& out);
+                  const double* after, const double* before, const LayerSamples& out);

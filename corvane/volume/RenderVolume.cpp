@@ -41,6 +41,7 @@
 #include "volume/ColumnSamples.h"
 #include "volume/FieldStore.h"
 #include "volume/RenderProgress.h"
+#include "volume/TransferTables.h"
 #include "volume/VolumeParams.h"
 
 #include <chrono>
@@ -202,16 +203,18 @@ bool CCorvaneDoc::RenderVolume(int nx, int ny, int nz, RenderProgress* progress)
         // One cache line apart, so that threads never write to a line the
         // other one reads.
         struct alignas(64) Scratch {
-            std::vector<double> parts, line, absorption, red, green, blue, exps;
+            std::vector<double> parts, line, fraction, absorption, exps;
+            std::vector<int> index;
             double min = kMinStart, max = kMaxStart;
         };
         std::vector<Scratch> scratch(static_cast<std::size_t>(crew.Size()));
         for (Scratch& s : scratch) {
             s.parts.resize(lines.Charges());
             s.line.resize(padded);
-            for (std::vector<double>* v : {&s.absorption, &s.red, &s.green, &s.blue, &s.exps}) {
+            for (std::vector<double>* v : {&s.fraction, &s.absorption, &s.exps}) {
                 v->resize(static_cast<std::size_t>(nz));
             }
+            s.index.resize(static_cast<std::size_t>(nz));
         }
 
         // Range pass, one grid row per item; keeps the lines that rays read.
@@ -246,8 +249,6 @@ bool CCorvaneDoc::RenderVolume(int nx, int ny, int nz, RenderProgress* progress)
             }
         }
         const double range = max - min;
-        const TransferTableView tables{m_absorptionAfter.data(), m_absorptionBefore.data(),
-                                       m_emissionAfter.data(), m_emissionBefore.data()};
 
         // Ray pass, one row of cell columns per item.
         crew.For(static_cast<int>(nY), [&](int a, int worker) {
@@ -263,9 +264,9 @@ bool CCorvaneDoc::RenderVolume(int nx, int ny, int nz, RenderProgress* progress)
                     lines.Line(level, (cellX + 0.5) / nx, y, s.parts.data(), f);
                 }
                 Light light;
-                const LayerSamples samples{s.absorption.data(), emission ? s.red.data() : nullptr,
-                                           s.green.data(), s.blue.data()};
-                if (!SampleColumn(level, f, nz, min, range, tables, samples)) {
+                const LayerSamples samples{s.index.data(), s.fraction.data(), s.absorption.data()};
+                if (!SampleColumn(level, f, nz, min, range, m_absorptionAfter.data(),
+                                  m_absorptionBefore.data(), samples)) {
                     light.failed = true;
                 } else {
                     if (absorption) {
@@ -283,10 +284,13 @@ bool CCorvaneDoc::RenderVolume(int nx, int ny, int nz, RenderProgress* progress)
                     for (int k = nz - 1; k >= 0; --k) {
                         const auto at = static_cast<std::size_t>(k);
                         if (emission) {
+                            const FloatColor c =
+                                SampleEmission(m_emissionAfter.data(), m_emissionBefore.data(),
+                                               TableSlot{s.index[at], s.fraction[at]});
                             const double w = light.t / nz;
-                            light.r = light.r + s.red[at] * w;
-                            light.g = light.g + s.green[at] * w;
-                            light.b = light.b + s.blue[at] * w;
+                            light.r = light.r + c.r * w;
+                            light.g = light.g + c.g * w;
+                            light.b = light.b + c.b * w;
                         }
                         if (absorption) {
                             light.t = light.t * s.exps[at];

@@ -7,6 +7,7 @@
 #include "volume/ChargeField.h"
 #include "volume/ColumnSamples.h"
 #include "volume/RenderProgress.h"
+#include "volume/TransferTables.h"
 
 #include <gtest/gtest.h>
 
@@ -212,8 +213,6 @@ TEST(VolumeField, ColumnPassesMatchTheScalarSteps) {
     values[6] = 10.0;
     values[17] = kInf;
     values[18] = -kInf;
-    const TransferTableView tables{doc.m_absorptionAfter.data(), doc.m_absorptionBefore.data(),
-                                   doc.m_emissionAfter.data(), doc.m_emissionBefore.data()};
     for (const SimdLevel level : SupportedSimdLevels()) {
         for (const int count : {0, 1, 7, 8, 9, 16, 17, 40}) {
             SCOPED_TRACE(testing::Message() << "level " << int(level) << ", " << count);
@@ -235,17 +234,24 @@ TEST(VolumeField, ColumnPassesMatchTheScalarSteps) {
             EXPECT_EQ(min, expectedMin);
             EXPECT_EQ(max, expectedMax);
 
-            std::vector<double> absorption(count), red(count), green(count), blue(count);
-            ASSERT_TRUE(SampleColumn(level, values.data(), count, 0.0, 10.0, tables,
-                                     {absorption.data(), red.data(), green.data(), blue.data()}));
+            std::vector<int> index(count);
+            std::vector<double> fraction(count), absorption(count);
+            const LayerSamples samples{index.data(), fraction.data(), absorption.data()};
+            const double* after = doc.m_absorptionAfter.data();
+            const double* before = doc.m_absorptionBefore.data();
+            ASSERT_TRUE(
+                SampleColumn(level, values.data(), count, 0.0, 10.0, after, before, samples));
             for (int k = 0; k < count; ++k) {
                 const double u = (values[k] - 0.0) / 10.0;
                 EXPECT_EQ(absorption[k], doc.AbsorptionAt(u)) << k;
-                EXPECT_EQ(FloatColor(red[k], green[k], blue[k]), doc.EmissionAt(u)) << k;
+                EXPECT_EQ(SampleEmission(doc.m_emissionAfter.data(), doc.m_emissionBefore.data(),
+                                         {index[k], fraction[k]}),
+                          doc.EmissionAt(u))
+                    << k;
             }
             if (count > 2) {
-                EXPECT_FALSE(SampleColumn(level, withNaN.data(), count, 0.0, 10.0, tables,
-                                          {absorption.data(), nullptr, nullptr, nullptr}));
+                EXPECT_FALSE(
+                    SampleColumn(level, withNaN.data(), count, 0.0, 10.0, after, before, samples));
             }
         }
     }
@@ -386,8 +392,8 @@ TEST(RenderVolume, RandomSmallConfigurationsMatchTheReference) {
                 if (absorptionTable) {
                     std::snprintf(line, sizeof line, "%d %.17g\n", index, unit(rng) * 4);
                 } else {
-                    std::snprintf(line, sizeof line, "%d %d %d %d\n", index, below(256),
-                                  below(256), below(256));
+                    std::snprintf(line, sizeof line, "%d %d %d %d\n", index, below(256), below(256),
+                                  below(256));
                 }
                 tables += line;
             }
