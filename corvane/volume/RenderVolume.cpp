@@ -47,11 +47,8 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <cstdlib>
 #include <exception>
-#include <memory>
 #include <mutex>
-#include <sys/mman.h>
 #include <thread>
 #include <vector>
 
@@ -223,7 +220,9 @@ bool CCorvaneDoc::RenderVolume(int nx, int ny, int nz, RenderProgress* progress)
             double rowMin = s.min;
             double rowMax = s.max;
             const int rowSlot = rows.slotOfCell[static_cast<std::size_t>(i)];
-            for (int j = 0; j < nx; ++j) {
+            // A cancel is honoured between lines: what a row leaves half done is
+            // never used.
+            for (int j = 0; j < nx && !crew.Cancelled(); ++j) {
                 const int columnSlot = columns.slotOfCell[static_cast<std::size_t>(j)];
                 double* out = rowSlot >= 0 && columnSlot >= 0
                                   ? field.get() + (rowSlot * nX + columnSlot) * padded
@@ -254,7 +253,7 @@ bool CCorvaneDoc::RenderVolume(int nx, int ny, int nz, RenderProgress* progress)
         crew.For(static_cast<int>(nY), [&](int a, int worker) {
             Scratch& s = scratch[static_cast<std::size_t>(worker)];
             const double y = (rows.cells[static_cast<std::size_t>(a)] + 0.5) / ny;
-            for (std::size_t b = 0; b < nX; ++b) {
+            for (std::size_t b = 0; b < nX && !crew.Cancelled(); ++b) {
                 const std::size_t slot = a * nX + b;
                 double* f = field.get() + slot * padded;
                 const int cellX = columns.cells[b];
