@@ -108,6 +108,11 @@ public:
     // point (the rest as Resize left them) and InvalidArgumentError is thrown.
     // Returns false, with zone C untouched, when progress was cancelled.
     bool RenderVolume(int nx, int ny, int nz, RenderProgress* progress = nullptr);
+    // The same into target instead of zone C, only reading the document: for
+    // a render on another thread while the window keeps showing it. target
+    // must not be zone B.
+    bool RenderVolumeTo(Raster& target, int nx, int ny, int nz,
+                        RenderProgress* progress = nullptr) const;
 
     // Filters: read m_zoneB, write m_zoneC (defined under filters/)
     void Desaturate();

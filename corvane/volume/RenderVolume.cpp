@@ -172,6 +172,11 @@ private:
 } // namespace
 
 bool CCorvaneDoc::RenderVolume(int nx, int ny, int nz, RenderProgress* progress) {
+    return RenderVolumeTo(m_zoneC, nx, ny, nz, progress);
+}
+
+bool CCorvaneDoc::RenderVolumeTo(Raster& target, int nx, int ny, int nz,
+                                 RenderProgress* progress) const {
     for (const int layers : {nx, ny, nz}) {
         if (layers < kLayersMin || layers > kLayersMax) {
             throw InvalidArgumentError("layer count out of range");
@@ -306,10 +311,10 @@ bool CCorvaneDoc::RenderVolume(int nx, int ny, int nz, RenderProgress* progress)
         crew.Report();
     }
 
-    m_zoneC.Resize(width, height);
+    target.Resize(width, height);
     for (int i = 0; i < height; ++i) {
         const auto in = m_zoneB.Row(i);
-        const auto out = m_zoneC.Row(i);
+        const auto out = target.Row(i);
         const std::size_t base = static_cast<std::size_t>(rows.slotOfPixel[std::size_t(i)]) * nX;
         for (int j = 0; j < width; ++j) {
             const Light& light =
