@@ -177,8 +177,9 @@ bool CCorvaneDoc::RenderVolume(int nx, int ny, int nz, RenderProgress* progress)
 
 bool CCorvaneDoc::RenderVolumeTo(Raster& target, int nx, int ny, int nz,
                                  RenderProgress* progress) const {
-    for (const int layers : {nx, ny, nz}) {
-        if (layers < kLayersMin || layers > kLayersMax) {
+    const int layers[] = {nx, ny, nz};
+    for (std::size_t i = 0; i < kLayerParams.size(); ++i) {
+        if (layers[i] < kLayerParams[i].min || layers[i] > kLayerParams[i].max) {
             throw InvalidArgumentError("layer count out of range");
         }
     }
