@@ -161,8 +161,9 @@ TEST_F(VolumeBatch, RendersAsTheDocumentDoes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.switches);
-        const RunResult run = Corvane(std::string("--open @in.bmp --select 0,0 --config @volume.cfg ") +
-                                c.switches + " --render 30,20,40 --save @out.bmp");
+        const RunResult run =
+            Corvane(std::string("--open @in.bmp --select 0,0 --config @volume.cfg ") + c.switches +
+                    " --render 30,20,40 --save @out.bmp");
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(ReadText(Path("out.bmp")), CoreRender(30, 20, 40, c.absorption, c.emission));
