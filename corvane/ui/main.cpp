@@ -5,6 +5,7 @@
 
 #include <iostream>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -12,7 +13,7 @@ int main(int argc, char** argv) {
     // QApplication: constructing one needs a display.
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (IsBatchCommandLine(arguments)) {
-        return RunBatch(arguments, std::cout, std::cerr);
+        return RunBatch(arguments, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
     }
     QApplication application(argc, argv);
     CCorvaneApp app;
