@@ -62,8 +62,9 @@ double Quantise(double channel, int levels) {
 void CCorvaneDoc::FloydSteinbergDither(int redLevels, int greenLevels, int blueLevels) {
     // Fewer than two levels would divide by zero; the dialog and the batch
     // parser never pass such counts.
-    for (int levels : {redLevels, greenLevels, blueLevels}) {
-        if (!kDitherLevelsParam.Accepts(levels)) {
+    const int levels[] = {redLevels, greenLevels, blueLevels};
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (levels[k] < kDitherLevelsParams[k].min || levels[k] > kDitherLevelsParams[k].max) {
             throw InvalidArgumentError("dither levels out of range");
         }
     }

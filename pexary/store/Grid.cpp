@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <utility>
 
 Grid::Grid(int width, int height) {
     resize(width, height);
@@ -45,10 +44,4 @@ void Grid::resizeForOverwrite(int width, int height) {
     }
     width_ = width;
     height_ = height;
-}
-
-void Grid::swap(Grid& other) noexcept {
-    std::swap(width_, other.width_);
-    std::swap(height_, other.height_);
-    cells_.swap(other.cells_);
 }

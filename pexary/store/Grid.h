@@ -38,7 +38,6 @@ public:
     // picture. If it throws (negative size, no memory) the grid is unchanged.
     void resizeForOverwrite(int width, int height);
 
-    void swap(Grid& other) noexcept;
     bool operator==(const Grid& other) const = default;
 
 private:

@@ -7,10 +7,7 @@
 
 namespace {
 
-constexpr std::array kPoint = {intField("X"), intField("Y")};
-constexpr std::array kGamma = {realField("G", &kGammaParam)};
-constexpr std::array kBrightness = {intField("N", &kBrightnessParam)};
-constexpr std::array kContrast = {realField("K", &kContrastParam)};
+constexpr ParamField kPoint[] = {intField("X"), intField("Y")};
 
 using S = StepShape;
 using R = StepRun;
@@ -41,11 +38,11 @@ constexpr std::array kSteps = {
               "Delete G-canal"},
     BatchStep{"--delete-b", S::None, {}, R::Command, ID_DELETE_B_CANAL,
               "Delete B-canal"},
-    BatchStep{"--gamma", S::Numbers, kGamma, R::Command, ID_GAMMA_CORRECTION,
+    BatchStep{"--gamma", S::Numbers, kGammaFields, R::Command, ID_GAMMA_CORRECTION,
               "Gamma correction with exponent G"},
-    BatchStep{"--brightness", S::Numbers, kBrightness, R::Command, ID_BRIGHTNESS,
+    BatchStep{"--brightness", S::Numbers, kBrightnessFields, R::Command, ID_BRIGHTNESS,
               "Brightness, shifting every component by N"},
-    BatchStep{"--contrast", S::Numbers, kContrast, R::Command, ID_CONTRAST,
+    BatchStep{"--contrast", S::Numbers, kContrastFields, R::Command, ID_CONTRAST,
               "Contrast with factor K"},
     BatchStep{"--absorption", S::OnOff, {}, R::SwitchTo, ID_ABSORPTION,
               "set the renderer's absorption switch"},

@@ -176,9 +176,10 @@ TEST(FloydSteinbergDither, LevelsOutsideTheRangeAreRefused) {
                      InvalidArgumentError);
         EXPECT_EQ(doc.m_zoneC, before);
     }
-    EXPECT_EQ(kDitherLevelsParam.minValue, 2);
-    EXPECT_EQ(kDitherLevelsParam.maxValue, 256);
-    EXPECT_EQ(kDitherLevelsParam.defaultValue, 2);
+    for (const IntParam& param : kDitherLevelsParams) {
+        EXPECT_EQ(param.min, 2) << param.name;
+        EXPECT_EQ(param.max, 256) << param.name;
+    }
 }
 
 TEST(Dithering, EmptyZoneBEmptiesZoneC) {

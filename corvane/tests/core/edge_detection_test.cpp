@@ -1,6 +1,5 @@
 #include "raster_of.h"
 
-#include "filters/EdgeDetection.h"
 #include "store/CCorvaneDoc.h"
 #include "store/Raster.h"
 
@@ -129,7 +128,7 @@ TEST(EdgeDetection, EmptyZoneBEmptiesZoneC) {
     for (EdgeFilter filter : {&CCorvaneDoc::FindEdgesSobel, &CCorvaneDoc::FindEdgesRoberts}) {
         CCorvaneDoc doc;
         doc.m_zoneC = NoiseOf(3, 2, 1);
-        (doc.*filter)(kEdgeThresholdParam.defaultValue);
+        (doc.*filter)(15);
         EXPECT_EQ(doc.m_zoneC, Raster());
     }
 }
