@@ -301,35 +301,15 @@ TEST_F(CorvaneBatch, HelpListsEveryStepWithItsParameter) {
     const Outcome run = Corvane("--select x --help");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    for (const char* head : {"--open FILE ",
-                             "--new ",
-                             "--select X,Y ",
-                             "--click X,Y ",
-                             "--save FILE ",
-                             "--desaturate ",
-                             "--invert ",
-                             "--ordered-dithering ",
-                             "--floyd-steinberg R,G,B ",
-                             "--double ",
-                             "--roberts T ",
-                             "--sobel T ",
-                             "--blur ",
-                             "--sharpen ",
-                             "--emboss ",
-                             "--watercolor ",
-                             "--copy-right ",
-                             "--copy-left ",
-                             "--absorption on|off ",
-                             "--emission on|off ",
-                             "--help ",
-                             "--version "}) {
+    for (const char* head :
+         {"--open FILE ", "--new ", "--select X,Y ", "--click X,Y ", "--save FILE ",
+          "--desaturate ", "--invert ", "--copy-right ", "--copy-left ", "--absorption on|off ",
+          "--emission on|off ", "--help ", "--version "}) {
         EXPECT_NE(run.out.find(std::string("\n  ") + head), std::string::npos) << head;
     }
     EXPECT_TRUE(run.out.starts_with("usage: corvane STEP...\n"));
 }
 
-// Each filter step gives what its operation gives on the same zone B, with
-// the step's numbers as the operation's parameters.
 TEST_F(CorvaneBatch, FilterStepsMatchTheirOperations) {
     struct Case {
         const char* step;
@@ -356,6 +336,18 @@ TEST_F(CorvaneBatch, FilterStepsMatchTheirOperations) {
         EXPECT_EQ(run.err, "");
         EXPECT_TRUE(ReadBytes(Path("out.bmp")) == CoreResult(40, 90, c.operation));
     }
+}
+
+TEST_F(CorvaneBatch, HelpListsTheFilterSteps) {
+    const Outcome run = Corvane("--help");
+    EXPECT_EQ(run.status, 0);
+    for (const char* head :
+         {"--ordered-dithering ", "--floyd-steinberg R,G,B ", "--double ", "--roberts T ",
+          "--sobel T ", "--blur ", "--sharpen ", "--emboss ", "--watercolor "}) {
+        EXPECT_NE(run.out.find(std::string("\n  ") + head), std::string::npos) << head;
+    }
+    EXPECT_NE(run.out.find("levels per channel (2..256 each)"), std::string::npos);
+    EXPECT_NE(run.out.find("threshold T (0..360)"), std::string::npos);
 }
 
 // Numbers outside the dialogs' ranges are refused with the dialogs' messages.
