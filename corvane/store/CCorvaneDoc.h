@@ -117,6 +117,20 @@ public:
     // Filters: read m_zoneB, write m_zoneC (defined under filters/)
     void Desaturate();
     void Invert();
+    void Blur();
+    void Sharpen();
+    // Grey first (into m_scratch), then the emboss kernel.
+    void Emboss();
+    // 5 x 5 median (into m_scratch), then Sharpen.
+    void Watercolor();
+    void OrderedDither();
+    // Levels per channel, each in kDitherLevelsParams' range; other counts
+    // throw InvalidArgumentError before anything changes.
+    void FloydSteinbergDither(int redLevels, int greenLevels, int blueLevels);
+    void FindEdgesSobel(int threshold);
+    void FindEdgesRoberts(int threshold);
+    // Zone B at twice its size, centre-cropped to at most kZoneSize square.
+    void DoubleSize();
 
     bool IsAbsorptionEnabled() const { return m_absorptionEnabled; }
     bool IsEmissionEnabled() const { return m_emissionEnabled; }

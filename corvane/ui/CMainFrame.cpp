@@ -1,5 +1,7 @@
 #include "ui/CMainFrame.h"
 
+#include "filters/dialogs/CCorvane_DitherDialog.h"
+#include "filters/dialogs/CCorvane_EdgeDialog.h"
 #include "res/ToolbarImages.h"
 #include "ui/CCorvaneApp.h"
 #include "ui/CCorvaneView.h"
@@ -397,11 +399,16 @@ bool CMainFrame::RunWithProgress(const std::function<void(RenderProgress&)>& wor
 }
 
 bool CMainFrame::FillParameters(int commandId, ParamList params, std::span<int> values) {
-    // One case per command with parameters: its dialog, preset from values,
-    // e.g. return CCorvane_SomeDialog(this).AskIntegers(kSomeEdits, params, values);
+    // One case per command with parameters: its dialog, preset from values.
     switch (commandId) {
     case cmd::kRenderVolume:
         return CCorvane_VRDialog(this).AskIntegers(CCorvane_VRDialog::kLayerEdits, params, values);
+    case cmd::kFloydSteinberg:
+        return CCorvane_DitherDialog(this).AskIntegers(CCorvane_DitherDialog::kEditIds, params,
+                                                       values);
+    case cmd::kRoberts:
+    case cmd::kSobel:
+        return CCorvane_EdgeDialog(this).AskIntegers(CCorvane_EdgeDialog::kEditIds, params, values);
     default:
         throw std::logic_error("no dialog for command " + std::to_string(commandId));
     }

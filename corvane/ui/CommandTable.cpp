@@ -1,5 +1,7 @@
 #include "ui/CommandTable.h"
 
+#include "filters/Dithering.h"
+#include "filters/EdgeDetection.h"
 #include "store/MessageSink.h"
 #include "ui/CommandIds.h"
 #include "ui/CorvaneSession.h"
@@ -80,6 +82,44 @@ void OnDesaturate(CommandContext& c) {
 void OnInvert(CommandContext& c) {
     c.session.RunFilterCommand([](CCorvaneDoc& doc) { doc.Invert(); });
 }
+void OnOrderedDithering(CommandContext& c) {
+    c.session.RunFilterCommand([](CCorvaneDoc& doc) { doc.OrderedDither(); });
+}
+void OnFloydSteinberg(CommandContext& c) {
+    CorvaneSession& s = c.session;
+    RunParameterCommand(c, cmd::kFloydSteinberg,
+                        {&s.m_ditherRedLevels, &s.m_ditherGreenLevels, &s.m_ditherBlueLevels},
+                        [&s](CCorvaneDoc& doc) {
+                            doc.FloydSteinbergDither(s.m_ditherRedLevels, s.m_ditherGreenLevels,
+                                                     s.m_ditherBlueLevels);
+                        });
+}
+void OnDouble(CommandContext& c) {
+    c.session.RunFilterCommand([](CCorvaneDoc& doc) { doc.DoubleSize(); });
+}
+// Roberts and Sobel share one remembered threshold.
+void OnRoberts(CommandContext& c) {
+    CorvaneSession& s = c.session;
+    RunParameterCommand(c, cmd::kRoberts, {&s.m_edgeThreshold},
+                        [&s](CCorvaneDoc& doc) { doc.FindEdgesRoberts(s.m_edgeThreshold); });
+}
+void OnSobel(CommandContext& c) {
+    CorvaneSession& s = c.session;
+    RunParameterCommand(c, cmd::kSobel, {&s.m_edgeThreshold},
+                        [&s](CCorvaneDoc& doc) { doc.FindEdgesSobel(s.m_edgeThreshold); });
+}
+void OnBlur(CommandContext& c) {
+    c.session.RunFilterCommand([](CCorvaneDoc& doc) { doc.Blur(); });
+}
+void OnSharpen(CommandContext& c) {
+    c.session.RunFilterCommand([](CCorvaneDoc& doc) { doc.Sharpen(); });
+}
+void OnEmboss(CommandContext& c) {
+    c.session.RunFilterCommand([](CCorvaneDoc& doc) { doc.Emboss(); });
+}
+void OnWatercolor(CommandContext& c) {
+    c.session.RunFilterCommand([](CCorvaneDoc& doc) { doc.Watercolor(); });
+}
 void OnCopyRight(CommandContext& c) {
     c.session.OnCopyRight();
 }
@@ -154,25 +194,25 @@ const std::array kRows{
     CommandRow{cmd::kInvert, "&Invert", nullptr, "Invert image", "Invert",
                nullptr, nullptr, {}, OnInvert},
     CommandRow{cmd::kOrderedDithering, "&Ordered Dithering", nullptr, "Ordered dithering",
-               "Ordered dithering", nullptr, nullptr, {}, nullptr},
+               "Ordered dithering", nullptr, nullptr, {}, OnOrderedDithering},
     CommandRow{cmd::kFloydSteinberg, "&Floyd-Steinberg Dithering...", nullptr,
                "Floyd-Stainberg dithering", "Floyd-Stainberg dithering",
-               nullptr, nullptr, {}, nullptr},
+               nullptr, nullptr, kDitherLevelsParams, OnFloydSteinberg},
     CommandRow{cmd::kDouble, "&Double", nullptr, "Double image", "Double",
-               nullptr, nullptr, {}, nullptr},
+               nullptr, nullptr, {}, OnDouble},
     CommandRow{cmd::kRoberts, "Find Ed&ges (Roberts)...", nullptr,
                "Find edges using Roberts operator", "Find edges (Roberts)",
-               nullptr, nullptr, {}, nullptr},
+               nullptr, nullptr, kEdgeThresholdParams, OnRoberts},
     CommandRow{cmd::kSobel, "Find Edges (Sobel)...", nullptr, "Find edges using Sobel operator",
-               "Find edges (Sobel)", nullptr, nullptr, {}, nullptr},
+               "Find edges (Sobel)", nullptr, nullptr, kEdgeThresholdParams, OnSobel},
     CommandRow{cmd::kBlur, "&Blur", nullptr, "Blur image", "Blur",
-               nullptr, nullptr, {}, nullptr},
+               nullptr, nullptr, {}, OnBlur},
     CommandRow{cmd::kSharpen, "S&harpen", nullptr, "Sharpen image", "Sharpen",
-               nullptr, nullptr, {}, nullptr},
+               nullptr, nullptr, {}, OnSharpen},
     CommandRow{cmd::kEmboss, "&Emboss", nullptr, "Emboss", "Emboss",
-               nullptr, nullptr, {}, nullptr},
+               nullptr, nullptr, {}, OnEmboss},
     CommandRow{cmd::kWatercolor, "&Watercolor", nullptr, "Watercolor", "Watercolor",
-               nullptr, nullptr, {}, nullptr},
+               nullptr, nullptr, {}, OnWatercolor},
     CommandRow{cmd::kCopyRight, "Copy &Right", nullptr, "Copy image from zone B to zone C",
                "Copy right", nullptr, nullptr, {}, OnCopyRight},
     CommandRow{cmd::kCopyLeft, "Copy &Left", nullptr, "Copy image from zone C to zone B",

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -307,6 +308,73 @@ TEST_F(CorvaneBatch, HelpListsEveryStepWithItsParameter) {
         EXPECT_NE(run.out.find(std::string("\n  ") + head), std::string::npos) << head;
     }
     EXPECT_TRUE(run.out.starts_with("usage: corvane STEP...\n"));
+}
+
+TEST_F(CorvaneBatch, FilterStepsMatchTheirOperations) {
+    struct Case {
+        const char* step;
+        std::function<void(CCorvaneDoc&)> operation;
+    };
+    const Case cases[] = {
+        {"--ordered-dithering", [](CCorvaneDoc& d) { d.OrderedDither(); }},
+        {"--floyd-steinberg 3,2,5", [](CCorvaneDoc& d) { d.FloydSteinbergDither(3, 2, 5); }},
+        {"--double", [](CCorvaneDoc& d) { d.DoubleSize(); }},
+        {"--roberts 20", [](CCorvaneDoc& d) { d.FindEdgesRoberts(20); }},
+        {"--sobel 0", [](CCorvaneDoc& d) { d.FindEdgesSobel(0); }},
+        {"--blur", [](CCorvaneDoc& d) { d.Blur(); }},
+        {"--sharpen", [](CCorvaneDoc& d) { d.Sharpen(); }},
+        {"--emboss", [](CCorvaneDoc& d) { d.Emboss(); }},
+        {"--watercolor", [](CCorvaneDoc& d) { d.Watercolor(); }},
+        // A step's numbers are its own: the second threshold is used.
+        {"--sobel 300 --sobel 5", [](CCorvaneDoc& d) { d.FindEdgesSobel(5); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        const Outcome run =
+            Corvane(std::string("--open @in.bmp --select 90,40 ") + c.step + " --save @out.bmp");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(ReadBytes(Path("out.bmp")) == CoreResult(40, 90, c.operation));
+    }
+}
+
+TEST_F(CorvaneBatch, HelpListsTheFilterSteps) {
+    const Outcome run = Corvane("--help");
+    EXPECT_EQ(run.status, 0);
+    for (const char* head :
+         {"--ordered-dithering ", "--floyd-steinberg R,G,B ", "--double ", "--roberts T ",
+          "--sobel T ", "--blur ", "--sharpen ", "--emboss ", "--watercolor "}) {
+        EXPECT_NE(run.out.find(std::string("\n  ") + head), std::string::npos) << head;
+    }
+    EXPECT_NE(run.out.find("levels per channel (2..256 each)"), std::string::npos);
+    EXPECT_NE(run.out.find("threshold T (0..360)"), std::string::npos);
+}
+
+// Numbers outside the dialogs' ranges are refused with the dialogs' messages.
+TEST_F(CorvaneBatch, FilterParametersOutOfRangeRunNothing) {
+    struct Case {
+        const char* steps;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"--floyd-steinberg 1,2,2",
+         "corvane: --floyd-steinberg 1,2,2: Enter an integer between 2 and 256."},
+        {"--floyd-steinberg 2,2,257",
+         "corvane: --floyd-steinberg 2,2,257: Enter an integer between 2 and 256."},
+        {"--floyd-steinberg 2,2", "corvane: --floyd-steinberg 2,2: expected R,G,B: integers "
+                                  "separated by commas, without spaces"},
+        {"--sobel 361", "corvane: --sobel 361: Enter an integer between 0 and 360."},
+        {"--roberts -1", "corvane: --roberts -1: Enter an integer between 0 and 360."},
+        {"--roberts", "corvane: --roberts: missing parameter T"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        const Outcome run =
+            Corvane(std::string("--open @in.bmp --select 0,0 --blur --save @out.bmp ") + c.steps);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.reason);
+        EXPECT_FALSE(fs::exists(Path("out.bmp")));
+    }
 }
 
 TEST_F(CorvaneBatch, VersionIsPrinted) {
