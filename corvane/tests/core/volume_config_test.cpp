@@ -278,7 +278,7 @@ TEST(VolumeConfig, ShippedSamplesLoad) {
     int found = 0;
     for (const auto& entry : fs::directory_iterator(CORVANE_SAMPLES_DIR)) {
         const std::string name = entry.path().filename().string();
-        if (name.starts_with("corvane-") && name.ends_with(".cfg")) {
+        if (name.ends_with(".cfg")) { // every sample, Pexary's included: one file layout
             SCOPED_TRACE(name);
             CapturingSink sink;
             CCorvaneDoc doc;

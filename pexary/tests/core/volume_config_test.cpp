@@ -178,7 +178,10 @@ TEST(VolumeConfig, LinesAcrossReads) {
 TEST(VolumeConfig, SamplesLoadAndRender) {
     int found = 0;
     for (const auto& entry : std::filesystem::directory_iterator(PEXARY_SAMPLES_DIR)) {
-        if (entry.path().extension() != ".cfg")
+        // Corvane's samples use absorption coefficients above 1, which are
+        // outside this program's range.
+        if (entry.path().extension() != ".cfg" ||
+            entry.path().filename().string().starts_with("corvane-"))
             continue;
         ++found;
         SCOPED_TRACE(entry.path().string());
