@@ -4,6 +4,16 @@ namespace {
 int roundHalfUpTowardZero(double v) {
     return static_cast<int>(v + 0.5);
 }
+
+// Component sums and differences wrap modulo 2^32, as the processor's integer
+// adder does, instead of overflowing: only extreme volume configurations get
+// there, and the fast renderer reproduces the same wrapped values.
+int wrappingAdd(int a, int b) {
+    return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
+}
+int wrappingSub(int a, int b) {
+    return static_cast<int>(static_cast<unsigned>(a) - static_cast<unsigned>(b));
+}
 } // namespace
 
 Color::Color(double red, double green, double blue)
@@ -11,17 +21,19 @@ Color::Color(double red, double green, double blue)
       b(roundHalfUpTowardZero(blue)) {}
 
 Color Color::operator-(const Color& o) const {
-    return Color(double(r - o.r), double(g - o.g), double(b - o.b));
+    return Color(double(wrappingSub(r, o.r)), double(wrappingSub(g, o.g)),
+                 double(wrappingSub(b, o.b)));
 }
 
 Color Color::operator+(const Color& o) const {
-    return Color(double(r + o.r), double(g + o.g), double(b + o.b));
+    return Color(double(wrappingAdd(r, o.r)), double(wrappingAdd(g, o.g)),
+                 double(wrappingAdd(b, o.b)));
 }
 
 Color& Color::operator+=(const Color& o) {
-    r += o.r;
-    g += o.g;
-    b += o.b;
+    r = wrappingAdd(r, o.r);
+    g = wrappingAdd(g, o.g);
+    b = wrappingAdd(b, o.b);
     return *this;
 }
 
