@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/Grid.h"
+#include "store/RgbGrid.h"
 #include "store/ZoneSurface.h"
 
 // A point in the view's client coordinates.
@@ -38,7 +39,7 @@ public:
     int frameHalfHeight = 0;
     int selX = 0;
     int selY = 0;
-    Grid gridA;
+    RgbGrid gridA; // bytes as read: nothing else writes picture A
     Grid gridB;
     Grid gridC;
 
@@ -73,6 +74,7 @@ public:
     // 255). Surface pixels outside w x h keep what they had.
     void paintGrid(const Grid& grid, int w, int h, ZoneSurface& surface);
     void resizeGrid(Grid& grid, int w, int h);
+    void resizeGrid(RgbGrid& grid, int w, int h);
 
     // Filters: each reads gridB and writes gridC (defined under filters/)
     void BlackAndWhite(ZoneSurface& zoneC);
@@ -87,6 +89,7 @@ public:
 private:
     // Resizes `to` to w x h, copies into it the w x h block of `from` that
     // starts at (fromX, fromY), and paints it into `surface`.
-    void copyPicture(const Grid& from, int fromX, int fromY, Grid& to, int w, int h,
+    template <class Source>
+    void copyPicture(const Source& from, int fromX, int fromY, Grid& to, int w, int h,
                      ZoneSurface& surface);
 };
