@@ -47,9 +47,12 @@ bool skip(Archive& ar, std::uint64_t n) {
 }
 
 // File rows hold blue, green, red; picture A holds red, green, blue.
-void swapRedAndBlue(unsigned char* row, std::uint64_t width) {
-    for (std::uint64_t x = 0; x < width; ++x, row += 3)
-        std::swap(row[0], row[2]);
+void toRgb(unsigned char* out, const unsigned char* in, std::uint64_t pixels) {
+    for (std::uint64_t x = 0; x < pixels; ++x, out += 3, in += 3) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+    }
 }
 
 // Turns rows kept in file order (bottom row first) into top-first order.
@@ -97,25 +100,45 @@ BmpReadStatus readBmp(Archive& ar, RgbGrid& grid, int& width, int& height) {
         return BmpReadStatus::unexpectedEndOfFile;
 
     // Everything is read into new storage, so a short file leaves `grid` as
-    // it was.
+    // it was. Rows come through a small buffer, many at a time when they are
+    // short; a row longer than the buffer comes in parts.
+    const std::uint64_t fileRowBytes = rowBytes + padding;
+    const std::uint64_t bandRows =
+        std::max<std::uint64_t>(1, kChunk / std::max<std::uint64_t>(fileRowBytes, 1));
+    const std::uint64_t partBytes = kChunk / 3 * 3;
+    std::vector<unsigned char> buffer(
+        std::size_t(std::min(fileRowBytes * bandRows, std::uint64_t(kChunk))));
     RgbGrid::Bytes bytes;
     if (left)
         bytes.resize(std::size_t(rowBytes * std::uint64_t(h)));
-    for (std::uint64_t i = 0; rowBytes > 0 && i < std::uint64_t(h); ++i) {
-        // File row i (bottom row first) is picture row h - 1 - i.
-        const std::uint64_t at = (left ? std::uint64_t(h) - 1 - i : i) * rowBytes;
-        for (std::uint64_t done = 0; done < rowBytes;) {
-            const std::uint64_t part = std::min<std::uint64_t>(rowBytes - done, kChunk);
-            if (!left)
-                bytes.resize(std::size_t(at + done + part));
-            if (readFully(ar, bytes.data() + at + done, part) < part)
+    // File row i (bottom row first) is picture row h - 1 - i.
+    auto rowAt = [&](std::uint64_t i) {
+        return bytes.data() + (left ? std::uint64_t(h) - 1 - i : i) * rowBytes;
+    };
+    for (std::uint64_t i = 0; rowBytes > 0 && i < std::uint64_t(h);) {
+        if (fileRowBytes <= kChunk) {
+            const std::uint64_t n = std::min(bandRows, std::uint64_t(h) - i);
+            if (readFully(ar, buffer.data(), n * fileRowBytes) < n * fileRowBytes)
                 return BmpReadStatus::unexpectedEndOfFile;
+            if (!left)
+                bytes.resize(std::size_t((i + n) * rowBytes));
+            for (std::uint64_t r = 0; r < n; ++r)
+                toRgb(rowAt(i + r), buffer.data() + r * fileRowBytes, std::uint64_t(w));
+            i += n;
+            continue;
+        }
+        for (std::uint64_t done = 0; done < rowBytes;) {
+            const std::uint64_t part = std::min(rowBytes - done, partBytes);
+            if (readFully(ar, buffer.data(), part) < part)
+                return BmpReadStatus::unexpectedEndOfFile;
+            if (!left)
+                bytes.resize(std::size_t(i * rowBytes + done + part));
+            toRgb(rowAt(i) + done, buffer.data(), part / 3);
             done += part;
         }
-        unsigned char pad[3];
-        if (readFully(ar, pad, padding) < padding)
+        if (readFully(ar, buffer.data(), padding) < padding)
             return BmpReadStatus::unexpectedEndOfFile;
-        swapRedAndBlue(bytes.data() + at, std::uint64_t(w));
+        ++i;
     }
     if (!left && rowBytes > 0 && h > 0)
         reverseRows(bytes.data(), rowBytes, std::uint64_t(h));
