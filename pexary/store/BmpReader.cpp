@@ -36,7 +36,7 @@ std::uint64_t readFully(Archive& ar, unsigned char* buf, std::uint64_t n) {
 
 // Skips n bytes; false if the stream ends first.
 bool skip(Archive& ar, std::uint64_t n) {
-    std::vector<unsigned char> scratch(std::size_t(std::min<std::uint64_t>(n, kChunk)));
+    std::vector<unsigned char> scratch(std::size_t(std::min<std::uint64_t>(n, 64 * 1024)));
     while (n > 0) {
         const std::uint64_t part = std::min<std::uint64_t>(n, scratch.size());
         if (readFully(ar, scratch.data(), part) < part)
@@ -103,8 +103,8 @@ BmpReadStatus readBmp(Archive& ar, RgbGrid& grid, int& width, int& height) {
     // it was. Rows come through a small buffer, many at a time when they are
     // short; a row longer than the buffer comes in parts.
     const std::uint64_t fileRowBytes = rowBytes + padding;
-    const std::uint64_t bandRows =
-        std::max<std::uint64_t>(1, kChunk / std::max<std::uint64_t>(fileRowBytes, 1));
+    const std::uint64_t bandRows = std::clamp<std::uint64_t>(
+        kChunk / std::max<std::uint64_t>(fileRowBytes, 1), 1, std::max<std::int32_t>(h, 1));
     const std::uint64_t partBytes = kChunk / 3 * 3;
     std::vector<unsigned char> buffer(
         std::size_t(std::min(fileRowBytes * bandRows, std::uint64_t(kChunk))));

@@ -197,6 +197,25 @@ TEST(BmpWriter, RowsAreBottomUpBgrWithPadding) {
     }
 }
 
+TEST(BmpWriter, PicturesWithoutPixelsWriteOnlyTheHeader) {
+    // However wide a picture without rows, or however tall one without
+    // columns: nothing to allocate and no rows to write.
+    const std::pair<int, int> sizes[] = {{2147483647, 0}, {0, 2147483647}};
+    for (const auto& [w, h] : sizes) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        CPexaryDoc doc;
+        doc.zones.cWidth = w;
+        doc.zones.cHeight = h;
+        doc.zones.resizeGrid(doc.zones.gridC, w, h);
+        doc.zones.hasC = 1;
+        Header header;
+        header.width = w;
+        header.height = h;
+        header.fileSize = 54;
+        EXPECT_EQ(save(doc), bmpHeaderBytes(header));
+    }
+}
+
 TEST(BmpWriter, EmptyZoneCWritesNothing) {
     CPexaryDoc doc;
     setPictureC(doc, 2, 2, std::vector<Color>(4));

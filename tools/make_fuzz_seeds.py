@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""Write the seed corpora of the fuzz targets (<program>/fuzz/corpus/<target>/).
+
+Small files made here byte by byte: pictures both readers accept and one file
+for each kind of refusal, so that fuzzing starts from every branch of the
+readers. Run again after changing this script; the files are kept in the
+repository.
+"""
+import os
+import struct
+import sys
+
+
+def header(width, height, offset=54, info=40, planes=1, bits=24, compression=0, sig=b"BM"):
+    row = 3 * abs(width) + (4 - (3 * abs(width)) % 4) % 4
+    size = offset + row * abs(height)
+    return (struct.pack("<2sIHHI", sig, size & 0xFFFFFFFF, 0, 0, offset)
+            + struct.pack("<IiiHHIIiiII", info, width, height, planes, bits, compression, 0, 0, 0, 0, 0))
+
+
+def rows(width, height, pad_byte=0, last_padding=True):
+    pad = (4 - (3 * width) % 4) % 4
+    out = bytearray()
+    for i in range(height):
+        for x in range(width):
+            out += bytes(((7 * x + i) % 256, (x * i + 40) % 256, (200 - x) % 256))
+        if i < height - 1 or last_padding:
+            out += bytes([pad_byte]) * pad
+    return bytes(out)
+
+
+def bmp(width, height, **kw):
+    gap = kw.pop("gap", 0)
+    pad_byte = kw.pop("pad_byte", 0)
+    last_padding = kw.pop("last_padding", True)
+    return header(width, height, **kw) + b"\xEE" * gap + rows(width, height, pad_byte, last_padding)
+
+
+def bmp_seeds():
+    good = bmp(2, 2)
+    seeds = {
+        # pictures both readers accept
+        "ok-1x1": bmp(1, 1),
+        "ok-2x2": good,
+        "ok-3x1": bmp(3, 1),
+        "ok-4x1": bmp(4, 1),
+        "ok-5x3-padding-ignored": bmp(5, 3, pad_byte=0x55),
+        "ok-13x11": bmp(13, 11),
+        "ok-v5-header-offset-138": bmp(3, 2, info=124, offset=138, gap=84),
+        "ok-offset-0": bmp(2, 3, offset=0),
+        "ok-width-0": header(0, 5),
+        "ok-height-0": header(7, 0),
+        "ok-bytes-after-last-row": good + b"\x12" * 10,
+        # refusals
+        "bad-empty": b"",
+        "bad-53-bytes": good[:53],
+        "bad-signature": b"BX" + good[2:],
+        "bad-negative-width": header(-2, 2) + rows(2, 2),
+        "bad-top-down": header(2, -2) + rows(2, 2),
+        "bad-planes-2": bmp(2, 2, planes=2),
+        "bad-32-bits": header(2, 2, bits=32) + b"\x40" * 16,
+        "bad-8-bits-palette": header(4, 2, bits=8, offset=54 + 1024) + b"\x33" * 1024 + b"\x01" * 8,
+        "bad-rle8": header(4, 2, bits=8, compression=1, offset=54 + 1024) + b"\x33" * 1024
+        + bytes((4, 1, 0, 0, 4, 2, 0, 1)),
+        "bad-ends-in-header": good[:30],
+        "bad-ends-in-pixel": good[:58],
+        "bad-last-padding-missing": bmp(1, 2, last_padding=False),
+        "bad-offset-past-end": bmp(2, 2, offset=0xFFFFFFF0),
+        "bad-declares-huge": header(2147483647, 2147483647) + b"\x01" * 64,
+        "bad-declares-just-over-4gib": header(65536, 21846) + b"\x01" * 64,
+        "bad-declares-more-than-it-holds": header(50000, 25000) + b"\x01" * 64,
+    }
+    return seeds
+
+
+def write(folder, seeds):
+    os.makedirs(folder, exist_ok=True)
+    for name in os.listdir(folder):
+        os.remove(os.path.join(folder, name))
+    for name, data in seeds.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+
+
+def main(root):
+    write(os.path.join(root, "pexary/fuzz/corpus/bmp_reader_fuzz"), bmp_seeds())
+    write(os.path.join(root, "corvane/fuzz/corpus/bmp_load_fuzz"), bmp_seeds())
+
+
+if __name__ == "__main__":
+    main(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
