@@ -24,6 +24,10 @@ template <class T> struct UninitialisedAllocator : std::allocator<T> {
 // the reader writes it, so bytes are all it needs; the grids of B and C keep
 // full Color values, whose out-of-range components matter.
 //
+// The bytes may be shared (copies of the grid, a surface that shows them
+// without a copy of its own); a change first gives the grid bytes of its
+// own, so a sharer never sees one.
+//
 // Resizing keeps the pixels both sizes share; new pixels are (0, 0, 0).
 class RgbGrid {
 public:
@@ -44,30 +48,32 @@ public:
     }
     // Stores the low 8 bits of each component of `c` at pixel (x, y).
     void set(int x, int y, const Color& c) {
-        unsigned char* p = row(y) + 3 * std::size_t(x);
+        unsigned char* p = mutableRow(y) + 3 * std::size_t(x);
         p[0] = static_cast<unsigned char>(c.r);
         p[1] = static_cast<unsigned char>(c.g);
         p[2] = static_cast<unsigned char>(c.b);
     }
 
     // Row y: width pixels of red, green, blue.
-    unsigned char* row(int y) { return bytes_.data() + std::size_t(y) * rowBytes(); }
-    const unsigned char* row(int y) const { return bytes_.data() + std::size_t(y) * rowBytes(); }
+    const unsigned char* row(int y) const { return data() + std::size_t(y) * rowBytes(); }
     // All rows, top to bottom (3 * width * height bytes).
-    const unsigned char* data() const { return bytes_.data(); }
+    const unsigned char* data() const { return bytes_ ? bytes_->data() : nullptr; }
+    // The bytes, kept alive for as long as the caller holds them, also after
+    // the grid changes or gets another picture.
+    std::shared_ptr<const Bytes> share() const { return bytes_; }
 
     // Throws std::invalid_argument for a negative size.
     void resize(int width, int height);
     void swap(RgbGrid& other) noexcept;
 
-    bool operator==(const RgbGrid& other) const {
-        return width_ == other.width_ && height_ == other.height_ && bytes_ == other.bytes_;
-    }
+    bool operator==(const RgbGrid& other) const;
 
 private:
     std::size_t rowBytes() const { return 3 * std::size_t(width_); }
+    // Row y of bytes this grid alone holds.
+    unsigned char* mutableRow(int y);
 
     int width_ = 0;
     int height_ = 0;
-    Bytes bytes_;
+    std::shared_ptr<Bytes> bytes_; // null for an empty grid
 };
