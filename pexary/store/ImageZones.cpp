@@ -148,8 +148,8 @@ void ImageZones::paintSource(ZoneSurface& full) {
     const int h = std::min(srcHeight, gridA.height());
     if (w <= 0 || h <= 0)
         return;
-    if (w == gridA.width()) {
-        full.setPixelBlock(0, 0, w, h, gridA.data());
+    if (w == gridA.width() && h == gridA.height()) {
+        full.showPicture(gridA.share(), w, h, gridA.data());
         return;
     }
     for (int y = 0; y < h; ++y)

@@ -66,7 +66,8 @@ public:
     void copyBtoC(ZoneSurface& zoneC);
     // Picture C becomes picture B; painted into the zone B surface.
     void copyCtoB(ZoneSurface& zoneB);
-    // Paints gridA (srcWidth x srcHeight) into the full-size surface.
+    // Paints gridA (srcWidth x srcHeight) into the full-size surface; a
+    // surface that can keeps picture A's bytes instead of a copy of them.
     void paintSource(ZoneSurface& full);
 
     // Paints the w x h top-left part of the grid at the surface's top-left
