@@ -84,25 +84,6 @@ public:
     void Desaturate();
     void Invert();
 
-    Raster& GetSource() { return m_source; }
-    Raster& GetZoneA() { return m_zoneA; }
-    Raster& GetZoneB() { return m_zoneB; }
-    Raster& GetZoneC() { return m_zoneC; }
-    const Raster& GetSource() const { return m_source; }
-    const Raster& GetZoneA() const { return m_zoneA; }
-    const Raster& GetZoneB() const { return m_zoneB; }
-    const Raster& GetZoneC() const { return m_zoneC; }
-
-    std::vector<GraphPoint>& GetAbsorptionGraph() { return m_absorptionGraph; }
-    std::vector<GraphPoint>& GetEmissionGraphRed() { return m_emissionGraphRed; }
-    std::vector<GraphPoint>& GetEmissionGraphGreen() { return m_emissionGraphGreen; }
-    std::vector<GraphPoint>& GetEmissionGraphBlue() { return m_emissionGraphBlue; }
-    const std::vector<GraphPoint>& GetAbsorptionGraph() const { return m_absorptionGraph; }
-    const std::vector<GraphPoint>& GetEmissionGraphRed() const { return m_emissionGraphRed; }
-    const std::vector<GraphPoint>& GetEmissionGraphGreen() const { return m_emissionGraphGreen; }
-    const std::vector<GraphPoint>& GetEmissionGraphBlue() const { return m_emissionGraphBlue; }
-
-    bool IsConfigLoaded() const { return m_configLoaded; }
     bool IsAbsorptionEnabled() const { return m_absorptionEnabled; }
     bool IsEmissionEnabled() const { return m_emissionEnabled; }
     void SetAbsorptionEnabled(bool enabled) { m_absorptionEnabled = enabled; }

@@ -8,11 +8,12 @@
 
 #include <algorithm>
 #include <ostream>
+#include <stdexcept>
 
 namespace {
 
 constexpr const char* kProgram = "corvane";
-constexpr const char* kUsage = "usage: corvane [--quiet] STEP...";
+constexpr const char* kUsage = "usage: corvane STEP...";
 constexpr std::size_t kHelpWidth = 79;
 
 // Answers the commands' questions from the parameter of the step that runs.
@@ -20,20 +21,32 @@ constexpr std::size_t kHelpWidth = 79;
 // alone.
 class BatchHost : public CommandHost {
 public:
-    void SetArguments(const BatchArguments* arguments) { m_arguments = arguments; }
+    void SetStep(const BatchStepCall* call) { m_call = call; }
 
     std::optional<std::string> AskOpenFileName() override { return File(); }
     std::optional<std::string> AskSaveImageFileName() override { return File(); }
 
-private:
-    std::optional<std::string> File() const {
-        if (!m_arguments || m_arguments->file.empty()) {
-            return std::nullopt; // as if the dialog were cancelled
+    // The step's numbers, already checked against the step's declaration;
+    // they must be this command's, count included.
+    bool FillParameters(int commandId, ParamList params, std::span<int> values) override {
+        if (!m_call || m_call->step->commandId != commandId ||
+            BatchStepParams(*m_call->step).data() != params.data() ||
+            m_call->arguments.values.size() != values.size()) {
+            throw std::logic_error("no step parameters for command " + std::to_string(commandId));
         }
-        return m_arguments->file;
+        std::copy(m_call->arguments.values.begin(), m_call->arguments.values.end(), values.begin());
+        return true;
     }
 
-    const BatchArguments* m_arguments = nullptr;
+private:
+    std::optional<std::string> File() const {
+        if (!m_call || m_call->arguments.file.empty()) {
+            return std::nullopt; // as if the dialog were cancelled
+        }
+        return m_call->arguments.file;
+    }
+
+    const BatchStepCall* m_call = nullptr;
 };
 
 // Prints every message as the text of its box, one line each, and counts
@@ -75,8 +88,15 @@ int RunStep(const BatchStepCall& call, CommandContext& context, const BatchMessa
     const BatchStep& step = *call.step;
     const int messagesBefore = sink.Count();
     BatchStepContext stepContext{step, call.arguments, context};
-    const CommandResult result =
-        step.action ? step.action(stepContext) : ExecuteCommand(step.commandId, context);
+    CommandResult result = CommandResult::Done;
+    try {
+        result = step.action ? step.action(stepContext) : ExecuteCommand(step.commandId, context);
+    } catch (const std::logic_error& error) {
+        // A step and its command that disagree: a fault of the program,
+        // reported, never taken for a cancel.
+        err << kProgram << ": " << step.option << ": internal error: " << error.what() << '\n';
+        return kBatchStopped;
+    }
     if (result == CommandResult::NotAvailable) {
         const CommandRow* row = FindCommand(step.commandId);
         const char* reason = row ? CommandDisabledReason(*row, context.session) : nullptr;
@@ -140,10 +160,6 @@ ParseBatchCommandLine(const std::vector<std::string_view>& arguments) {
     }
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
-        if (argument == "--quiet") {
-            line.quiet = true;
-            continue;
-        }
         if (!IsOption(argument)) {
             return BatchUsageError{"unexpected argument " + Quoted(argument) +
                                    " (every step starts with --)"};
@@ -205,7 +221,6 @@ std::string BatchHelpText() {
         text += WrappedItem(heads[i], width, help);
     }
     text += "\nOptions:\n";
-    text += WrappedItem("--quiet", width, "no progress lines for long renders");
     text += WrappedItem("--help", width, "this list");
     text += WrappedItem("--version", width, "the program's version");
     text += "\nMessages the window would show in a box go to standard error.\n"
@@ -234,15 +249,15 @@ int RunBatch(const std::vector<std::string_view>& arguments, std::ostream& out, 
 
     BatchMessageSink sink(err);
     CCorvaneDoc doc;
-    CorvaneSession session(&doc);
+    CorvaneSession session(doc);
     BatchHost host;
     CommandContext context{session, host};
     // The state of a start without a file name: a new document.
     session.OnFileNew();
     for (const BatchStepCall& call : line.steps) {
-        host.SetArguments(&call.arguments);
+        host.SetStep(&call);
         const int status = RunStep(call, context, sink, err);
-        host.SetArguments(nullptr);
+        host.SetStep(nullptr);
         if (status != kBatchSuccess) {
             return status;
         }

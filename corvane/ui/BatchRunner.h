@@ -22,8 +22,6 @@ struct BatchStepCall {
 struct BatchCommandLine {
     bool help = false;
     bool version = false;
-    // No progress lines; long renders report theirs on a terminal otherwise.
-    bool quiet = false;
     std::vector<BatchStepCall> steps;
 };
 

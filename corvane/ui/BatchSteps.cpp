@@ -51,7 +51,7 @@ CommandResult SetSwitch(BatchStepContext& c) {
     return ExecuteCommand(*row, c.command);
 }
 
-constexpr std::array kPoint{BatchInteger{"X"}, BatchInteger{"Y"}};
+constexpr std::array kPoint{IntParam{"X"}, IntParam{"Y"}};
 
 using S = BatchShape;
 
@@ -84,12 +84,9 @@ const std::array kSteps{
     // clang-format on
 };
 
-std::string EnterIntegerBetween(int min, int max) {
-    return "Enter an integer between " + std::to_string(min) + " and " + std::to_string(max) + ".";
-}
-
 // An optional minus and decimal digits, nothing else; a value that does not
-// fit 32 bits is no integer either.
+// fit 32 bits is no integer either. Stricter than an edit box: a script's
+// stray blank or sign is more likely a mistake than a choice.
 std::optional<int> ParseInteger(std::string_view text) {
     int value = 0;
     const char* first = text.data();
@@ -102,6 +99,14 @@ std::optional<int> ParseInteger(std::string_view text) {
 }
 
 } // namespace
+
+ParamList BatchStepParams(const BatchStep& step) {
+    if (!step.integers.empty()) {
+        return step.integers;
+    }
+    const CommandRow* row = FindCommand(step.commandId);
+    return row ? row->params : ParamList{};
+}
 
 std::span<const BatchStep> BatchStepTable() {
     return kSteps;
@@ -128,7 +133,7 @@ std::string BatchParameterText(const BatchStep& step) {
         break;
     }
     std::string text;
-    for (const BatchInteger& value : step.integers) {
+    for (const IntParam& value : BatchStepParams(step)) {
         if (!text.empty()) {
             text += ',';
         }
@@ -138,16 +143,17 @@ std::string BatchParameterText(const BatchStep& step) {
 }
 
 std::string BatchRangeText(const BatchStep& step) {
-    if (step.shape != BatchShape::Integers || step.integers.empty()) {
+    const ParamList params = BatchStepParams(step);
+    if (step.shape != BatchShape::Integers || params.empty()) {
         return {};
     }
-    auto range = [](const BatchInteger& v) {
+    auto range = [](const IntParam& v) {
         return std::to_string(v.min) + ".." + std::to_string(v.max);
     };
-    const BatchInteger& first = step.integers.front();
+    const IntParam& first = params.front();
     bool allSame = first.IsRanged();
     bool anyRanged = false;
-    for (const BatchInteger& value : step.integers) {
+    for (const IntParam& value : params) {
         anyRanged = anyRanged || value.IsRanged();
         allSame = allSame && value.min == first.min && value.max == first.max;
     }
@@ -157,9 +163,9 @@ std::string BatchRangeText(const BatchStep& step) {
     std::string text = "(";
     if (allSame) {
         text += range(first);
-        text += step.integers.size() > 1 ? " each" : "";
+        text += params.size() > 1 ? " each" : "";
     } else {
-        for (const BatchInteger& value : step.integers) {
+        for (const IntParam& value : params) {
             if (value.IsRanged()) {
                 text += text.size() > 1 ? ", " : "";
                 text += value.name;
@@ -195,7 +201,7 @@ std::optional<std::string> ParseBatchParameter(const BatchStep& step, std::strin
         "expected " + BatchParameterText(step) + ": integers separated by commas, without spaces";
     std::vector<int> values;
     std::size_t start = 0;
-    for (const BatchInteger& declared : step.integers) {
+    for (const IntParam& declared : BatchStepParams(step)) {
         if (start > text.size()) {
             return malformed;
         }
@@ -208,7 +214,7 @@ std::optional<std::string> ParseBatchParameter(const BatchStep& step, std::strin
         // The dialog checks each value as it reads it, in order, and stops at
         // the first one out of range.
         if (*value < declared.min || *value > declared.max) {
-            return EnterIntegerBetween(declared.min, declared.max);
+            return EnterIntegerBetweenText(declared);
         }
         values.push_back(*value);
         start = end + 1;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "filters/Parameters.h"
 #include "ui/CommandTable.h"
 
-#include <climits>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,17 +17,6 @@ enum class BatchShape {
     File,     // one file name: "--open FILE"
     Switch,   // "on" or "off": "--emission on"
     Integers, // comma-separated integers without spaces: "--select X,Y"
-};
-
-// One integer of a step's parameter. The range is the one the command's
-// dialog checks, taken from the declaration beside the operation; a value
-// outside it is refused with the dialog's own message.
-struct BatchInteger {
-    const char* name;
-    int min = INT_MIN;
-    int max = INT_MAX;
-
-    bool IsRanged() const { return min != INT_MIN || max != INT_MAX; }
 };
 
 // A step's parameter after validation.
@@ -48,12 +37,15 @@ struct BatchStepContext {
 };
 
 // One step of a run without a window. Adding a command to batch mode is one
-// row: its option, parameter declaration, command and help text.
+// row: its option, shape, command and help text. A command with parameters
+// brings its own declaration (CommandRow::params): the step takes exactly
+// those integers, checked with the dialog's ranges and messages.
 struct BatchStep {
     const char* option;
     BatchShape shape;
-    // The integers of a BatchShape::Integers parameter, in order.
-    std::span<const BatchInteger> integers;
+    // Integers of a step that is no command with parameters (--select X,Y);
+    // empty for the others.
+    ParamList integers;
     // The command the step carries out, or 0 for a step that is no command.
     // A refused step names this command and why it is disabled.
     int commandId;
@@ -62,6 +54,10 @@ struct BatchStep {
     CommandResult (*action)(BatchStepContext&);
     const char* help;
 };
+
+// The integers a BatchShape::Integers step takes: its own, or its command's
+// parameters.
+ParamList BatchStepParams(const BatchStep& step);
 
 // Every step, in the order --help lists them.
 std::span<const BatchStep> BatchStepTable();

@@ -4,7 +4,7 @@
 #include "ui/CMainFrame.h"
 #include "ui/CommandIds.h"
 
-CCorvaneApp::CCorvaneApp() : m_session(&m_doc) {}
+CCorvaneApp::CCorvaneApp() : m_session(m_doc) {}
 
 CCorvaneApp::~CCorvaneApp() = default;
 

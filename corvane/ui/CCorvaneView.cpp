@@ -52,10 +52,7 @@ ViewPoint CCorvaneView::ToLogical(const QPointF& clientPosition) const {
 // --- paint ---------------------------------------------------------------------
 
 void CCorvaneView::OnDraw(ViewDC& dc) {
-    const CCorvaneDoc* doc = GetDocument();
-    if (!doc) {
-        return;
-    }
+    const CCorvaneDoc& doc = GetDocument();
     const ViewDC::Pen oldPen = dc.SelectPen(kFramePen);
     const ViewDC::Brush oldBrush = dc.SelectBrush(kNullBrush);
     for (int i = 0; i < 3; ++i) {
@@ -73,18 +70,18 @@ void CCorvaneView::OnDraw(ViewDC& dc) {
         dc.Rectangle({z.left + w, z.top, z.right, z.bottom});
         dc.Rectangle({z.left, z.top + h, z.left + w, z.bottom});
     }
-    if (doc->m_configLoaded) {
+    if (doc.m_configLoaded) {
         dc.SelectPen(kFramePen);
         DrawGraphAxes(dc, GetGraphRect(0));
         DrawGraphAxes(dc, GetGraphRect(1));
         const ViewDC::Pen beforeCurves = dc.SelectPen({ViewDC::PenStyle::Solid, qRgb(0, 0, 0)});
-        DrawGraph(dc, GetGraphRect(0), doc->m_absorptionGraph);
+        DrawGraph(dc, GetGraphRect(0), doc.m_absorptionGraph);
         dc.SelectPen({ViewDC::PenStyle::Solid, qRgb(255, 0, 0)});
-        DrawGraph(dc, GetGraphRect(1), doc->m_emissionGraphRed);
+        DrawGraph(dc, GetGraphRect(1), doc.m_emissionGraphRed);
         dc.SelectPen({ViewDC::PenStyle::Solid, qRgb(0, 255, 0)});
-        DrawGraph(dc, GetGraphRect(2), doc->m_emissionGraphGreen);
+        DrawGraph(dc, GetGraphRect(2), doc.m_emissionGraphGreen);
         dc.SelectPen({ViewDC::PenStyle::Solid, qRgb(0, 0, 255)});
-        DrawGraph(dc, GetGraphRect(3), doc->m_emissionGraphBlue);
+        DrawGraph(dc, GetGraphRect(3), doc.m_emissionGraphBlue);
         dc.SelectPen(beforeCurves);
     }
     if (m_session.m_frameShown) {
@@ -133,11 +130,8 @@ void CCorvaneView::DrawGraph(ViewDC& dc, const ViewRect& rect,
 }
 
 void CCorvaneView::DrawSelectionFrame(ViewDC& dc, int row, int column) {
-    const CCorvaneDoc* doc = GetDocument();
-    if (!doc) {
-        return;
-    }
-    const ViewRect frame = SelectionFrameRect(*doc, row, column);
+    const CCorvaneDoc& doc = GetDocument();
+    const ViewRect frame = SelectionFrameRect(doc, row, column);
     // Black dots leave the screen as it is and the white gaps invert it.
     const ViewDC::Pen oldPen = dc.SelectPen(kSelectionPen);
     const ViewDC::Brush oldBrush = dc.SelectBrush(kNullBrush);
@@ -178,14 +172,11 @@ void CCorvaneView::paintEvent(QPaintEvent*) {
 // --- the window behind the session ----------------------------------------------
 
 void CCorvaneView::DrawSelectionFrameNow(int row, int column) {
-    const CCorvaneDoc* doc = GetDocument();
-    if (!doc) {
-        return;
-    }
+    const CCorvaneDoc& doc = GetDocument();
     const ViewPoint scroll = GetScrollPosition();
     ViewDC dc(m_surface, scroll, QRegion(m_surface.rect()));
     DrawSelectionFrame(dc, row, column);
-    const ViewRect f = SelectionFrameRect(*doc, row, column).Offset(-scroll.x, -scroll.y);
+    const ViewRect f = SelectionFrameRect(doc, row, column).Offset(-scroll.x, -scroll.y);
     viewport()->update(QRect(f.left, f.top, f.Width(), f.Height()));
 }
 

@@ -23,7 +23,7 @@ public:
     ~CCorvaneView() override;
 
     CorvaneSession& GetSession() const { return m_session; }
-    CCorvaneDoc* GetDocument() const { return m_session.GetDocument(); }
+    CCorvaneDoc& GetDocument() const { return m_session.GetDocument(); }
 
     // The paint procedure, into any device context.
     void OnDraw(ViewDC& dc);

@@ -13,16 +13,72 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QStyleOption>
 #include <QToolBar>
 
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
 namespace {
+
+constexpr const char* kReadyText = "Ready";
 
 QString MenuItemText(const char* menuText) {
     const QString text = QString::fromUtf8(menuText);
     return text.section(QLatin1Char('\t'), 0, 0);
+}
+
+// Greyed menu items can be highlighted too, so their status-bar prompt still
+// says what the command does; a pale bar marks the highlighted greyed item.
+class MenuStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == QStyle::SH_Menu_AllowActiveAndDisabled) {
+            return 1;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_MenuItem && (option->state & State_Selected) &&
+            !(option->state & State_Enabled)) {
+            QColor bar = option->palette.color(QPalette::Active, QPalette::Highlight);
+            bar.setAlpha(60);
+            painter->fillRect(option->rect, bar);
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
+// A disabled button shows its image etched: the shape in the shadow colour
+// over its own white copy one pixel down and right. The style's own greying
+// leaves a grey image (the render button's sphere) looking enabled.
+QImage EtchedImage(const QImage& image) {
+    QImage etched(image.size(), QImage::Format_ARGB32);
+    etched.fill(Qt::transparent);
+    for (const auto& [dx, colour] :
+         {std::pair{1, qRgb(255, 255, 255)}, std::pair{0, qRgb(128, 128, 128)}}) {
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                // Light parts of the picture stay background, as on an etched button.
+                if (qAlpha(p) > 0 && qGray(p) < 192 && x + dx < image.width() &&
+                    y + dx < image.height()) {
+                    etched.setPixel(x + dx, y + dx, colour);
+                }
+            }
+        }
+    }
+    return etched;
 }
 
 } // namespace
@@ -46,9 +102,10 @@ bool CMainFrame::OnCreate() {
         m_actions[row.id] = CreateAction(row);
     }
     BuildMenus();
-    if (!BuildToolBar() || !BuildStatusBar()) {
+    if (!BuildToolBar()) {
         return false;
     }
+    BuildStatusBar();
     // The toolbar docks on any side and starts at the top.
     setDockNestingEnabled(true);
     addToolBar(Qt::TopToolBarArea, m_toolBar);
@@ -88,7 +145,9 @@ QAction* CMainFrame::CreateAction(const CommandRow& row) {
     }
     const QImage image = ToolbarImage(row.id);
     if (!image.isNull()) {
-        action->setIcon(QIcon(QPixmap::fromImage(image)));
+        QIcon icon(QPixmap::fromImage(image));
+        icon.addPixmap(QPixmap::fromImage(EtchedImage(image)), QIcon::Disabled);
+        action->setIcon(icon);
         // The images belong to the toolbar; in a menu the style would draw a
         // checked item's image sunken instead of its check mark.
         action->setIconVisibleInMenu(false);
@@ -105,6 +164,7 @@ QAction* CMainFrame::CreateAction(const CommandRow& row) {
 }
 
 void CMainFrame::BuildMenus() {
+    std::vector<QMenu*> menus;
     for (const MenuLayout& layout : MainMenuLayout()) {
         QMenu* menu = menuBar()->addMenu(QString::fromUtf8(layout.title));
         for (int id : layout.items) {
@@ -115,6 +175,13 @@ void CMainFrame::BuildMenus() {
             }
         }
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
+        menus.push_back(menu);
+    }
+    // Owned by the menu bar, which outlives the menus.
+    auto* style = new MenuStyle;
+    style->setParent(menuBar());
+    for (QMenu* menu : menus) {
+        menu->setStyle(style);
     }
     m_fileMenu = menuBar()->actions().front()->menu();
     m_recentPlaceholder = GetAction(cmd::kFileMru1);
@@ -164,15 +231,10 @@ bool CMainFrame::BuildToolBar() {
     return true;
 }
 
-bool CMainFrame::BuildStatusBar() {
-    QStatusBar* bar = statusBar();
-    if (!bar) {
-        return false;
-    }
-    // The message pane: prompts cover it while a command is highlighted.
-    auto* ready = new QLabel(QStringLiteral("Ready"), bar);
-    ready->setObjectName(QStringLiteral("readyPane"));
-    bar->addWidget(ready, 1);
+void CMainFrame::BuildStatusBar() {
+    QStatusBar* bar = statusBar(); // made on first use, never null
+    // "Ready" is the message pane's idle text, drawn where the prompts are.
+    bar->showMessage(QString::fromLatin1(kReadyText));
     for (const char* text : {"CAP", "NUM", "SCRL"}) {
         auto* indicator = new QLabel(QString::fromLatin1(text), bar);
         indicator->setObjectName(QStringLiteral("indicator%1").arg(QString::fromLatin1(text)));
@@ -182,7 +244,6 @@ bool CMainFrame::BuildStatusBar() {
         indicator->setEnabled(false);
         bar->addPermanentWidget(indicator);
     }
-    return true;
 }
 
 CommandResult CMainFrame::RunCommand(int id) {
@@ -216,6 +277,16 @@ void CMainFrame::UpdateCommandUI() {
         }
         action->setEnabled(IsCommandEnabled(row, m_session));
     }
+}
+
+bool CMainFrame::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        // Leaving an item or a button brings the idle text back.
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        statusBar()->showMessage(tip.isEmpty() ? QString::fromLatin1(kReadyText) : tip);
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 void CMainFrame::UpdateTitle() {
@@ -253,6 +324,15 @@ std::optional<std::string> CMainFrame::AskSaveImageFileName() {
         return std::nullopt;
     }
     return dialog.selectedFiles().front().toStdString();
+}
+
+bool CMainFrame::FillParameters(int commandId, ParamList /*params*/, std::span<int> /*values*/) {
+    // One case per command with parameters: its dialog, preset from values,
+    // e.g. return CCorvane_SomeDialog(this).AskIntegers(kSomeEdits, params, values);
+    switch (commandId) {
+    default:
+        throw std::logic_error("no dialog for command " + std::to_string(commandId));
+    }
 }
 
 void CMainFrame::DocumentChanged(const std::string& openedPath) {

@@ -44,16 +44,20 @@ public:
     // CommandHost
     std::optional<std::string> AskOpenFileName() override;
     std::optional<std::string> AskSaveImageFileName() override;
+    bool FillParameters(int commandId, ParamList params, std::span<int> values) override;
     void DocumentChanged(const std::string& openedPath) override;
     void WindowCommand(int id) override;
 
     static constexpr const char* kWindowTitle = "Corvane";
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     QAction* CreateAction(const CommandRow& row);
     void BuildMenus();
     bool BuildToolBar();
-    bool BuildStatusBar();
+    void BuildStatusBar();
     void RebuildRecentFileItems();
 
     CCorvaneApp& m_app;

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "filters/Parameters.h"
+
 #include <optional>
+#include <span>
 #include <string>
 
 class CorvaneSession;
 
-// Gathers what a command needs beyond the session: file names and dialog
+// Gathers what a command needs beyond the session: file names and parameter
 // values, and the commands that only a window has. The main frame asks the
 // user; a headless run answers from its own parameters.
 class CommandHost {
@@ -16,6 +19,13 @@ public:
     virtual std::optional<std::string> AskOpenFileName() = 0;
     // The "&Save Image..." dialog; nullopt when cancelled.
     virtual std::optional<std::string> AskSaveImageFileName() = 0;
+
+    // The one call behind every command with parameters. values holds one
+    // entry per declared parameter: the remembered values on the way in, the
+    // accepted ones on the way out. False: the user cancelled, values are
+    // untouched. A host that has no way to fill this command's parameters
+    // throws std::logic_error; it never answers "cancelled" for it.
+    virtual bool FillParameters(int commandId, ParamList params, std::span<int> values) = 0;
 
     // The document was renewed or opened: refresh the title, and add an
     // opened file (empty path for New) to the recent-file list.

@@ -4,34 +4,29 @@
 #include "ui/CommandIds.h"
 #include "ui/CorvaneSession.h"
 
+#include <algorithm>
 #include <array>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
 // --- enable and check rules -------------------------------------------------
 
 const char* ZoneCEmpty(const CorvaneSession& s) {
-    const CCorvaneDoc* doc = s.GetDocument();
-    if (!doc) {
-        return "there is no document";
-    }
-    const Raster& c = doc->m_zoneC;
+    const Raster& c = s.GetDocument().m_zoneC;
     return c.GetWidth() >= 1 && c.GetHeight() >= 1 ? nullptr : "zone C is empty";
 }
 
 const char* NoConfiguration(const CorvaneSession& s) {
-    const CCorvaneDoc* doc = s.GetDocument();
-    if (!doc) {
-        return "there is no document";
-    }
-    return doc->m_configLoaded ? nullptr : "no configuration is loaded";
+    return s.GetDocument().m_configLoaded ? nullptr : "no configuration is loaded";
 }
 
 const char* CannotRender(const CorvaneSession& s) {
     if (const char* why = NoConfiguration(s)) {
         return why;
     }
-    const Raster& b = s.GetDocument()->m_zoneB;
+    const Raster& b = s.GetDocument().m_zoneB;
     return b.GetWidth() > 0 && b.GetHeight() > 0 ? nullptr : "zone B is empty";
 }
 
@@ -40,11 +35,11 @@ bool SelectModeOn(const CorvaneSession& s) {
 }
 
 bool AbsorptionOn(const CorvaneSession& s) {
-    return s.GetDocument() && s.GetDocument()->m_absorptionEnabled;
+    return s.GetDocument().m_absorptionEnabled;
 }
 
 bool EmissionOn(const CorvaneSession& s) {
-    return s.GetDocument() && s.GetDocument()->m_emissionEnabled;
+    return s.GetDocument().m_emissionEnabled;
 }
 
 // --- handlers ----------------------------------------------------------------
@@ -72,11 +67,17 @@ template <int Id> void WindowCommand(CommandContext& c) {
     c.host.WindowCommand(Id);
 }
 
+constexpr auto kWindowHandlers =
+    std::array{&WindowCommand<cmd::kFileMru1>,    &WindowCommand<cmd::kAppExit>,
+               &WindowCommand<cmd::kViewToolbar>, &WindowCommand<cmd::kViewStatusBar>,
+               &WindowCommand<cmd::kAppAbout>,    &WindowCommand<cmd::kNextPane>,
+               &WindowCommand<cmd::kPrevPane>};
+
 void OnDesaturate(CommandContext& c) {
-    c.session.OnDesaturate();
+    c.session.RunFilterCommand([](CCorvaneDoc& doc) { doc.Desaturate(); });
 }
 void OnInvert(CommandContext& c) {
-    c.session.OnInvert();
+    c.session.RunFilterCommand([](CCorvaneDoc& doc) { doc.Invert(); });
 }
 void OnCopyRight(CommandContext& c) {
     c.session.OnCopyRight();
@@ -94,78 +95,77 @@ void OnEnableEmission(CommandContext& c) {
     c.session.OnEnableEmission();
 }
 
-using T = CommandTarget;
-
 // Handlers left nullptr belong to operations that the program does not offer
-// yet: each is wired here, to a session member following the filter command
-// protocol (CorvaneSession::RunFilterCommand), when its operation exists.
+// yet; the gate reports them as not available. A filter's handler calls its
+// document operation through CorvaneSession::RunFilterCommand, or through
+// RunParameterCommand when its row declares parameters.
 const std::array kRows{
     // clang-format off
     // File
     CommandRow{cmd::kFileNew, "&New\tCtrl+N", "Ctrl+N", "Create a new document", "New",
-               T::Application, nullptr, nullptr, OnFileNew},
+               nullptr, nullptr, {}, OnFileNew},
     CommandRow{cmd::kFileOpen, "&Open...\tCtrl+O", "Ctrl+O", "Open an existing document", "Open",
-               T::Application, nullptr, nullptr, OnFileOpen},
+               nullptr, nullptr, {}, OnFileOpen},
     CommandRow{cmd::kFileMru1, "Recent File", nullptr, "Open this document", nullptr,
-               T::Application, nullptr, nullptr, WindowCommand<cmd::kFileMru1>},
+               nullptr, nullptr, {}, WindowCommand<cmd::kFileMru1>},
     CommandRow{cmd::kSaveImage, "&Save Image...", nullptr, "Save resulting image", "Save image",
-               T::Document, ZoneCEmpty, nullptr, OnSaveImage},
+               ZoneCEmpty, nullptr, {}, OnSaveImage},
     CommandRow{cmd::kAppExit, "E&xit", nullptr, "Quit the application; prompts to save documents",
-               "Exit", T::Application, nullptr, nullptr, WindowCommand<cmd::kAppExit>},
+               "Exit", nullptr, nullptr, {}, WindowCommand<cmd::kAppExit>},
     // Edit
     CommandRow{cmd::kDesaturate, "De&saturate", nullptr, "Desaturate image", "Desaturate",
-               T::View, nullptr, nullptr, OnDesaturate},
+               nullptr, nullptr, {}, OnDesaturate},
     CommandRow{cmd::kInvert, "&Invert", nullptr, "Invert image", "Invert",
-               T::View, nullptr, nullptr, OnInvert},
+               nullptr, nullptr, {}, OnInvert},
     CommandRow{cmd::kOrderedDithering, "&Ordered Dithering", nullptr, "Ordered dithering",
-               "Ordered dithering", T::View, nullptr, nullptr, nullptr},
+               "Ordered dithering", nullptr, nullptr, {}, nullptr},
     CommandRow{cmd::kFloydSteinberg, "&Floyd-Steinberg Dithering...", nullptr,
                "Floyd-Stainberg dithering", "Floyd-Stainberg dithering",
-               T::View, nullptr, nullptr, nullptr},
+               nullptr, nullptr, {}, nullptr},
     CommandRow{cmd::kDouble, "&Double", nullptr, "Double image", "Double",
-               T::View, nullptr, nullptr, nullptr},
+               nullptr, nullptr, {}, nullptr},
     CommandRow{cmd::kRoberts, "Find Ed&ges (Roberts)...", nullptr,
                "Find edges using Roberts operator", "Find edges (Roberts)",
-               T::View, nullptr, nullptr, nullptr},
+               nullptr, nullptr, {}, nullptr},
     CommandRow{cmd::kSobel, "Find Edges (Sobel)...", nullptr, "Find edges using Sobel operator",
-               "Find edges (Sobel)", T::View, nullptr, nullptr, nullptr},
+               "Find edges (Sobel)", nullptr, nullptr, {}, nullptr},
     CommandRow{cmd::kBlur, "&Blur", nullptr, "Blur image", "Blur",
-               T::View, nullptr, nullptr, nullptr},
+               nullptr, nullptr, {}, nullptr},
     CommandRow{cmd::kSharpen, "S&harpen", nullptr, "Sharpen image", "Sharpen",
-               T::View, nullptr, nullptr, nullptr},
+               nullptr, nullptr, {}, nullptr},
     CommandRow{cmd::kEmboss, "&Emboss", nullptr, "Emboss", "Emboss",
-               T::View, nullptr, nullptr, nullptr},
+               nullptr, nullptr, {}, nullptr},
     CommandRow{cmd::kWatercolor, "&Watercolor", nullptr, "Watercolor", "Watercolor",
-               T::View, nullptr, nullptr, nullptr},
+               nullptr, nullptr, {}, nullptr},
     CommandRow{cmd::kCopyRight, "Copy &Right", nullptr, "Copy image from zone B to zone C",
-               "Copy right", T::View, nullptr, nullptr, OnCopyRight},
+               "Copy right", nullptr, nullptr, {}, OnCopyRight},
     CommandRow{cmd::kCopyLeft, "Copy &Left", nullptr, "Copy image from zone C to zone B",
-               "Copy left", T::View, nullptr, nullptr, OnCopyLeft},
+               "Copy left", nullptr, nullptr, {}, OnCopyLeft},
     CommandRow{cmd::kSelect, "Selec&t", nullptr, "Select a part of image", "Select",
-               T::View, nullptr, SelectModeOn, OnSelect},
+               nullptr, SelectModeOn, {}, OnSelect},
     CommandRow{cmd::kOpenConfiguration, "&Open Configuration...", nullptr,
                "Open an existing configuration file", "Open configuration",
-               T::Document, nullptr, nullptr, nullptr},
+               nullptr, nullptr, {}, nullptr},
     CommandRow{cmd::kEnableAbsorption, "Enable Absorbtion", nullptr, "Enable light absorbtion",
-               "Enable absorbtion", T::View, NoConfiguration, AbsorptionOn, OnEnableAbsorption},
+               "Enable absorbtion", NoConfiguration, AbsorptionOn, {}, OnEnableAbsorption},
     CommandRow{cmd::kEnableEmission, "Enable Emission", nullptr, "Enable light emission",
-               "Enable emission", T::View, NoConfiguration, EmissionOn, OnEnableEmission},
+               "Enable emission", NoConfiguration, EmissionOn, {}, OnEnableEmission},
     CommandRow{cmd::kRenderVolume, "Render &Volume...", nullptr, "Render volume", "Render volume",
-               T::View, CannotRender, nullptr, nullptr},
+               CannotRender, nullptr, {}, nullptr},
     // View
     CommandRow{cmd::kViewToolbar, "&Toolbar", nullptr, "Show or hide the toolbar",
-               "Toggle ToolBar", T::Frame, nullptr, nullptr, WindowCommand<cmd::kViewToolbar>},
+               "Toggle ToolBar", nullptr, nullptr, {}, WindowCommand<cmd::kViewToolbar>},
     CommandRow{cmd::kViewStatusBar, "&Status Bar", nullptr, "Show or hide the status bar",
-               "Toggle StatusBar", T::Frame, nullptr, nullptr, WindowCommand<cmd::kViewStatusBar>},
+               "Toggle StatusBar", nullptr, nullptr, {}, WindowCommand<cmd::kViewStatusBar>},
     // Help
     CommandRow{cmd::kAppAbout, "&About Corvane...", nullptr,
                "Display program information and version", "About",
-               T::Application, nullptr, nullptr, WindowCommand<cmd::kAppAbout>},
+               nullptr, nullptr, {}, WindowCommand<cmd::kAppAbout>},
     // Accelerators only: the frame has no panes, so both do nothing.
     CommandRow{cmd::kNextPane, nullptr, "F6", "Switch to the next window pane", "Next Pane",
-               T::Frame, nullptr, nullptr, WindowCommand<cmd::kNextPane>},
+               nullptr, nullptr, {}, WindowCommand<cmd::kNextPane>},
     CommandRow{cmd::kPrevPane, nullptr, "Shift+F6", "Switch back to the previous window pane",
-               "Previous Pane", T::Frame, nullptr, nullptr, WindowCommand<cmd::kPrevPane>},
+               "Previous Pane", nullptr, nullptr, {}, WindowCommand<cmd::kPrevPane>},
     // clang-format on
 };
 
@@ -231,7 +231,6 @@ constexpr std::array kToolbar{cmd::kFileNew,
                               kSeparator,
                               cmd::kAppAbout};
 
-
 } // namespace
 
 std::span<const CommandRow> CommandTable() {
@@ -245,6 +244,11 @@ const CommandRow* FindCommand(int id) {
         }
     }
     return nullptr;
+}
+
+bool IsWindowCommand(const CommandRow& row) {
+    return std::find(kWindowHandlers.begin(), kWindowHandlers.end(), row.handler) !=
+           kWindowHandlers.end();
 }
 
 const char* CommandDisabledReason(const CommandRow& row, const CorvaneSession& session) {
@@ -277,6 +281,29 @@ std::span<const MenuLayout> MainMenuLayout() {
 }
 std::span<const int> ToolbarLayout() {
     return kToolbar;
+}
+
+void RunParameterCommand(CommandContext& context, int id, std::initializer_list<int*> remembered,
+                         const std::function<void(CCorvaneDoc&)>& operation) {
+    const CommandRow* row = FindCommand(id);
+    if (!row || row->params.size() != remembered.size()) {
+        throw std::logic_error("command " + std::to_string(id) +
+                               ": remembered values do not match its parameters");
+    }
+    context.session.RunFilterCommand(operation, [&] {
+        std::vector<int> values;
+        for (const int* member : remembered) {
+            values.push_back(*member);
+        }
+        if (!context.host.FillParameters(id, row->params, values)) {
+            return false;
+        }
+        auto value = values.begin();
+        for (int* member : remembered) {
+            *member = *value++;
+        }
+        return true;
+    });
 }
 
 void ReportImproperArgument() {

@@ -3,13 +3,13 @@
 #include "store/InvalidArgument.h"
 #include "ui/CommandHost.h"
 
+#include <functional>
+#include <initializer_list>
 #include <span>
 #include <string>
 
+class CCorvaneDoc;
 class CorvaneSession;
-
-// Which class of the routing chain handles a command.
-enum class CommandTarget { Application, Frame, Document, View };
 
 // One command of the menu, the accelerators and the toolbar. Menus, toolbar,
 // accelerators, the window's enable updates, the gate below and a headless
@@ -24,12 +24,15 @@ struct CommandRow {
     // Status-bar prompt and toolbar tooltip.
     const char* prompt;
     const char* tooltip;
-    CommandTarget target;
     // nullptr when the command is enabled, else why it is not. A row without
     // a rule is always enabled.
     const char* (*disabledReason)(const CorvaneSession&);
     // A row without a rule never carries a check mark.
     bool (*checked)(const CorvaneSession&);
+    // The command's parameters, declared beside its operation; empty for a
+    // command without any. The host fills them (CommandHost::FillParameters):
+    // the window from the command's dialog, batch mode from the step.
+    ParamList params;
     // Runs the command. nullptr: a command whose operation the program does
     // not offer yet; the gate reports it as not available.
     void (*handler)(CommandContext&);
@@ -40,6 +43,10 @@ std::span<const CommandRow> CommandTable();
 
 // The row of id, or nullptr.
 const CommandRow* FindCommand(int id);
+
+// True for the commands that act only on a window (Exit, About, the bars,
+// the panes, the recent-file list): batch mode has no step for them.
+bool IsWindowCommand(const CommandRow& row);
 
 // nullptr when the command may run now, else the reason it may not.
 const char* CommandDisabledReason(const CommandRow& row, const CorvaneSession& session);
@@ -72,6 +79,14 @@ CommandResult ExecuteCommand(const CommandRow& row, CommandContext& context);
 CommandResult ExecuteCommand(int id, CommandContext& context);
 
 inline constexpr const char* kImproperArgumentText = "Encountered an improper argument.";
+
+// The filter command protocol for command id with parameters: the host
+// fills the row's parameters, preset from the remembered members (one per
+// parameter, in order); on acceptance they are stored back and operation
+// runs, reading them. Cancelled: nothing changes but select mode, which
+// ends before any dialog.
+void RunParameterCommand(CommandContext& context, int id, std::initializer_list<int*> remembered,
+                         const std::function<void(CCorvaneDoc&)>& operation);
 
 // Runs a mouse action (or any other action outside the command gate) with the
 // same report of an invalid-argument error. Returns false when it was ended

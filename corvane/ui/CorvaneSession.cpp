@@ -22,38 +22,29 @@ std::string CannotOpenFileText(const std::string& path) {
     return "Cannot open the file " + path + ".";
 }
 
-CorvaneSession::CorvaneSession(CCorvaneDoc* doc) : m_doc(doc), m_title(kUntitled) {}
+CorvaneSession::CorvaneSession(CCorvaneDoc& doc) : m_doc(doc), m_title(kUntitled) {}
 
 const Raster& CorvaneSession::GetZoneRaster(int zone) const {
-    if (!m_doc) {
-        throw InvalidArgumentError("no document");
-    }
     switch (zone) {
     case 0:
-        return m_doc->m_zoneA;
+        return m_doc.m_zoneA;
     case 1:
-        return m_doc->m_zoneB;
+        return m_doc.m_zoneB;
     case 2:
-        return m_doc->m_zoneC;
+        return m_doc.m_zoneC;
     default:
         throw InvalidArgumentError("zone index");
     }
 }
 
 void CorvaneSession::OnFileNew() {
-    if (!m_doc) {
-        return;
-    }
-    m_doc->ClearAll();
+    m_doc.ClearAll();
     m_pathName.clear();
     m_title = kUntitled;
     OnInitialUpdate();
 }
 
 bool CorvaneSession::OpenDocumentFile(const std::string& path) {
-    if (!m_doc) {
-        return false;
-    }
     // The file is opened before the document is touched: a name that cannot
     // be opened leaves the current picture in place.
     std::optional<FileByteStream> in;
@@ -63,7 +54,7 @@ bool CorvaneSession::OpenDocumentFile(const std::string& path) {
         showMessage(CannotOpenFileText(path), MessageIcon::Warning);
         return false;
     }
-    m_doc->Serialize(*in, false);
+    m_doc.Serialize(*in, false);
     in.reset();
     // The framework takes every load as a success, also one the document
     // refused with its own message: the name stays on the empty document.
@@ -74,18 +65,13 @@ bool CorvaneSession::OpenDocumentFile(const std::string& path) {
 }
 
 void CorvaneSession::OnSaveImage(const std::string& path) {
-    if (m_doc) {
-        m_doc->SaveImage(path);
-    }
+    m_doc.SaveImage(path);
 }
 
 void CorvaneSession::OnUpdate() {
-    if (!m_doc) {
-        throw InvalidArgumentError("no document");
-    }
     if (m_window) {
         m_window->InvalidateAll(true);
-        m_window->SetScrollSizes(GetScrollSize(m_doc->m_configLoaded));
+        m_window->SetScrollSizes(GetScrollSize(m_doc.m_configLoaded));
     }
 }
 
@@ -153,17 +139,11 @@ void CorvaneSession::OnLButtonUp() {
 }
 
 void CorvaneSession::MoveSelection(ViewPoint p) {
-    if (!m_doc) {
-        return;
-    }
-    ShowSelection(SelectionAtPoint(*m_doc, p));
+    ShowSelection(SelectionAtPoint(m_doc, p));
 }
 
 void CorvaneSession::PlaceSelection(int row, int column) {
-    if (!m_doc) {
-        return;
-    }
-    ShowSelection(ClampSelection(*m_doc, row, column));
+    ShowSelection(ClampSelection(m_doc, row, column));
 }
 
 void CorvaneSession::ShowSelection(SelectionPlace place) {
@@ -174,14 +154,11 @@ void CorvaneSession::ShowSelection(SelectionPlace place) {
     m_frameShown = true;
     m_selRow = place.row;
     m_selCol = place.column;
-    m_doc->ExtractSelection(place.row, place.column);
+    m_doc.ExtractSelection(place.row, place.column);
     InvalidateZone(1);
 }
 
 void CorvaneSession::EndSelectMode() {
-    if (!m_doc) {
-        return;
-    }
     if (m_frameShown) {
         DrawFrameOnWindow(m_selRow, m_selCol);
     }
@@ -197,54 +174,33 @@ void CorvaneSession::DrawFrameOnWindow(int row, int column) {
 }
 
 void CorvaneSession::OnCopyRight() {
-    if (!m_doc) {
-        return;
-    }
     EndSelectMode();
-    m_doc->CopyToRight();
+    m_doc.CopyToRight();
     InvalidateZone(2);
 }
 
 void CorvaneSession::OnCopyLeft() {
-    if (!m_doc) {
-        return;
-    }
     EndSelectMode();
-    m_doc->CopyToLeft();
+    m_doc.CopyToLeft();
     InvalidateZone(1);
 }
 
 // The switches take effect at the next render; nothing is repainted and
 // select mode stays as it is.
 void CorvaneSession::OnEnableAbsorption() {
-    if (m_doc) {
-        m_doc->SetAbsorptionEnabled(!m_doc->IsAbsorptionEnabled());
-    }
+    m_doc.SetAbsorptionEnabled(!m_doc.IsAbsorptionEnabled());
 }
 
 void CorvaneSession::OnEnableEmission() {
-    if (m_doc) {
-        m_doc->SetEmissionEnabled(!m_doc->IsEmissionEnabled());
-    }
+    m_doc.SetEmissionEnabled(!m_doc.IsEmissionEnabled());
 }
 
 void CorvaneSession::RunFilterCommand(const std::function<void(CCorvaneDoc&)>& operation,
                                       const std::function<bool()>& gather) {
-    if (!m_doc) {
-        return;
-    }
     EndSelectMode();
     if (gather && !gather()) {
         return;
     }
-    operation(*m_doc);
+    operation(m_doc);
     InvalidateZone(2);
-}
-
-void CorvaneSession::OnDesaturate() {
-    RunFilterCommand([](CCorvaneDoc& doc) { doc.Desaturate(); });
-}
-
-void CorvaneSession::OnInvert() {
-    RunFilterCommand([](CCorvaneDoc& doc) { doc.Invert(); });
 }

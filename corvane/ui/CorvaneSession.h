@@ -31,14 +31,13 @@ public:
 // gather parameters and the screen behind ViewWindow.
 class CorvaneSession {
 public:
-    explicit CorvaneSession(CCorvaneDoc* doc = nullptr);
+    explicit CorvaneSession(CCorvaneDoc& doc);
 
-    CCorvaneDoc* GetDocument() const { return m_doc; }
-    void SetDocument(CCorvaneDoc* doc) { m_doc = doc; }
+    CCorvaneDoc& GetDocument() const { return m_doc; }
     void SetWindow(ViewWindow* window) { m_window = window; }
     ViewWindow* GetWindow() const { return m_window; }
 
-    // Zone A, B or C of the document; another index, or no document, throws
+    // Zone A, B or C of the document; another index throws
     // InvalidArgumentError.
     const Raster& GetZoneRaster(int zone) const;
 
@@ -58,8 +57,7 @@ public:
     void OnSaveImage(const std::string& path);
 
     // --- view updates -----------------------------------------------------
-    // Repaint everything and size the scrollable area. Throws without a
-    // document.
+    // Repaint everything and size the scrollable area.
     void OnUpdate();
     // After New and every Open: OnUpdate, EndSelectMode, dialog defaults.
     void OnInitialUpdate();
@@ -85,10 +83,8 @@ public:
     void OnCopyLeft();
     void OnEnableAbsorption();
     void OnEnableEmission();
-    void OnDesaturate();
-    void OnInvert();
 
-    // The filter command protocol: no document, nothing; else end select
+    // The filter command protocol: end select
     // mode (before any dialog), let gather ask for the parameters when there
     // are any (false = cancelled: stop here), run the operation and repaint
     // zone C. gather presets its dialog from the remembered members and
@@ -119,7 +115,7 @@ private:
     void ShowSelection(SelectionPlace place);
     void DrawFrameOnWindow(int row, int column);
 
-    CCorvaneDoc* m_doc = nullptr;
+    CCorvaneDoc& m_doc;
     ViewWindow* m_window = nullptr;
     std::string m_title;
     std::string m_pathName;

@@ -1,7 +1,7 @@
 #include "store/Archive.h"
 #include "store/CPexaryDoc.h"
-#include "store/MessageSink.h"
-#include "store/PixelBuffer.h"
+#include "support/MessageCapture.h"
+#include "support/PixelBuffer.h"
 
 #include <benchmark/benchmark.h>
 

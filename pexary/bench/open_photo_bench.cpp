@@ -4,7 +4,7 @@
 // peak memory they added (peak_MB) beside the file's size (file_MB).
 
 #include "store/CPexaryDoc.h"
-#include "store/MessageSink.h"
+#include "support/MessageCapture.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,3 +11,8 @@ inline constexpr IntParam kBrightnessParam{-255, 255, 0};
 
 // Factor of Contrast; as for gamma, the label's "0" is not accepted.
 inline constexpr RealParam kContrastParam{0.00001, 10.0, 1.0};
+
+// The parameters of each command, as its dialog asks for them.
+inline constexpr ParamField kGammaFields[] = {realField("G", kGammaParam)};
+inline constexpr ParamField kBrightnessFields[] = {intField("N", kBrightnessParam)};
+inline constexpr ParamField kContrastFields[] = {realField("K", kContrastParam)};

@@ -183,3 +183,12 @@ ParamCheck<double> checkRealText(std::string_view text, const RealParam& param) 
         return {std::nullopt, realRangeMessage(param)};
     return {value, {}};
 }
+
+ParamCheck<double> checkFieldText(std::string_view text, const ParamField& field) {
+    if (field.kind == FieldKind::Real)
+        return checkRealText(text, field.realRange);
+    const ParamCheck<int> check = checkIntText(text, field.intRange);
+    if (!check.ok())
+        return {std::nullopt, check.message};
+    return {double(*check.value), {}};
+}

@@ -45,3 +45,7 @@ template <class T> struct ParamCheck {
 // text is not an integer, the range message when it lies outside the limits.
 ParamCheck<int> checkIntText(std::string_view text, const IntParam& param);
 ParamCheck<double> checkRealText(std::string_view text, const RealParam& param);
+
+// One field of a command's parameters, checked as its dialog checks the
+// edit box; an integer comes back exactly as a double.
+ParamCheck<double> checkFieldText(std::string_view text, const ParamField& field);

@@ -8,7 +8,7 @@
 #include "store/Archive.h"
 #include "store/BmpFile.h"
 #include "store/CPexaryDoc.h"
-#include "store/MessageSink.h"
+#include "support/MessageCapture.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -4,15 +4,13 @@
 #include "store/BmpFile.h"
 #include "store/MessageSink.h"
 
-bool CPexaryDoc::OnNewDocument() {
-    if (!CDocument::OnNewDocument())
-        return false;
+void CPexaryDoc::OnNewDocument() {
+    CDocument::OnNewDocument();
     zones.rebuildPending = 0;
     zones.zonesShown = 0;
     zones.hasA = 0;
     zones.hasB = 0;
     zones.hasC = 0;
-    return true;
 }
 
 bool CPexaryDoc::OnSaveDocument(const std::string& path) {

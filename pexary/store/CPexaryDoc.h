@@ -15,7 +15,7 @@ public:
     CPexaryDoc() = default;
 
     // Clears the five flags of `zones`; sizes, grids and selection stay.
-    bool OnNewDocument() override;
+    void OnNewDocument() override;
     // Refuses, before any file is touched, while zone C is empty.
     bool OnSaveDocument(const std::string& path) override;
     // Storing: writes picture C as a BMP. Loading: reads a BMP into picture A

@@ -11,11 +11,9 @@ void CDocument::SetPathName(const std::string& path) {
     title_ = std::filesystem::path(path).filename().string();
 }
 
-bool CDocument::OnNewDocument() {
-    DeleteContents();
+void CDocument::OnNewDocument() {
     pathName_.clear();
     title_ = "Untitled";
-    return true;
 }
 
 bool CDocument::OnOpenDocument(const std::string& path) {
@@ -24,7 +22,6 @@ bool CDocument::OnOpenDocument(const std::string& path) {
         showMessage(kFailedToOpenDocument);
         return false;
     }
-    DeleteContents();
     try {
         Serialize(ar);
     } catch (const std::exception&) {

@@ -17,8 +17,8 @@ public:
     void SetPathName(const std::string& path);
     void SetTitle(const std::string& title) { title_ = title; }
 
-    // File New: empties the document; no path, title "Untitled".
-    virtual bool OnNewDocument();
+    // File New: no path, title "Untitled".
+    virtual void OnNewDocument();
     // Reads `path` through Serialize (loading). Returns false, after a
     // message, when the file cannot be opened or reading failed outright;
     // the path name then stays as it was. Messages of Serialize itself (a
@@ -32,8 +32,6 @@ public:
     // document takes the file's path and name.
     virtual bool OnSaveDocument(const std::string& path);
 
-    // Empties the document before a file is read or a new one is made.
-    virtual void DeleteContents() {}
     virtual void Serialize(Archive& ar) = 0;
 
 private:

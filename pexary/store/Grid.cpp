@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <utility>
 
 Grid::Grid(int width, int height) {
     resize(width, height);
@@ -31,10 +30,4 @@ void Grid::resize(int width, int height) {
     cells_.swap(cells);
     width_ = width;
     height_ = height;
-}
-
-void Grid::swap(Grid& other) noexcept {
-    std::swap(width_, other.width_);
-    std::swap(height_, other.height_);
-    cells_.swap(other.cells_);
 }

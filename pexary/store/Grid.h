@@ -33,7 +33,6 @@ public:
     // Throws std::invalid_argument for a negative size.
     void resize(int width, int height);
 
-    void swap(Grid& other) noexcept;
     bool operator==(const Grid& other) const = default;
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filters/Convolution.h"
 #include "store/Grid.h"
 #include "store/RgbGrid.h"
 #include "store/ZoneSurface.h"
@@ -86,6 +87,22 @@ public:
     void GammaCorrection(double gamma, ZoneSurface& zoneC);
     void Brightness(int shift, ZoneSurface& zoneC);
     void Contrast(double factor, ZoneSurface& zoneC);
+    void Blur(const Kernel3& kernel, ZoneSurface& zoneC);
+    void Sharpness(const Kernel3& kernel, ZoneSurface& zoneC);
+    // W[m][n] is value 5 m + n of the "Special" dialog.
+    void Special(const Kernel5& matrix, ZoneSurface& zoneC);
+    void Emboss1(ZoneSurface& zoneC);
+    void Emboss2(ZoneSurface& zoneC);
+    void ThresholdDithering(int redLevels, int greenLevels, int blueLevels, ZoneSurface& zoneC);
+    void OrderedDithering(int redLevels, int greenLevels, int blueLevels, int matrixSize,
+                          ZoneSurface& zoneC);
+    void FloydSteinberg(int redLevels, int greenLevels, int blueLevels, ZoneSurface& zoneC);
+    void SobelEdges(int level, ZoneSurface& zoneC);
+    void RobertsEdges(int level, ZoneSurface& zoneC);
+    void MatrixEdges(int level, ZoneSurface& zoneC);
+    void Watercolor(ZoneSurface& zoneC);
+    // Picture C is twice B's size, at most maxWidth x maxHeight.
+    void Zoom(ZoneSurface& zoneC);
 
 private:
     // Resizes `to` to w x h, copies into it the w x h block of `from` that

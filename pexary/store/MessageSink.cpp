@@ -19,7 +19,3 @@ void showMessage(const std::string& text) {
     }
     std::fprintf(stderr, "%s\n", text.c_str());
 }
-
-void ScopedMessageCapture::showMessage(const std::string& text) {
-    messages.push_back(text);
-}

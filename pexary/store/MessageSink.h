@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 // Where every message box text of Pexary goes. The window installs a sink
 // that shows a box with an OK button; without one, texts go to stderr.
@@ -29,16 +28,4 @@ public:
 
 private:
     MessageSink* previous_;
-};
-
-// Collects the texts shown while it exists, instead of showing them; the
-// sink installed before comes back when it is destroyed.
-class ScopedMessageCapture : public MessageSink {
-public:
-    void showMessage(const std::string& text) override;
-
-    std::vector<std::string> messages;
-
-private:
-    ScopedMessageSink installed_{this};
 };

@@ -3,9 +3,6 @@
 #include "filters/ParamCheck.h"
 #include "ui/BatchSteps.h"
 
-#include <climits>
-#include <cmath>
-#include <optional>
 #include <string_view>
 
 namespace {
@@ -30,30 +27,13 @@ std::vector<std::string_view> splitAtCommas(std::string_view text) {
     }
 }
 
-// An integer field without a range takes any integer: parseIntText
-// saturates, so every parsed value lies in this range.
-constexpr IntParam kAnyInteger{INT_MIN, INT_MAX, 0};
-
-// Stores the checked value; returns the refusal text, empty when taken.
-template <class T> std::string take(const ParamCheck<T>& check, double& value) {
-    if (!check.ok())
-        return check.message;
-    value = *check.value;
-    return {};
-}
-
 // One number of a step, checked as its dialog checks the edit box. Returns
 // the refusal text, empty when the value was taken.
 std::string readField(std::string_view text, const ParamField& field, double& value) {
-    if (field.kind == FieldKind::Integer)
-        return take(checkIntText(text, field.intRange ? *field.intRange : kAnyInteger), value);
-    if (field.realRange)
-        return take(checkRealText(text, *field.realRange), value);
-    // No range to stop an overflowing value, so refuse it here.
-    const std::optional<double> parsed = parseRealText(text);
-    if (!parsed || !std::isfinite(*parsed))
-        return kEnterNumberText;
-    value = *parsed;
+    const ParamCheck<double> check = checkFieldText(text, field);
+    if (!check.ok())
+        return check.message;
+    value = *check.value;
     return {};
 }
 
@@ -102,9 +82,7 @@ BatchCommandLine usageError(std::string error) {
 
 } // namespace
 
-// Any "--" argument means batch mode, so a mistyped step is reported as a
-// usage error instead of silently opening the window; Qt's own options keep
-// their single-dash form (-platform, -style).
+// Qt's own options keep their single-dash form (-platform, -style).
 bool isBatchCommandLine(const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments)
         if (argument.size() > 2 && argument.starts_with("--"))
@@ -116,10 +94,10 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& arguments
     BatchCommandLine result;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (argument == kQuiet) {
-            result.quiet = true;
+        // Nothing reports progress yet, so there is nothing for --quiet to
+        // silence; scripts may give it all the same.
+        if (argument == kQuiet)
             continue;
-        }
         if (argument == kHelp || argument == kVersion) {
             result.mode =
                 argument == kHelp ? BatchCommandLine::Mode::Help : BatchCommandLine::Mode::Version;

@@ -21,15 +21,15 @@ struct StepCall {
 struct BatchCommandLine {
     enum class Mode { Run, Help, Version, UsageError };
     Mode mode = Mode::Run;
-    bool quiet = false;
     std::vector<StepCall> calls;
     // UsageError: what is wrong, without the program name.
     std::string error;
 };
 
 // True when the arguments (program name excluded) ask for batch mode: any of
-// them is a step option, --quiet, --help or --version. Anything else keeps
-// the windowed program.
+// them starts with "--" (a step, --quiet, --help, --version, or a mistyped
+// option, which is then reported as a usage error instead of silently
+// opening the window). Anything else keeps the windowed program.
 bool isBatchCommandLine(const std::vector<std::string>& arguments);
 
 // Reads the steps in order. The first problem makes the result a usage

@@ -16,8 +16,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-
-#include <unistd.h>
+#include <stdexcept>
 
 namespace {
 
@@ -43,18 +42,14 @@ private:
     ScopedMessageSink installed_{this};
 };
 
-// The commands' host for one batch: every dialog is answered with the
-// parameters of the step being run, as if typed and confirmed with OK. A
-// dialog the step gives no value for counts as cancelled.
+// The commands' host for one batch: the dialogs of a command are answered
+// with the numbers of the step being run, as if typed and confirmed with OK.
 class BatchHost : public CommandHost {
 public:
     explicit BatchHost(Session& session) : session_(session) {}
 
     Session& session() override { return session_; }
 
-    std::optional<double> askGamma() override { return real(0); }
-    std::optional<int> askBrightness() override { return integer(0); }
-    std::optional<double> askContrast() override { return real(0); }
     std::optional<std::string> askFileName(FileDialog) override {
         if (!call || call->step->shape != StepShape::File)
             return std::nullopt;
@@ -62,26 +57,21 @@ public:
     }
 
     const StepCall* call = nullptr;
-    // Long renders report progress while this is set (stderr is a terminal
-    // and --quiet was not given).
-    bool showProgress = false;
+
+protected:
+    // The step's numbers were checked against its fields when the command
+    // line was read; a step whose fields are not the command's declaration
+    // could hand over the wrong values, so it is an error, not a Cancel.
+    std::optional<ParamValues> fillParams(const CommandRow& row, ParamValues) override {
+        if (!call || call->step->commandId != row.id ||
+            call->step->fields.data() != row.params.data() ||
+            call->step->fields.size() != row.params.size())
+            throw std::logic_error(std::string("the step gives no parameters for \"") + row.name +
+                                   "\"");
+        return call->numbers;
+    }
 
 private:
-    bool hasField(std::size_t i, FieldKind kind) const {
-        return call && call->step->shape == StepShape::Numbers && i < call->numbers.size() &&
-               call->step->fields[i].kind == kind;
-    }
-    std::optional<double> real(std::size_t i) const {
-        if (!hasField(i, FieldKind::Real))
-            return std::nullopt;
-        return call->real(i);
-    }
-    std::optional<int> integer(std::size_t i) const {
-        if (!hasField(i, FieldKind::Integer))
-            return std::nullopt;
-        return call->integer(i);
-    }
-
     Session& session_;
 };
 
@@ -145,14 +135,16 @@ std::string carryOut(BatchHost& host, const StepCall& call) {
     return {};
 }
 
+// "G: 1e-05 to 10"; empty for an integer that takes any value.
 std::string rangeText(const ParamField& field) {
-    if (field.intRange)
-        return std::string(field.name) + ": " + formatIntText(field.intRange->minValue) + " to " +
-               formatIntText(field.intRange->maxValue);
-    if (field.realRange)
-        return std::string(field.name) + ": " + formatRealText(field.realRange->minValue) + " to " +
-               formatRealText(field.realRange->maxValue);
-    return {};
+    if (field.kind == FieldKind::Real)
+        return std::string(field.name) + ": " + formatRealText(field.realRange.minValue) + " to " +
+               formatRealText(field.realRange.maxValue);
+    if (field.intRange.minValue == kAnyInteger.minValue &&
+        field.intRange.maxValue == kAnyInteger.maxValue)
+        return {};
+    return std::string(field.name) + ": " + formatIntText(field.intRange.minValue) + " to " +
+           formatIntText(field.intRange.maxValue);
 }
 
 // "  --option PARAMS" padded to the column where the explanation starts.
@@ -224,7 +216,6 @@ int runBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
     CountingSink sink(err);
     const auto session = std::make_unique<Session>();
     BatchHost host(*session);
-    host.showProgress = !line.quiet && ::isatty(STDERR_FILENO) == 1;
     // The state the window starts in without a file.
     newDocument(*session);
 

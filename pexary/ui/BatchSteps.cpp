@@ -1,16 +1,16 @@
 #include "ui/BatchSteps.h"
 
 #include "filters/ChannelParams.h"
+#include "filters/ConvolutionParams.h"
+#include "filters/DitheringParams.h"
+#include "filters/EdgeParams.h"
 #include "ui/CommandIds.h"
 
 #include <array>
 
 namespace {
 
-constexpr std::array kPoint = {intField("X"), intField("Y")};
-constexpr std::array kGamma = {realField("G", &kGammaParam)};
-constexpr std::array kBrightness = {intField("N", &kBrightnessParam)};
-constexpr std::array kContrast = {realField("K", &kContrastParam)};
+constexpr ParamField kPoint[] = {intField("X"), intField("Y")};
 
 using S = StepShape;
 using R = StepRun;
@@ -41,12 +41,38 @@ constexpr std::array kSteps = {
               "Delete G-canal"},
     BatchStep{"--delete-b", S::None, {}, R::Command, ID_DELETE_B_CANAL,
               "Delete B-canal"},
-    BatchStep{"--gamma", S::Numbers, kGamma, R::Command, ID_GAMMA_CORRECTION,
+    BatchStep{"--gamma", S::Numbers, kGammaFields, R::Command, ID_GAMMA_CORRECTION,
               "Gamma correction with exponent G"},
-    BatchStep{"--brightness", S::Numbers, kBrightness, R::Command, ID_BRIGHTNESS,
+    BatchStep{"--brightness", S::Numbers, kBrightnessFields, R::Command, ID_BRIGHTNESS,
               "Brightness, shifting every component by N"},
-    BatchStep{"--contrast", S::Numbers, kContrast, R::Command, ID_CONTRAST,
+    BatchStep{"--contrast", S::Numbers, kContrastFields, R::Command, ID_CONTRAST,
               "Contrast with factor K"},
+    BatchStep{"--blur", S::Numbers, kBlurFields, R::Command, ID_BLUR,
+              "Blur with kernel N"},
+    BatchStep{"--sharpness", S::None, {}, R::Command, ID_SHARPNESS,
+              "Sharpness"},
+    BatchStep{"--special", S::Numbers, kSpecialFields, R::Command, ID_SPECIAL,
+              "Special with the 5 x 5 matrix typed row by row (value i in box 1004 + i)"},
+    BatchStep{"--emboss1", S::None, {}, R::Command, ID_EMBOSS_1,
+              "Emboss \u21161"},
+    BatchStep{"--emboss2", S::None, {}, R::Command, ID_EMBOSS_2,
+              "Emboss \u21162"},
+    BatchStep{"--threshold", S::Numbers, kDitheringFields, R::Command, ID_THRESHOLD_DITHERING,
+              "Threshold dithering with R, G and B levels"},
+    BatchStep{"--ordered", S::Numbers, kOrderedDitheringFields, R::Command, ID_ORDERED_DITHERING,
+              "Ordered dithering with R, G and B levels and a SIZE matrix"},
+    BatchStep{"--floyd-steinberg", S::Numbers, kDitheringFields, R::Command, ID_FLOYD_STEINBERG,
+              "Floyd-Steinberg with R, G and B levels"},
+    BatchStep{"--matrix-edges", S::Numbers, kMatrixEdgesFields, R::Command, ID_MATRIX_EDGES,
+              "Matrix's edges above level L (as typed and confirmed with Enter: unclamped)"},
+    BatchStep{"--roberts-edges", S::Numbers, kRobertsEdgesFields, R::Command, ID_ROBERTS_EDGES,
+              "Robert's edges above level L (as typed and confirmed with Enter: unclamped)"},
+    BatchStep{"--sobel-edges", S::Numbers, kSobelEdgesFields, R::Command, ID_SOBEL_EDGES,
+              "Sobel's edges above level L (as typed and confirmed with Enter: unclamped)"},
+    BatchStep{"--watercolor", S::None, {}, R::Command, ID_WATERCOLOR,
+              "Watercolor"},
+    BatchStep{"--zoom", S::None, {}, R::Command, ID_ZOOM,
+              "Zoom"},
     BatchStep{"--absorption", S::OnOff, {}, R::SwitchTo, ID_ABSORPTION,
               "set the renderer's absorption switch"},
     BatchStep{"--emission", S::OnOff, {}, R::SwitchTo, ID_EMISSION,

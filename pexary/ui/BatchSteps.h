@@ -8,25 +8,9 @@
 
 // The steps of headless batch mode: one row per command-line option, read by
 // the parser (shape and ranges), the runner (what the step does) and --help.
-// A command gets its step by adding one row here once it is carried out.
-
-enum class FieldKind { Integer, Real };
-
-// One comma-separated number of a step's parameter. The range is the one the
-// command's dialog checks; an integer field without one takes any integer.
-struct ParamField {
-    const char* name;
-    FieldKind kind;
-    const IntParam* intRange;
-    const RealParam* realRange;
-};
-
-constexpr ParamField intField(const char* name, const IntParam* range = nullptr) {
-    return {name, FieldKind::Integer, range, nullptr};
-}
-constexpr ParamField realField(const char* name, const RealParam* range) {
-    return {name, FieldKind::Real, nullptr, range};
-}
+// A command gets its step by adding one row here once it is carried out; a
+// command with parameters takes its command row's declaration as its fields
+// (the comma-separated numbers, checked with the dialog's ranges).
 
 // What follows the option on the command line.
 enum class StepShape {
@@ -47,7 +31,7 @@ enum class StepRun {
 struct BatchStep {
     const char* option; // "--gamma"
     StepShape shape;
-    std::span<const ParamField> fields; // Numbers only
+    std::span<const ParamField> fields; // Numbers only; for Command, the command's params
     StepRun run;
     int commandId;
     const char* help;

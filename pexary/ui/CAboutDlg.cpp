@@ -1,8 +1,8 @@
 #include "ui/CAboutDlg.h"
 
-#include "filters/DialogUnits.h"
 #include "res/Strings.h"
 #include "res/ToolbarImages.h"
+#include "ui/DialogUnits.h"
 #include "ui/version.h"
 
 #include <QLabel>

@@ -7,8 +7,6 @@ class CAboutDlg : public QDialog {
     Q_OBJECT
 
 public:
-    enum { IDD = 100 };
-
     explicit CAboutDlg(QWidget* parent = nullptr);
 
     // Runs modally; 1 when closed with OK or Enter, 2 otherwise.

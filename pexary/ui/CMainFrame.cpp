@@ -1,8 +1,14 @@
 #include "ui/CMainFrame.h"
 
-#include "filters/CPexaryBrightness.h"
-#include "filters/CPexaryContrast.h"
-#include "filters/CPexaryGamma.h"
+#include "filters/EdgeParams.h"
+#include "filters/dialogs/CPexaryBlur.h"
+#include "filters/dialogs/CPexaryBrightness.h"
+#include "filters/dialogs/CPexaryContrast.h"
+#include "filters/dialogs/CPexaryDithering.h"
+#include "filters/dialogs/CPexaryGamma.h"
+#include "filters/dialogs/CPexaryLevel.h"
+#include "filters/dialogs/CPexaryMat.h"
+#include "filters/dialogs/CPexarySpecial.h"
 #include "res/Strings.h"
 #include "res/ToolbarImages.h"
 #include "ui/CAboutDlg.h"
@@ -26,6 +32,7 @@
 #include <QStyleOption>
 #include <QToolBar>
 
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -50,13 +57,39 @@ QString recentDisplayName(const std::string& path) {
     return name.replace('&', QStringLiteral("&&"));
 }
 
-// Runs a new parameter dialog of type Dialog; its value after OK, nothing
-// after Cancel.
-template <class Dialog> std::optional<decltype(Dialog::value)> askValue(QWidget* parent) {
+// Runs a new one-value dialog of type Dialog opened with values[i]; after
+// OK values[i] is the accepted value. False after Cancel.
+template <class Dialog> bool askValue(QWidget* parent, ParamValues& values, std::size_t i) {
     Dialog dlg(parent);
-    if (dlg.DoModal() != 1)
-        return std::nullopt;
-    return dlg.value;
+    dlg.value = decltype(dlg.value)(values.at(i));
+    if (dlg.DoModal() != IDOK)
+        return false;
+    values[i] = dlg.value;
+    return true;
+}
+
+// Runs a new dialog of type Dialog whose `values` open with values[first]
+// onward; after OK those values are the accepted ones. False after Cancel.
+template <class Dialog> bool askValues(QWidget* parent, ParamValues& values, std::size_t first) {
+    Dialog dlg(parent);
+    for (std::size_t i = 0; i < dlg.values.size(); ++i)
+        dlg.values[i] = int(values.at(first + i));
+    if (dlg.DoModal() != IDOK)
+        return false;
+    for (std::size_t i = 0; i < dlg.values.size(); ++i)
+        values[first + i] = dlg.values[i];
+    return true;
+}
+
+// The level dialog, opened with values[0] and checked with the command's
+// own level declaration.
+bool askLevel(QWidget* parent, ParamValues& values, const IntParam& param) {
+    CPexaryLevel dlg(param, parent);
+    dlg.value = int(values.at(0));
+    if (dlg.DoModal() != IDOK)
+        return false;
+    values[0] = dlg.value;
+    return true;
 }
 
 // Lets a greyed menu item be highlighted like any other, so that its status
@@ -209,8 +242,16 @@ void CMainFrame::buildStatusBar() {
 
 CommandResult CMainFrame::OnCommand(int id) {
     const CommandResult result = runCommand(*this, id);
+    saveRecentFiles();
     updateCommandUI();
     return result;
+}
+
+void CMainFrame::saveRecentFiles() {
+    if (session_.recentFiles == savedRecentFiles_)
+        return;
+    savedRecentFiles_ = session_.recentFiles;
+    app_.SaveStdProfileSettings();
 }
 
 void CMainFrame::updateCommandUI() {
@@ -227,10 +268,6 @@ void CMainFrame::updateCommandUI() {
     updateRecentFileMenu();
     setWindowTitle(QString::fromStdString(session_.doc.GetTitle()) + QStringLiteral(" - ") +
                    QString::fromUtf8(kAppTitle));
-    if (!(session_.recentFiles == savedRecentFiles_)) {
-        savedRecentFiles_ = session_.recentFiles;
-        app_.SaveStdProfileSettings();
-    }
 }
 
 void CMainFrame::updateRecentFileMenu() {
@@ -258,16 +295,48 @@ void CMainFrame::invalidate() {
     view_->Invalidate();
 }
 
-std::optional<double> CMainFrame::askGamma() {
-    return askValue<CPexaryGamma>(this);
-}
-
-std::optional<int> CMainFrame::askBrightness() {
-    return askValue<CPexaryBrightness>(this);
-}
-
-std::optional<double> CMainFrame::askContrast() {
-    return askValue<CPexaryContrast>(this);
+std::optional<ParamValues> CMainFrame::fillParams(const CommandRow& row, ParamValues v) {
+    bool ok = false;
+    switch (row.id) {
+    case ID_GAMMA_CORRECTION:
+        ok = askValue<CPexaryGamma>(this, v, 0);
+        break;
+    case ID_BRIGHTNESS:
+        ok = askValue<CPexaryBrightness>(this, v, 0);
+        break;
+    case ID_CONTRAST:
+        ok = askValue<CPexaryContrast>(this, v, 0);
+        break;
+    case ID_BLUR:
+        ok = askValue<CPexaryBlur>(this, v, 0);
+        break;
+    case ID_SPECIAL:
+        ok = askValues<CPexarySpecial>(this, v, 0);
+        break;
+    case ID_THRESHOLD_DITHERING:
+    case ID_FLOYD_STEINBERG:
+        ok = askValues<CPexaryDithering>(this, v, 0);
+        break;
+    case ID_ORDERED_DITHERING:
+        // The level counts, then the matrix size; Cancel in either cancels.
+        ok = askValues<CPexaryDithering>(this, v, 0) && askValue<CPexaryMat>(this, v, 3);
+        break;
+    case ID_MATRIX_EDGES:
+        ok = askLevel(this, v, kMatrixEdgesLevelParam);
+        break;
+    case ID_ROBERTS_EDGES:
+        ok = askLevel(this, v, kRobertsEdgesLevelParam);
+        break;
+    case ID_SOBEL_EDGES:
+        ok = askLevel(this, v, kSobelEdgesLevelParam);
+        break;
+    default:
+        throw std::logic_error(std::string("no dialog asks for the parameters of \"") + row.name +
+                               "\"");
+    }
+    if (!ok)
+        return std::nullopt;
+    return v;
 }
 
 std::optional<std::string> CMainFrame::askFileName(FileDialog kind) {

@@ -35,11 +35,15 @@ public:
     QAction* commandAction(int id) const;
     MessageBoxSink& messageBoxSink() { return messageBoxSink_; }
 
-    // Runs command `id` if it is enabled, then updates menus, buttons and
-    // title.
+    // Runs command `id` if it is enabled, writes the recent-file list if
+    // the command changed it, then updates menus, buttons and title.
     CommandResult OnCommand(int id);
+    // Writes the recent-file list to the settings when it differs from what
+    // was last written.
+    void saveRecentFiles();
     // Enables, checks and labels every menu item and button from the
-    // session; sets the window title; shows the recent-file list.
+    // session; sets the window title; shows the recent-file list. Writes
+    // nothing to disk.
     void updateCommandUI();
 
     // The lock-key indicators of the status bar: the text, or empty while
@@ -49,9 +53,6 @@ public:
     // CommandHost
     Session& session() override { return session_; }
     void invalidate() override;
-    std::optional<double> askGamma() override;
-    std::optional<int> askBrightness() override;
-    std::optional<double> askContrast() override;
     std::optional<std::string> askFileName(FileDialog kind) override;
     void showAbout() override;
     void exitApplication() override;
@@ -59,6 +60,8 @@ public:
     void toggleStatusBar() override;
 
 protected:
+    // The window's dialogs for each command with parameters.
+    std::optional<ParamValues> fillParams(const CommandRow& row, ParamValues values) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -68,6 +68,7 @@ bool CPexaryApp::InitInstance(const QStringList& arguments) {
         return false;
 
     frame_->view()->OnInitialUpdate();
+    frame_->saveRecentFiles();
     frame_->updateCommandUI();
     frame_->show();
     return true;

@@ -4,9 +4,9 @@
 
 struct Session;
 
-// The "carry out" half of the commands: each takes its parameters, changes
-// the session and returns; none shows a dialog or repaints (the caller
-// repaints the view afterwards). Messages go through the message sink.
+// The document commands, shared by their handlers, start-up and batch mode:
+// each changes the session and returns; none shows a dialog or repaints.
+// Messages go through the message sink.
 
 // File New: empty document titled "Untitled", zones B and C empty, select
 // mode off.
@@ -18,19 +18,3 @@ bool openDocument(Session& session, const std::string& path);
 // Save As: writes picture C to `path`. False, with the file untouched, when
 // zone C is empty or the file cannot be written (after a message).
 bool saveDocumentAs(Session& session, const std::string& path);
-
-void copyBtoC(Session& session);
-void copyCtoB(Session& session);
-
-void blackAndWhite(Session& session);
-void negative(Session& session);
-void deleteRCanal(Session& session);
-void deleteGCanal(Session& session);
-void deleteBCanal(Session& session);
-void gammaCorrection(Session& session, double gamma);
-void brightness(Session& session, int shift);
-void contrast(Session& session, double factor);
-
-void toggleSelectMode(Session& session);
-void toggleAbsorption(Session& session);
-void toggleEmission(Session& session);

@@ -1,18 +1,22 @@
 #include "ui/CommandHandlers.h"
 
+#include "filters/ConvolutionParams.h"
 #include "ui/CommandActions.h"
 #include "ui/CommandHost.h"
 #include "ui/CommandIds.h"
+#include "ui/CommandTable.h"
 #include "ui/Session.h"
+
+#include <array>
 
 // File commands.
 
-void onFileNew(CommandHost& host, int) {
+void onFileNew(CommandHost& host, const CommandRow&) {
     newDocument(host.session());
     host.invalidate();
 }
 
-void onFileOpen(CommandHost& host, int) {
+void onFileOpen(CommandHost& host, const CommandRow&) {
     const auto path = host.askFileName(CommandHost::FileDialog::Open);
     if (!path)
         return;
@@ -20,25 +24,25 @@ void onFileOpen(CommandHost& host, int) {
     host.invalidate();
 }
 
-void onFileSaveAs(CommandHost& host, int) {
+void onFileSaveAs(CommandHost& host, const CommandRow&) {
     const auto path = host.askFileName(CommandHost::FileDialog::Save);
     if (!path)
         return;
     saveDocumentAs(host.session(), *path);
 }
 
-void onFileSave(CommandHost& host, int id) {
+void onFileSave(CommandHost& host, const CommandRow& row) {
     const std::string path = host.session().doc.GetPathName();
     if (path.empty()) {
-        onFileSaveAs(host, id);
+        onFileSaveAs(host, row);
         return;
     }
     saveDocumentAs(host.session(), path);
 }
 
-void onRecentFile(CommandHost& host, int id) {
+void onRecentFile(CommandHost& host, const CommandRow& row) {
     Session& session = host.session();
-    const int index = id - ID_FILE_MRU_FILE1;
+    const int index = row.id - ID_FILE_MRU_FILE1;
     if (index < 0 || index >= session.recentFiles.size())
         return;
     const std::string path = session.recentFiles.entries()[std::size_t(index)];
@@ -48,112 +52,216 @@ void onRecentFile(CommandHost& host, int id) {
     host.invalidate();
 }
 
-void onAppExit(CommandHost& host, int) {
+void onAppExit(CommandHost& host, const CommandRow&) {
     host.exitApplication();
 }
-void onViewToolbar(CommandHost& host, int) {
+void onViewToolbar(CommandHost& host, const CommandRow&) {
     host.toggleToolbar();
 }
-void onViewStatusBar(CommandHost& host, int) {
+void onViewStatusBar(CommandHost& host, const CommandRow&) {
     host.toggleStatusBar();
 }
-void onAppAbout(CommandHost& host, int) {
+void onAppAbout(CommandHost& host, const CommandRow&) {
     host.showAbout();
 }
 
 // Zone commands. Select only flips the mode; it does not repaint.
 
-void onSelect(CommandHost& host, int) {
-    toggleSelectMode(host.session());
+void onSelect(CommandHost& host, const CommandRow&) {
+    ViewState& view = host.session().view;
+    view.selectMode = 1 - view.selectMode;
 }
 
-void onCopyBtoC(CommandHost& host, int) {
-    copyBtoC(host.session());
+void onCopyBtoC(CommandHost& host, const CommandRow&) {
+    Session& s = host.session();
+    s.doc.zones.copyBtoC(s.view.dcZoneC);
     host.invalidate();
 }
 
-void onCopyCtoB(CommandHost& host, int) {
-    copyCtoB(host.session());
+void onCopyCtoB(CommandHost& host, const CommandRow&) {
+    Session& s = host.session();
+    s.doc.zones.copyCtoB(s.view.dcZoneB);
     host.invalidate();
 }
 
 // Channel operations: zone B in, zone C out.
 
-void onBlackAndWhite(CommandHost& host, int) {
-    blackAndWhite(host.session());
+void onBlackAndWhite(CommandHost& host, const CommandRow&) {
+    Session& s = host.session();
+    s.doc.zones.BlackAndWhite(s.view.dcZoneC);
     host.invalidate();
 }
 
-void onNegative(CommandHost& host, int) {
-    negative(host.session());
+void onNegative(CommandHost& host, const CommandRow&) {
+    Session& s = host.session();
+    s.doc.zones.Negative(s.view.dcZoneC);
     host.invalidate();
 }
 
-void onDeleteRCanal(CommandHost& host, int) {
-    deleteRCanal(host.session());
+void onDeleteRCanal(CommandHost& host, const CommandRow&) {
+    Session& s = host.session();
+    s.doc.zones.DeleteRCanal(s.view.dcZoneC);
     host.invalidate();
 }
 
-void onDeleteGCanal(CommandHost& host, int) {
-    deleteGCanal(host.session());
+void onDeleteGCanal(CommandHost& host, const CommandRow&) {
+    Session& s = host.session();
+    s.doc.zones.DeleteGCanal(s.view.dcZoneC);
     host.invalidate();
 }
 
-void onDeleteBCanal(CommandHost& host, int) {
-    deleteBCanal(host.session());
+void onDeleteBCanal(CommandHost& host, const CommandRow&) {
+    Session& s = host.session();
+    s.doc.zones.DeleteBCanal(s.view.dcZoneC);
     host.invalidate();
 }
 
-void onGammaCorrection(CommandHost& host, int) {
-    const auto gamma = host.askGamma();
-    if (!gamma)
+void onGammaCorrection(CommandHost& host, const CommandRow& row) {
+    const auto p = host.askParams(row); // kGammaFields
+    if (!p)
         return;
-    gammaCorrection(host.session(), *gamma);
+    Session& s = host.session();
+    s.doc.zones.GammaCorrection((*p)[0], s.view.dcZoneC);
     host.invalidate();
 }
 
-void onBrightness(CommandHost& host, int) {
-    const auto shift = host.askBrightness();
-    if (!shift)
+void onBrightness(CommandHost& host, const CommandRow& row) {
+    const auto p = host.askParams(row); // kBrightnessFields
+    if (!p)
         return;
-    brightness(host.session(), *shift);
+    Session& s = host.session();
+    s.doc.zones.Brightness(int((*p)[0]), s.view.dcZoneC);
     host.invalidate();
 }
 
-void onContrast(CommandHost& host, int) {
-    const auto factor = host.askContrast();
-    if (!factor)
+void onContrast(CommandHost& host, const CommandRow& row) {
+    const auto p = host.askParams(row); // kContrastFields
+    if (!p)
         return;
-    contrast(host.session(), *factor);
+    Session& s = host.session();
+    s.doc.zones.Contrast((*p)[0], s.view.dcZoneC);
     host.invalidate();
 }
 
-// Commands whose operations are wired here as they are built. Each follows
-// the same shape as the channel operations: gather the parameters through
-// the host (none for Zoom, Watercolor, Sharpness and the embosses), carry
-// the operation out on zone B into zone C, then host.invalidate().
+// Convolution filters: zone B in, zone C out.
 
-void onZoom(CommandHost&, int) {}
-void onWatercolor(CommandHost&, int) {}
-void onBlur(CommandHost&, int) {}               // kernel from CPexaryBlur
-void onSharpness(CommandHost&, int) {}          // fixed kernel
-void onSpecial(CommandHost&, int) {}            // 5 x 5 matrix from CPexarySpecial
-void onThresholdDithering(CommandHost&, int) {} // levels from CPexaryDithering
-void onOrderedDithering(CommandHost&, int) {}   // CPexaryDithering, then CPexaryMat
-void onFloydSteinberg(CommandHost&, int) {}     // levels from CPexaryDithering
-void onEmboss1(CommandHost&, int) {}
-void onEmboss2(CommandHost&, int) {}
-void onMatrixEdges(CommandHost&, int) {}    // level from CPexaryLevel
-void onRobertsEdges(CommandHost&, int) {}   // level from CPexaryLevel
-void onSobelEdges(CommandHost&, int) {}     // level from CPexaryLevel
-void onOpenConfigFile(CommandHost&, int) {} // loads the volume configuration
-void onRun(CommandHost&, int) {}            // layer counts from CPexaryVRC, then render
+void onBlur(CommandHost& host, const CommandRow& row) {
+    const auto p = host.askParams(row); // kBlurFields
+    if (!p)
+        return;
+    Session& s = host.session();
+    s.doc.zones.Blur(blurKernel(int((*p)[0])), s.view.dcZoneC);
+    host.invalidate();
+}
+
+void onSharpness(CommandHost& host, const CommandRow&) {
+    Session& s = host.session();
+    s.doc.zones.Sharpness(kSharpnessKernel, s.view.dcZoneC);
+    host.invalidate();
+}
+
+void onSpecial(CommandHost& host, const CommandRow& row) {
+    const auto p = host.askParams(row); // kSpecialFields
+    if (!p)
+        return;
+    std::array<int, kSpecialValueCount> values{};
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = int((*p)[i]);
+    Session& s = host.session();
+    s.doc.zones.Special(specialMatrix(values), s.view.dcZoneC);
+    host.invalidate();
+}
+
+void onEmboss1(CommandHost& host, const CommandRow&) {
+    Session& s = host.session();
+    s.doc.zones.Emboss1(s.view.dcZoneC);
+    host.invalidate();
+}
+
+void onEmboss2(CommandHost& host, const CommandRow&) {
+    Session& s = host.session();
+    s.doc.zones.Emboss2(s.view.dcZoneC);
+    host.invalidate();
+}
+
+// Dithering: level counts for red, green and blue.
+
+void onThresholdDithering(CommandHost& host, const CommandRow& row) {
+    const auto p = host.askParams(row); // kDitheringFields
+    if (!p)
+        return;
+    Session& s = host.session();
+    s.doc.zones.ThresholdDithering(int((*p)[0]), int((*p)[1]), int((*p)[2]), s.view.dcZoneC);
+    host.invalidate();
+}
+
+void onOrderedDithering(CommandHost& host, const CommandRow& row) {
+    const auto p = host.askParams(row); // kOrderedDitheringFields
+    if (!p)
+        return;
+    Session& s = host.session();
+    s.doc.zones.OrderedDithering(int((*p)[0]), int((*p)[1]), int((*p)[2]), int((*p)[3]),
+                                 s.view.dcZoneC);
+    host.invalidate();
+}
+
+void onFloydSteinberg(CommandHost& host, const CommandRow& row) {
+    const auto p = host.askParams(row); // kDitheringFields
+    if (!p)
+        return;
+    Session& s = host.session();
+    s.doc.zones.FloydSteinberg(int((*p)[0]), int((*p)[1]), int((*p)[2]), s.view.dcZoneC);
+    host.invalidate();
+}
+
+// Edge detection with a level.
+
+void onMatrixEdges(CommandHost& host, const CommandRow& row) {
+    const auto p = host.askParams(row); // kMatrixEdgesFields
+    if (!p)
+        return;
+    Session& s = host.session();
+    s.doc.zones.MatrixEdges(int((*p)[0]), s.view.dcZoneC);
+    host.invalidate();
+}
+
+void onRobertsEdges(CommandHost& host, const CommandRow& row) {
+    const auto p = host.askParams(row); // kRobertsEdgesFields
+    if (!p)
+        return;
+    Session& s = host.session();
+    s.doc.zones.RobertsEdges(int((*p)[0]), s.view.dcZoneC);
+    host.invalidate();
+}
+
+void onSobelEdges(CommandHost& host, const CommandRow& row) {
+    const auto p = host.askParams(row); // kSobelEdgesFields
+    if (!p)
+        return;
+    Session& s = host.session();
+    s.doc.zones.SobelEdges(int((*p)[0]), s.view.dcZoneC);
+    host.invalidate();
+}
+
+void onWatercolor(CommandHost& host, const CommandRow&) {
+    Session& s = host.session();
+    s.doc.zones.Watercolor(s.view.dcZoneC);
+    host.invalidate();
+}
+
+void onZoom(CommandHost& host, const CommandRow&) {
+    Session& s = host.session();
+    s.doc.zones.Zoom(s.view.dcZoneC);
+    host.invalidate();
+}
 
 // Renderer switches: flipped only, no repaint.
 
-void onAbsorption(CommandHost& host, int) {
-    toggleAbsorption(host.session());
+void onAbsorption(CommandHost& host, const CommandRow&) {
+    ViewState& view = host.session().view;
+    view.absorptionOn = 1 - view.absorptionOn;
 }
-void onEmission(CommandHost& host, int) {
-    toggleEmission(host.session());
+void onEmission(CommandHost& host, const CommandRow&) {
+    ViewState& view = host.session().view;
+    view.emissionOn = 1 - view.emissionOn;
 }

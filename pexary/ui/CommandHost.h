@@ -1,14 +1,16 @@
 #pragma once
 
+#include "filters/ParamRange.h"
+
 #include <optional>
 #include <string>
 
+struct CommandRow;
 struct Session;
 
 // What a command handler needs from its surroundings: the session it acts
-// on, a way to repaint, and the "gather" half of each command (a dialog in
-// the window). The defaults do nothing and gather nothing (as a Cancel), so
-// a headless host overrides only what its commands use.
+// on, a way to repaint, the parameters of its command (a dialog in the
+// window, the step's numbers in batch mode) and the frame's services.
 class CommandHost {
 public:
     virtual ~CommandHost() = default;
@@ -18,10 +20,12 @@ public:
     // Repaint the whole view without erasing.
     virtual void invalidate() {}
 
-    // Parameters of the dialogs; nothing when the dialog is cancelled.
-    virtual std::optional<double> askGamma() { return std::nullopt; }
-    virtual std::optional<int> askBrightness() { return std::nullopt; }
-    virtual std::optional<double> askContrast() { return std::nullopt; }
+    // The parameters of `row`, one value per field of row.params: starts
+    // from the declared defaults; nothing when the user cancelled. Throws
+    // std::logic_error when the host cannot fill them or fills the wrong
+    // number, so a missing dialog or batch field is never taken for a
+    // Cancel.
+    std::optional<ParamValues> askParams(const CommandRow& row);
 
     enum class FileDialog { Open, Save };
     // A file chosen in the open or save dialog.
@@ -32,4 +36,10 @@ public:
     virtual void exitApplication() {}
     virtual void toggleToolbar() {}
     virtual void toggleStatusBar() {}
+
+protected:
+    // Fills the parameters of `row`. `values` come in as the defaults (or the
+    // values to show first); returns the accepted values, or nothing for a
+    // Cancel. Throws std::logic_error for a command it has no way to ask.
+    virtual std::optional<ParamValues> fillParams(const CommandRow& row, ParamValues values) = 0;
 };

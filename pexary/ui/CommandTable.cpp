@@ -1,5 +1,9 @@
 #include "ui/CommandTable.h"
 
+#include "filters/ChannelParams.h"
+#include "filters/ConvolutionParams.h"
+#include "filters/DitheringParams.h"
+#include "filters/EdgeParams.h"
 #include "ui/CommandHandlers.h"
 #include "ui/CommandHost.h"
 #include "ui/CommandIds.h"
@@ -57,13 +61,15 @@ constexpr std::array kCommands = {
     CommandRow{ID_BLACK_AND_WHITE, "Black and white", "Black and white\tW",
                "Black and white", "Black and white", E::HasB, K::Never, onBlackAndWhite},
     CommandRow{ID_FLOYD_STEINBERG, "Floyd-Steinberg", "Floyd-Steinberg\tF",
-               "Floyd-Steinberg", "Floyd-Steinberg", E::HasB, K::Never, onFloydSteinberg},
+               "Floyd-Steinberg", "Floyd-Steinberg", E::HasB, K::Never, onFloydSteinberg,
+               kDitheringFields},
     CommandRow{ID_ORDERED_DITHERING, "Ordered dithering", "Ordered dithering\tO",
-               "Ordered dithering", "Ordered dithering", E::HasB, K::Never, onOrderedDithering},
+               "Ordered dithering", "Ordered dithering", E::HasB, K::Never, onOrderedDithering,
+               kOrderedDitheringFields},
     CommandRow{ID_ZOOM, "Zoom", "Zoom\tZ",
                "Zoom", "Zoom", E::HasB, K::Never, onZoom},
     CommandRow{ID_BLUR, "Blur", "Blur\tL",
-               "Blur", "Blur", E::HasB, K::Never, onBlur},
+               "Blur", "Blur", E::HasB, K::Never, onBlur, kBlurFields},
     CommandRow{ID_SHARPNESS, "Sharpness", "Sharpness\tH",
                "Sharpness", "Sharpness", E::HasB, K::Never, onSharpness},
     CommandRow{ID_DELETE_R_CANAL, "Delete R-canal", "Delete R-canal\tCtrl+R",
@@ -74,9 +80,10 @@ constexpr std::array kCommands = {
                "Delete B-canal", "Delete B-cana", E::HasB, K::Never, onDeleteBCanal},
     CommandRow{ID_THRESHOLD_DITHERING, "Threshold dithering", "Threshold dithering\tT",
                "Threshold dithering", "Threshold dithering", E::HasB, K::Never,
-               onThresholdDithering},
+               onThresholdDithering, kDitheringFields},
     CommandRow{ID_SPECIAL, "Special", "Special\tP",
-               "Input your matrix", "Input your matrix", E::HasB, K::Never, onSpecial},
+               "Input your matrix", "Input your matrix", E::HasB, K::Never, onSpecial,
+               kSpecialFields},
     CommandRow{ID_EMBOSS_1, "Emboss \u21161", "Emboss \u21161\tE",
                "Emboss \u21161(core + shift)", "Emboss \u21161(core + shift)", E::HasB, K::Never,
                onEmboss1},
@@ -86,25 +93,29 @@ constexpr std::array kCommands = {
     CommandRow{ID_WATERCOLOR, "Watercolor", "Watercolor\tA",
                "Watercolor", "Watercolor", E::HasB, K::Never, onWatercolor},
     CommandRow{ID_GAMMA_CORRECTION, "Gamma correction", "Gamma correction\tG",
-               "Gamma correction", "Gamma correction", E::HasB, K::Never, onGammaCorrection},
+               "Gamma correction", "Gamma correction", E::HasB, K::Never, onGammaCorrection,
+               kGammaFields},
     CommandRow{ID_BRIGHTNESS, "Brightness", "Brightness\tR",
-               "Brightness", "Brightness", E::HasB, K::Never, onBrightness},
+               "Brightness", "Brightness", E::HasB, K::Never, onBrightness, kBrightnessFields},
     CommandRow{ID_CONTRAST, "Contrast", "Contrast\tQ",
-               "Contrast", "Contrast", E::HasB, K::Never, onContrast},
+               "Contrast", "Contrast", E::HasB, K::Never, onContrast, kContrastFields},
     CommandRow{ID_MATRIX_EDGES, "Matrix's edges", "Matrix's edges\tD",
-               "Matrix's edges", "Matrix's edges", E::HasB, K::Never, onMatrixEdges},
+               "Matrix's edges", "Matrix's edges", E::HasB, K::Never, onMatrixEdges,
+               kMatrixEdgesFields},
     CommandRow{ID_ROBERTS_EDGES, "Robert's edges", "Robert's edges\tI",
-               "Robert's edges", "Robert's edges", E::HasB, K::Never, onRobertsEdges},
+               "Robert's edges", "Robert's edges", E::HasB, K::Never, onRobertsEdges,
+               kRobertsEdgesFields},
     CommandRow{ID_SOBEL_EDGES, "Sobel's edges", "Sobel's edges\tS",
-               "Sobel's edges", "Sobel's edges", E::HasB, K::Never, onSobelEdges},
+               "Sobel's edges", "Sobel's edges", E::HasB, K::Never, onSobelEdges,
+               kSobelEdgesFields},
     CommandRow{ID_OPEN_CONFIG_FILE, "Open config file", "Open config file",
-               "Open config file", "Open config file", E::Always, K::Never, onOpenConfigFile},
+               "Open config file", "Open config file", E::Always, K::Never, nullptr},
     CommandRow{ID_ABSORPTION, "Absorbtion", "Absorbtion\tShift+A",
                "Absrbtion", "Absorbtion", E::Always, K::Absorption, onAbsorption},
     CommandRow{ID_EMISSION, "Emission", "Emission\tShift+E",
                "Emission", "Emission", E::Always, K::Emission, onEmission},
     CommandRow{ID_RUN, "Run", "Run\tShift+R",
-               "Run", "Run", E::HasBAndConfig, K::Never, onRun},
+               "Run", "Run", E::HasBAndConfig, K::Never, nullptr},
 };
 
 using M = MenuEntryKind;
@@ -253,23 +264,32 @@ const CommandRow* findCommand(int id) {
     return nullptr;
 }
 
-bool isEnabled(const CommandRow& row, const Session& session) {
+const char* disabledReason(const CommandRow& row, const Session& session) {
+    constexpr const char* kNoZoneB = "zone B holds no picture";
     const ImageZones& zones = session.doc.zones;
     switch (row.enable) {
     case EnableRule::Always:
-        return true;
+        return nullptr;
     case EnableRule::HasB:
-        return zones.hasB != 0;
+        return zones.hasB != 0 ? nullptr : kNoZoneB;
     case EnableRule::HasC:
-        return zones.hasC != 0;
+        return zones.hasC != 0 ? nullptr : "zone C holds no picture";
     case EnableRule::HasBAndConfig:
-        return zones.hasB != 0 && session.view.configLoaded == 1;
+        if (zones.hasB == 0)
+            return kNoZoneB;
+        return session.view.configLoaded == 1 ? nullptr : "no volume configuration is loaded";
     case EnableRule::RecentEntry: {
         const int index = row.id - ID_FILE_MRU_FILE1;
-        return index >= 0 && index < session.recentFiles.size();
+        return index >= 0 && index < session.recentFiles.size()
+                   ? nullptr
+                   : "the recent-file list has no such entry";
     }
     }
-    return false;
+    return nullptr;
+}
+
+bool isEnabled(const CommandRow& row, const Session& session) {
+    return disabledReason(row, session) == nullptr;
 }
 
 bool isChecked(const CommandRow& row, const Session& session) {
@@ -290,32 +310,15 @@ bool isChecked(const CommandRow& row, const Session& session) {
     return false;
 }
 
-const char* disabledReason(const CommandRow& row, const Session& session) {
-    if (isEnabled(row, session))
-        return "";
-    switch (row.enable) {
-    case EnableRule::Always:
-        return "";
-    case EnableRule::HasB:
-        return "zone B holds no picture";
-    case EnableRule::HasC:
-        return "zone C holds no picture";
-    case EnableRule::HasBAndConfig:
-        return session.doc.zones.hasB == 0 ? "zone B holds no picture"
-                                           : "no volume configuration is loaded";
-    case EnableRule::RecentEntry:
-        return "the recent-file list has no such entry";
-    }
-    return "";
-}
-
 CommandResult runCommand(CommandHost& host, int id) {
     const CommandRow* row = findCommand(id);
-    if (!row || !row->handler)
+    if (!row)
         return CommandResult::Unhandled;
     if (!isEnabled(*row, host.session()))
         return CommandResult::Disabled;
-    row->handler(host, id);
+    if (!row->handler)
+        return CommandResult::Unhandled;
+    row->handler(host, *row);
     return CommandResult::Ran;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "filters/ParamRange.h"
+
 #include <Qt>
 
 #include <span>
@@ -27,10 +29,13 @@ enum class CheckRule {
     StatusBarShown,
 };
 
-using CommandHandler = void (*)(CommandHost& host, int id);
+struct CommandRow;
+using CommandHandler = void (*)(CommandHost& host, const CommandRow& row);
 
 // One command: identifier, menu text (a tab separates the key name), the
-// status-bar prompt and the tooltip, its rules and its handler.
+// status-bar prompt and the tooltip, its rules, its handler (nullptr while
+// its operation is not built: the gate reports it as not available) and the
+// declaration of its parameters (empty for a command without a dialog).
 struct CommandRow {
     int id;
     const char* name;     // plain name, for messages about the command
@@ -40,17 +45,19 @@ struct CommandRow {
     EnableRule enable;
     CheckRule check;
     CommandHandler handler;
+    std::span<const ParamField> params = {};
 };
 
 std::span<const CommandRow> commandTable();
 // The row of command `id`, or nullptr for a command nobody handles.
 const CommandRow* findCommand(int id);
 
+// Why the command's enable rule keeps it disabled now ("zone B holds no
+// picture"); nullptr while it is enabled. isEnabled is this being nullptr,
+// so the two cannot disagree.
+const char* disabledReason(const CommandRow& row, const Session& session);
 bool isEnabled(const CommandRow& row, const Session& session);
 bool isChecked(const CommandRow& row, const Session& session);
-// Why a disabled command is disabled ("zone B holds no picture"); empty
-// while it is enabled.
-const char* disabledReason(const CommandRow& row, const Session& session);
 
 enum class CommandResult { Ran, Disabled, Unhandled };
 // The gate every command goes through, from a key, a menu item, a toolbar

@@ -25,18 +25,18 @@ template <class T> bool take(QLineEdit* box, const ParamCheck<T>& check, T& valu
 
 } // namespace
 
-void showIntInBox(QLineEdit* box, int value) {
-    box->setText(QString::fromStdString(formatIntText(value)));
-}
-
-void showRealInBox(QLineEdit* box, double value) {
-    box->setText(QString::fromStdString(formatRealText(value)));
-}
-
-bool readIntFromBox(QLineEdit* box, const IntParam& param, int& value) {
+bool exchangeInt(QLineEdit* box, bool save, const IntParam& param, int& value) {
+    if (!save) {
+        box->setText(QString::fromStdString(formatIntText(value)));
+        return true;
+    }
     return take(box, checkIntText(box->text().toStdString(), param), value);
 }
 
-bool readRealFromBox(QLineEdit* box, const RealParam& param, double& value) {
+bool exchangeReal(QLineEdit* box, bool save, const RealParam& param, double& value) {
+    if (!save) {
+        box->setText(QString::fromStdString(formatRealText(value)));
+        return true;
+    }
     return take(box, checkRealText(box->text().toStdString(), param), value);
 }

@@ -170,7 +170,7 @@ TEST_F(CorvaneBatch, SelectionPlaces) {
     const Case cases[] = {
         // X is the column: 400 is clamped to 150, Y = 20 is kept.
         {"--select 400,20", 20, 150},
-        {"--quiet --select -5,99", 50, 0},
+        {"--select -5,99", 50, 0},
         // dx = 200, dy = 130: column trunc(200 / 0.7 - 175 + 0.5) = 111,
         // row trunc(130 / 0.7 - 175 + 0.5) = 11.
         {"--click 216,146", 11, 111},
@@ -290,12 +290,9 @@ TEST_F(CorvaneBatch, UsageErrorsRunNothing) {
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.reason);
-        EXPECT_NE(run.err.find("\nusage: corvane [--quiet] STEP..."), std::string::npos);
+        EXPECT_NE(run.err.find("\nusage: corvane STEP..."), std::string::npos);
         EXPECT_FALSE(fs::exists(Path("out.bmp")));
     }
-    const Outcome quietOnly = Corvane("--quiet");
-    EXPECT_EQ(quietOnly.status, 2);
-    EXPECT_TRUE(quietOnly.err.starts_with("corvane: no step given\n"));
 }
 
 TEST_F(CorvaneBatch, HelpListsEveryStepWithItsParameter) {
@@ -306,10 +303,10 @@ TEST_F(CorvaneBatch, HelpListsEveryStepWithItsParameter) {
     for (const char* head :
          {"--open FILE ", "--new ", "--select X,Y ", "--click X,Y ", "--save FILE ",
           "--desaturate ", "--invert ", "--copy-right ", "--copy-left ", "--absorption on|off ",
-          "--emission on|off ", "--quiet ", "--help ", "--version "}) {
+          "--emission on|off ", "--help ", "--version "}) {
         EXPECT_NE(run.out.find(std::string("\n  ") + head), std::string::npos) << head;
     }
-    EXPECT_TRUE(run.out.starts_with("usage: corvane [--quiet] STEP...\n"));
+    EXPECT_TRUE(run.out.starts_with("usage: corvane STEP...\n"));
 }
 
 TEST_F(CorvaneBatch, VersionIsPrinted) {

@@ -32,7 +32,7 @@ void ExpectClearState(const CCorvaneDoc& doc) {
     EXPECT_TRUE(doc.m_emissionGraphRed.empty());
     EXPECT_TRUE(doc.m_emissionGraphGreen.empty());
     EXPECT_TRUE(doc.m_emissionGraphBlue.empty());
-    EXPECT_FALSE(doc.IsConfigLoaded());
+    EXPECT_FALSE(doc.m_configLoaded);
     EXPECT_TRUE(doc.IsAbsorptionEnabled());
     EXPECT_TRUE(doc.IsEmissionEnabled());
 }
@@ -79,11 +79,11 @@ TEST(CorvaneDocument, ResetVolumeDataLeavesPicturesAndSwitches) {
     EXPECT_EQ(doc.m_zoneC, Patterned(2, 3));
     EXPECT_FALSE(doc.IsAbsorptionEnabled());
     EXPECT_FALSE(doc.IsEmissionEnabled());
-    EXPECT_FALSE(doc.IsConfigLoaded());
+    EXPECT_FALSE(doc.m_configLoaded);
     EXPECT_TRUE(doc.m_charges.empty());
     EXPECT_EQ(doc.m_absorptionAfter, std::vector<double>(102, 0.0));
     EXPECT_EQ(doc.m_emissionBefore.size(), 102u);
-    EXPECT_TRUE(doc.GetEmissionGraphBlue().empty());
+    EXPECT_TRUE(doc.m_emissionGraphBlue.empty());
 }
 
 TEST(CorvaneDocument, SelectionSizeAndFitScale) {

@@ -54,7 +54,7 @@ void ExpectVolumeReset(const CCorvaneDoc& doc) {
     EXPECT_TRUE(doc.m_charges.empty());
     EXPECT_EQ(doc.m_absorptionAfter, std::vector<double>(102, 0.0));
     EXPECT_TRUE(doc.m_absorptionGraph.empty());
-    EXPECT_FALSE(doc.IsConfigLoaded());
+    EXPECT_FALSE(doc.m_configLoaded);
     EXPECT_TRUE(doc.IsAbsorptionEnabled());
     EXPECT_TRUE(doc.IsEmissionEnabled());
 }

@@ -8,7 +8,10 @@
 #include "ui/CommandTable.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -132,8 +135,8 @@ private slots:
         static bool reached;
         reached = false;
         row.handler = [](CommandContext& c) {
-            c.session.GetDocument()->m_zoneC.Resize(3, 3); // a change before the error stays
-            c.session.GetDocument()->m_zoneB.GetPixel(5, 0);
+            c.session.GetDocument().m_zoneC.Resize(3, 3); // a change before the error stays
+            c.session.GetDocument().m_zoneB.GetPixel(5, 0);
             reached = true;
         };
         CommandContext context{p.session(), p.frame()};
@@ -170,6 +173,49 @@ private slots:
         QCOMPARE(select->toolTip(), QStringLiteral("Select"));
         QCOMPARE(p.frame().GetAction(cmd::kFloydSteinberg)->statusTip(),
                  QStringLiteral("Floyd-Stainberg dithering"));
+    }
+
+    // A greyed item still shows its prompt when highlighted, in the pane that
+    // shows "Ready" otherwise; a greyed button looks greyed, whatever its colours.
+    void greyedCommandsShowPromptsAndLookGreyed() {
+        Program p;
+        p.frame().show();
+        QStatusBar* bar = p.frame().statusBar();
+        QCOMPARE(bar->currentMessage(), QStringLiteral("Ready"));
+        QAction* save = p.frame().GetAction(cmd::kSaveImage);
+        p.frame().UpdateCommandUI();
+        QVERIFY(!save->isEnabled());
+        QMenu* file = p.frame().GetFileMenu();
+        file->popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(file));
+        file->setActiveAction(save);
+        QCOMPARE(bar->currentMessage(), QStringLiteral("Save resulting image"));
+        file->hide();
+        QStatusTipEvent leave{QString()};
+        QApplication::sendEvent(&p.frame(), &leave);
+        QCOMPARE(bar->currentMessage(), QStringLiteral("Ready"));
+
+        // Most of the picture's pixels change clearly when greyed.
+        for (const int id : {cmd::kRenderVolume, cmd::kSaveImage}) {
+            const QIcon icon = p.frame().GetAction(id)->icon();
+            const QImage normal = icon.pixmap(QSize(16, 15), QIcon::Normal).toImage();
+            const QImage greyed = icon.pixmap(QSize(16, 15), QIcon::Disabled).toImage();
+            int shown = 0;
+            int changed = 0;
+            for (int y = 0; y < normal.height(); ++y) {
+                for (int x = 0; x < normal.width(); ++x) {
+                    const QRgb a = normal.pixel(x, y);
+                    const QRgb b = greyed.pixel(x, y);
+                    if (qAlpha(a) == 0) {
+                        continue;
+                    }
+                    ++shown;
+                    changed += qAlpha(b) == 0 || std::abs(qGray(a) - qGray(b)) > 40 ? 1 : 0;
+                }
+            }
+            QVERIFY2(2 * changed > shown,
+                     qPrintable(QString::number(changed) + "/" + QString::number(shown)));
+        }
     }
 
     void onlyFourAccelerators() {

@@ -8,6 +8,7 @@
 #include "ui/CorvaneSession.h"
 
 #include <cmath>
+#include <stdexcept>
 
 using namespace testsupport;
 
@@ -18,7 +19,16 @@ class FixedHost : public CommandHost {
 public:
     std::optional<std::string> AskOpenFileName() override { return openPath; }
     std::optional<std::string> AskSaveImageFileName() override { return savePath; }
+    bool FillParameters(int /*id*/, ParamList /*params*/, std::span<int> values) override {
+        if (!answer) {
+            return false;
+        }
+        std::copy(answer->begin(), answer->end(), values.begin());
+        return true;
+    }
     void DocumentChanged(const std::string& path) override { changes.push_back(path); }
+
+    std::optional<std::vector<int>> answer; // nullopt: cancel
 
     std::optional<std::string> openPath;
     std::optional<std::string> savePath;
@@ -36,12 +46,28 @@ class HeadlessTest : public QObject {
     QTemporaryDir m_dir;
 
 private slots:
+    // A handler whose remembered members do not match its row's declaration
+    // is a fault of the program: it throws before anything runs.
+    void parameterMismatchIsAnError() {
+        CCorvaneDoc doc;
+        CorvaneSession session(doc);
+        FixedHost host;
+        host.answer = std::vector<int>{20};
+        CommandContext context{session, host};
+        bool ran = false;
+        QVERIFY_THROWS_EXCEPTION(
+            std::logic_error, RunParameterCommand(context, cmd::kInvert, {&session.m_edgeThreshold},
+                                                  [&](CCorvaneDoc&) { ran = true; }));
+        QVERIFY(!ran);
+        QCOMPARE(session.m_edgeThreshold, CorvaneSession::kDefaultEdgeThreshold);
+    }
+
     void chainOfCommandsWithoutAnApplication() {
         QVERIFY(!QCoreApplication::instance());
         RecordingSink sink;
         setMessageSink(&sink);
         CCorvaneDoc doc;
-        CorvaneSession session(&doc);
+        CorvaneSession session(doc);
         FixedHost host;
         CommandContext context{session, host};
 
@@ -82,7 +108,7 @@ private slots:
 
     void refusedStepsSayWhy() {
         CCorvaneDoc doc;
-        CorvaneSession session(&doc);
+        CorvaneSession session(doc);
         FixedHost host;
         host.savePath = m_dir.filePath(QStringLiteral("never.bmp")).toStdString();
         CommandContext context{session, host};
@@ -98,7 +124,7 @@ private slots:
 
     void placingTheWindowDirectly() {
         CCorvaneDoc doc;
-        CorvaneSession session(&doc);
+        CorvaneSession session(doc);
         const QString picture = m_dir.filePath(QStringLiteral("small.bmp"));
         WriteFile(picture, BmpFile(20, 10, Pattern));
         QVERIFY(session.OpenDocumentFile(picture.toStdString()));

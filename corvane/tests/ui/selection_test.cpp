@@ -260,7 +260,7 @@ private slots:
         // No window at all: the same steps on the state alone.
         CCorvaneDoc doc;
         doc.m_source.Resize(1000, 800);
-        CorvaneSession s(&doc);
+        CorvaneSession s(doc);
         s.PlaceSelection(900, -5);
         QCOMPARE(s.m_selRow, 450);
         QCOMPARE(s.m_selCol, 0);

@@ -194,9 +194,10 @@ private slots:
     void zoneIndexOutOfRangeIsRefused() {
         QVERIFY_THROWS_EXCEPTION(InvalidArgumentError, GetZoneRect(3));
         QVERIFY_THROWS_EXCEPTION(InvalidArgumentError, GetGraphRect(-1));
-        CorvaneSession noDocument;
-        QVERIFY_THROWS_EXCEPTION(InvalidArgumentError, noDocument.GetZoneRaster(0));
-        QVERIFY_THROWS_EXCEPTION(InvalidArgumentError, noDocument.OnUpdate());
+        CCorvaneDoc doc;
+        const CorvaneSession session(doc);
+        QVERIFY_THROWS_EXCEPTION(InvalidArgumentError, session.GetZoneRaster(3));
+        QVERIFY_THROWS_EXCEPTION(InvalidArgumentError, session.GetZoneRaster(-1));
     }
 };
 

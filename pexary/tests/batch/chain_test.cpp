@@ -1,10 +1,10 @@
 // Chains of steps run by the real program with no display, compared byte for
 // byte with the same chain carried out on the pixel store directly.
 
-#include "BatchTestSupport.h"
+#include "support/BatchTestSupport.h"
 
 #include "store/CPexaryDoc.h"
-#include "store/PixelBuffer.h"
+#include "support/PixelBuffer.h"
 
 #include <cstdio>
 #include <functional>

@@ -2,7 +2,7 @@
 // in a message, steps that are not available, usage errors, --help and
 // --version.
 
-#include "BatchTestSupport.h"
+#include "support/BatchTestSupport.h"
 
 #include <map>
 
@@ -163,18 +163,16 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NoSteps", {"--quiet"}, 2, "pexary: no steps given"}),
     [](const auto& info) { return info.param.name; });
 
-TEST(BatchCommandLine, HelpListsEveryStepWithItsParameters) {
+// Every step and its ranges are checked against the step table by the
+// command consistency tests; here the program prints the text and the
+// options that are no steps.
+TEST(BatchCommandLine, HelpListsTheOptions) {
     ScratchFolder dir;
     const RunResult run = runPexary({"--help"}, dir.path());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    for (const char* entry :
-         {"--open FILE",       "--new",          "--select X,Y",  "--click X,Y",
-          "--save FILE",       "--copy-b-to-c",  "--copy-c-to-b", "--black-and-white",
-          "--negative",        "--delete-r",     "--delete-g",    "--delete-b",
-          "--gamma G",         "--brightness N", "--contrast K",  "--absorption on|off",
-          "--emission on|off", "--quiet",        "--help",        "--version",
-          "-255 to 255",       "1e-05 to 10"})
+    for (const char* entry : {"--open FILE", "--gamma G", "--quiet", "--help", "--version",
+                              "-255 to 255", "1e-05 to 10"})
         EXPECT_NE(run.out.find(entry), std::string::npos) << entry;
 }
 

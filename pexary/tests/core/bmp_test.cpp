@@ -1,9 +1,9 @@
 #include "store/Archive.h"
 #include "store/BmpFile.h"
 #include "store/CPexaryDoc.h"
-#include "store/MessageSink.h"
+#include "support/MessageCapture.h"
 
-#include "TestFiles.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "store/ImageZones.h"
-#include "store/PixelBuffer.h"
+#include "support/PixelBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "store/Archive.h"
 #include "store/BmpFile.h"
 #include "store/CPexaryDoc.h"
-#include "store/MessageSink.h"
+#include "support/MessageCapture.h"
 
-#include "TestFiles.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -314,7 +314,7 @@ TEST(DocumentNew, ClearsTheFlagsOnly) {
     ASSERT_TRUE(doc.OnOpenDocument((dir / "two.bmp").string()));
     givePictureC(doc);
     doc.zones.hasB = 1;
-    EXPECT_TRUE(doc.OnNewDocument());
+    doc.OnNewDocument();
     EXPECT_EQ(doc.zones.hasA, 0);
     EXPECT_EQ(doc.zones.hasB, 0);
     EXPECT_EQ(doc.zones.hasC, 0);

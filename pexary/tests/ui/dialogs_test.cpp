@@ -1,8 +1,8 @@
-#include "filters/CPexaryBrightness.h"
-#include "filters/CPexaryContrast.h"
-#include "filters/CPexaryGamma.h"
-#include "filters/DialogUnits.h"
-#include "store/MessageSink.h"
+#include "filters/dialogs/CPexaryBrightness.h"
+#include "filters/dialogs/CPexaryContrast.h"
+#include "filters/dialogs/CPexaryGamma.h"
+#include "support/MessageCapture.h"
+#include "ui/DialogUnits.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -35,7 +35,7 @@ template <class D> AnyDialog wrap() {
     auto* d = new D;
     AnyDialog any;
     any.dialog.reset(d);
-    any.edit = d->edit();
+    any.edit = d->template control<QLineEdit>(1004);
     any.value = [d] { return double(d->value); };
     any.doModal = [d] { return d->DoModal(); };
     return any;
@@ -77,6 +77,7 @@ private slots:
     void doModalResults();
     void correctedAfterRefusal();
     void layoutInDialogUnits();
+    void groupFrameIsTheControlRectangle();
 };
 
 void DialogsTest::opensWithDefault_data() {
@@ -248,12 +249,12 @@ void DialogsTest::correctedAfterRefusal() {
     CPexaryBrightness dialog;
     QTimer::singleShot(0, &dialog, [&] {
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        dialog.edit()->setText("300");
-        QTest::keyClick(dialog.edit(), Qt::Key_Return);
+        dialog.control<QLineEdit>(1004)->setText("300");
+        QTest::keyClick(dialog.control<QLineEdit>(1004), Qt::Key_Return);
         QVERIFY(dialog.isVisible());
         // The box's text is selected, so typing replaces it.
-        QTest::keyClicks(dialog.edit(), "-12");
-        QTest::keyClick(dialog.edit(), Qt::Key_Return);
+        QTest::keyClicks(dialog.control<QLineEdit>(1004), "-12");
+        QTest::keyClick(dialog.control<QLineEdit>(1004), Qt::Key_Return);
     });
     QCOMPARE(dialog.DoModal(), 1);
     QCOMPARE(dialog.value, -12);
@@ -273,7 +274,7 @@ void DialogsTest::layoutInDialogUnits() {
 
     CPexaryGamma gamma;
     QCOMPARE(gamma.size(), units.size(117, 73));
-    QCOMPARE(gamma.edit()->geometry(), units.rect(61, 27, 40, 14));
+    QCOMPARE(gamma.control<QLineEdit>(1004)->geometry(), units.rect(61, 27, 40, 14));
     QCOMPARE(gamma.findChild<QPushButton*>("ok")->geometry(), units.rect(7, 50, 50, 16));
     QCOMPARE(gamma.findChild<QPushButton*>("cancel")->geometry(), units.rect(60, 50, 50, 16));
     CPexaryBrightness brightness;
@@ -288,7 +289,42 @@ void DialogsTest::layoutInDialogUnits() {
     QCOMPARE(label.topLeft(), labelUnits.topLeft());
     QCOMPARE(label.height(), labelUnits.height());
     QVERIFY(label.width() >= labelUnits.width());
-    QVERIFY(label.right() < contrast.edit()->geometry().left());
+    QVERIFY(label.right() < contrast.control<QLineEdit>(1004)->geometry().left());
+}
+
+// The frame runs along the group box's own rectangle, so the layout's OK and
+// Cancel buttons near its bottom edge sit inside it; the top line runs
+// through the middle of the title.
+void DialogsTest::groupFrameIsTheControlRectangle() {
+    const DialogUnits units(dialogFont());
+    CPexaryGamma gamma;
+    QGroupBox* group = gamma.findChild<QGroupBox*>();
+    QCOMPARE(group->geometry(), units.rect(7, 7, 103, 59));
+    const QImage image = group->grab().toImage();
+    const QPalette palette = group->palette();
+    const QRgb dark = palette.color(QPalette::Mid).rgb();
+    const QRgb light = palette.color(QPalette::Light).rgb();
+    QVERIFY(dark != light);
+    const int w = image.width();
+    const int h = image.height();
+    const int top = QFontMetrics(group->font()).height() / 2;
+    struct Probe {
+        QPoint at;
+        QRgb colour;
+    };
+    const Probe probes[] = {
+        {{0, h / 2}, dark},     {{1, h / 2}, light},      // left edge
+        {{w - 2, h / 2}, dark}, {{w - 1, h / 2}, light},  // right edge
+        {{w / 2, h - 2}, dark}, {{w / 2, h - 1}, light},  // bottom edge
+        {{w - 4, top}, dark},   {{w - 4, top + 1}, light} // top line, right of the title
+    };
+    for (const Probe& p : probes)
+        QVERIFY2(image.pixel(p.at) == p.colour,
+                 qPrintable(QStringLiteral("%1,%2").arg(p.at.x()).arg(p.at.y())));
+    // The title sits on the top line and breaks it.
+    const int titleLeft = QFontMetrics(group->font()).averageCharWidth();
+    QCOMPARE(image.pixel(titleLeft - 1, top), dark);
+    QCOMPARE(image.pixel(titleLeft, top), palette.color(QPalette::Window).rgb());
 }
 
 QTEST_MAIN(DialogsTest)

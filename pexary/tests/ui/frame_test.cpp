@@ -2,12 +2,12 @@
 // them, the keys with their quirks, the file commands, the recent-file list,
 // the dialogs reached by keys and the status bar.
 
-#include "PexaryTestSupport.h"
+#include "support/PexaryTestSupport.h"
 
-#include "filters/CPexaryValueDialog.h"
-#include "store/MessageSink.h"
+#include "support/MessageCapture.h"
 #include "ui/CMainFrame.h"
 #include "ui/CPexaryApp.h"
+#include "ui/CPexaryDialog.h"
 #include "ui/CPexaryView.h"
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
@@ -335,6 +335,14 @@ void FrameTest::recentFilesPersistAndReopen() {
     QCOMPARE(session().recentFiles.size(), 1);
     QCOMPARE(frame()->windowTitle(), QStringLiteral("first.bmp - Pexary"));
     QVERIFY(!action(ID_FILE_MRU_FILE2)->isVisible());
+
+    // Refreshing menus and buttons writes nothing; commands do.
+    session().recentFiles.add("/elsewhere/third.bmp");
+    frame()->updateCommandUI();
+    QCOMPARE(QSettings("Local AppWizard-Generated Applications", "Pexary")
+                 .value("Recent File List/File1")
+                 .toString(),
+             first);
 }
 
 void FrameTest::dialogsReachedByKeys() {
@@ -351,23 +359,23 @@ void FrameTest::dialogsReachedByKeys() {
 
     // A refused value keeps the dialog open; a valid one applies.
     whenModal([this](QWidget* w) {
-        auto* dialog = qobject_cast<CPexaryValueDialog*>(w);
+        auto* dialog = qobject_cast<CPexaryDialog*>(w);
         QVERIFY(dialog);
-        dialog->edit()->setText(QStringLiteral("0"));
-        QTest::keyClick(dialog->edit(), Qt::Key_Return);
+        dialog->control<QLineEdit>(1004)->setText(QStringLiteral("0"));
+        QTest::keyClick(dialog->control<QLineEdit>(1004), Qt::Key_Return);
         QVERIFY(dialog->isVisible());
         QCOMPARE(capture->messages.size(), std::size_t(1));
-        dialog->edit()->setText(QStringLiteral("10"));
-        QTest::keyClick(dialog->edit(), Qt::Key_Return);
+        dialog->control<QLineEdit>(1004)->setText(QStringLiteral("10"));
+        QTest::keyClick(dialog->control<QLineEdit>(1004), Qt::Key_Return);
     });
     key(Qt::Key_G);
     QCOMPARE(session().doc.zones.gridC[0][0], Color(0, 255, 0));
     QCOMPARE(session().doc.zones.gridC[1][0], Color(255, 255, 255));
 
     whenModal([](QWidget* w) {
-        auto* dialog = qobject_cast<CPexaryValueDialog*>(w);
-        dialog->edit()->setText(QStringLiteral("-255"));
-        QTest::keyClick(dialog->edit(), Qt::Key_Enter);
+        auto* dialog = qobject_cast<CPexaryDialog*>(w);
+        dialog->control<QLineEdit>(1004)->setText(QStringLiteral("-255"));
+        QTest::keyClick(dialog->control<QLineEdit>(1004), Qt::Key_Enter);
     });
     key(Qt::Key_R);
     QCOMPARE(session().doc.zones.gridC[1][0], Color(1, 1, 1));

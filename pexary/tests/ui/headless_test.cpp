@@ -1,9 +1,9 @@
 // The commands, their gate and the mouse selection driven on a Session with
 // no QApplication at all, as a headless runner drives them.
 
-#include "PexaryTestSupport.h"
+#include "support/PexaryTestSupport.h"
 
-#include "store/MessageSink.h"
+#include "support/MessageCapture.h"
 #include "ui/AreaReduce.h"
 #include "ui/CommandActions.h"
 #include "ui/CommandHost.h"
@@ -26,16 +26,19 @@ namespace {
 class HeadlessHost : public CommandHost {
 public:
     std::unique_ptr<Session> state = std::make_unique<Session>();
-    std::optional<double> gamma;
-    std::optional<int> shift;
+    // What every dialog answers; nothing is a Cancel.
+    std::optional<ParamValues> answer;
     std::optional<std::string> fileAnswer;
     int invalidations = 0;
 
     Session& session() override { return *state; }
     void invalidate() override { ++invalidations; }
-    std::optional<double> askGamma() override { return gamma; }
-    std::optional<int> askBrightness() override { return shift; }
     std::optional<std::string> askFileName(FileDialog) override { return fileAnswer; }
+
+protected:
+    std::optional<ParamValues> fillParams(const CommandRow&, ParamValues) override {
+        return answer;
+    }
 };
 
 std::string path(const QTemporaryDir& dir, const char* name) {
@@ -225,12 +228,12 @@ void HeadlessTest::dialogCommandsApplyOnlyGatheredValues() {
     QCOMPARE(s.doc.zones.hasC, 0);
     QCOMPARE(host.invalidations, 0);
 
-    host.gamma = 10.0;
+    host.answer = ParamValues{10.0};
     QCOMPARE(runCommand(host, ID_GAMMA_CORRECTION), CommandResult::Ran);
     QCOMPARE(s.doc.zones.gridC[0][0], Color(0, 255, 0));
     QCOMPARE(host.invalidations, 1);
 
-    host.shift = -255;
+    host.answer = ParamValues{-255};
     QCOMPARE(runCommand(host, ID_BRIGHTNESS), CommandResult::Ran);
     QCOMPARE(s.doc.zones.gridC[1][0], Color(1, 1, 1));
 }
@@ -263,7 +266,7 @@ void HeadlessTest::mouseSelectionPlacesTheWindow() {
     Session s;
     QVERIFY(openDocument(s, file));
     s.view.paintPending(s.doc);
-    toggleSelectMode(s);
+    s.view.selectMode = 1;
 
     selectionPress(s, click.x(), click.y(), scroll.x(), scroll.y(), nullptr);
     QCOMPARE(s.view.dragging, 1);

@@ -1,7 +1,7 @@
 // The view on a screen scaled by 2: a click on the same picture point selects
 // the same pixels, and pictures are enlarged without smoothing.
 
-#include "PexaryTestSupport.h"
+#include "support/PexaryTestSupport.h"
 
 #include "ui/CPexaryView.h"
 #include "ui/CommandActions.h"

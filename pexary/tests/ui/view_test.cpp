@@ -1,7 +1,7 @@
 // The three-zone view on the offscreen screen: layout, what a repaint shows,
 // and the mouse selection with its inverting frame and live preview.
 
-#include "PexaryTestSupport.h"
+#include "support/PexaryTestSupport.h"
 
 #include "ui/CPexaryView.h"
 #include "ui/CommandActions.h"
@@ -222,7 +222,7 @@ void ViewTest::fileNewShowsEmptyZones() {
     openPicture(1000, 500, positionColour);
     session->view.selectMode = 1;
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(200, 100));
-    copyBtoC(*session);
+    session->doc.zones.copyBtoC(session->view.dcZoneC);
     view->Invalidate();
     QCOMPARE(grab().pixel(730, 10), positionColour(369, 83).rgb());
     newDocument(*session);

@@ -1,4 +1,4 @@
-#include "filters/DialogUnits.h"
+#include "ui/DialogUnits.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>

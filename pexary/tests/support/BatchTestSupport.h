@@ -3,7 +3,7 @@
 // Helpers of the batch-mode tests: the files of TestFiles.h, and the real
 // program run as a child process with no display.
 
-#include "TestFiles.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,19 +1,16 @@
 #pragma once
 
-#include "filters/CPexaryValueDialog.h"
+#include "ui/CPexaryDialog.h"
 
 // Asks for the exponent of GammaCorrection (dialog 109).
-class CPexaryGamma : public CPexaryValueDialog {
+class CPexaryGamma : public CPexaryDialog {
     Q_OBJECT
 
 public:
-    enum { IDD = 109 };
-
     explicit CPexaryGamma(QWidget* parent = nullptr);
 
     double value;
 
 protected:
-    void showValue() override;
-    bool DoDataExchange() override;
+    bool DoDataExchange(bool save) override;
 };

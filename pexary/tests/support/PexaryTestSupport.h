@@ -5,7 +5,7 @@
 
 #include "ui/CPexaryDocManager.h"
 
-#include "TestFiles.h"
+#include "support/TestFiles.h"
 
 #include <QByteArray>
 #include <QColor>

@@ -1,0 +1,118 @@
+// The tables that must agree with each other: command rows, batch steps and
+// the window's dialogs. They read the tables themselves, so a new row is
+// checked without touching this file.
+
+#include "TestSupport.h"
+
+#include "ui/BatchSteps.h"
+#include "ui/CommandTable.h"
+
+#include <QDialog>
+
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+using namespace testsupport;
+
+namespace {
+
+class ConsistencyTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase() { UseTemporarySettings(m_dir); }
+
+    void everyBatchStepNamesABuiltCommand() {
+        std::set<std::string> options;
+        for (const BatchStep& step : BatchStepTable()) {
+            QVERIFY2(options.insert(step.option).second, step.option);
+            if (step.commandId == 0) {
+                QVERIFY2(step.action, step.option); // a step of its own
+                continue;
+            }
+            const CommandRow* row = FindCommand(step.commandId);
+            QVERIFY2(row && row->handler, step.option);
+            QVERIFY2(!IsWindowCommand(*row), step.option);
+        }
+    }
+
+    // A command with parameters takes them from its own declaration, so the
+    // step cannot restate them differently.
+    void parametersComeFromTheCommandDeclaration() {
+        for (const BatchStep& step : BatchStepTable()) {
+            const CommandRow* row = FindCommand(step.commandId);
+            if (!row || row->params.empty()) {
+                continue;
+            }
+            QVERIFY2(step.integers.empty(), step.option);
+            QVERIFY2(step.shape == BatchShape::Integers, step.option);
+            QVERIFY2(!step.action, step.option);
+        }
+    }
+
+    // Every command that runs without a window has a batch step, and every
+    // command with parameters a dialog in the window.
+    void everyBuiltCommandHasAStepAndItsDialog() {
+        Program p;
+        QVERIFY(p.started);
+        for (const CommandRow& row : CommandTable()) {
+            const std::string name = CommandDisplayName(row);
+            if (!row.handler || IsWindowCommand(row)) {
+                continue;
+            }
+            bool stepped = false;
+            for (const BatchStep& step : BatchStepTable()) {
+                stepped = stepped || step.commandId == row.id;
+            }
+            QVERIFY2(stepped, name.c_str());
+            if (row.params.empty()) {
+                continue;
+            }
+            std::vector<int> values(row.params.size());
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                values[i] = row.params[i].min;
+            }
+            bool shown = false;
+            WhenModal([&](QWidget* w) {
+                shown = true;
+                static_cast<QDialog*>(w)->reject();
+            });
+            try {
+                QVERIFY2(!p.frame().FillParameters(row.id, row.params, values), name.c_str());
+            } catch (const std::logic_error& e) {
+                QFAIL((name + ": " + e.what()).c_str());
+            }
+            QVERIFY2(shown, name.c_str());
+        }
+    }
+
+    void unbuiltCommandsAreRefusedNotReportedDone() {
+        Program p;
+        QVERIFY(p.started);
+        p.frame().UpdateCommandUI();
+        for (const CommandRow& row : CommandTable()) {
+            if (!row.handler) {
+                // Unbuilt: the gate refuses it rather than reporting success.
+                CommandContext context{p.session(), p.frame()};
+                QCOMPARE(ExecuteCommand(row, context), CommandResult::NotAvailable);
+            }
+        }
+    }
+
+    // A window with no dialog for a command is a fault, not a cancel.
+    void windowWithoutTheDialogThrows() {
+        Program p;
+        QVERIFY(p.started);
+        const IntParam param{"V", 0, 9};
+        int value = 0;
+        QVERIFY_THROWS_EXCEPTION(std::logic_error,
+                                 p.frame().FillParameters(-1, ParamList(&param, 1), {&value, 1}));
+    }
+};
+
+} // namespace
+
+QTEST_MAIN(ConsistencyTest)
+#include "consistency_test.moc"

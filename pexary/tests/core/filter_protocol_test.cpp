@@ -1,0 +1,112 @@
+#include "filters/ConvolutionParams.h"
+#include "support/FilterPictures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace filtertest;
+
+namespace {
+
+struct NamedFilter {
+    const char* name;
+    Filter run;
+    bool doubles; // picture C is twice B's size
+};
+
+const std::vector<NamedFilter>& filters() {
+    std::array<int, kSpecialValueCount> values{};
+    for (int i = 0; i < kSpecialValueCount; ++i)
+        values[std::size_t(i)] = i % 4 - 1;
+    const Kernel5 matrix = specialMatrix(values);
+    static const std::vector<NamedFilter> all = {
+        {"Blur", [](ImageZones& z, ZoneSurface& s) { z.Blur(blurKernel(2), s); }, false},
+        {"Sharpness", [](ImageZones& z, ZoneSurface& s) { z.Sharpness(kSharpnessKernel, s); },
+         false},
+        {"Special", [matrix](ImageZones& z, ZoneSurface& s) { z.Special(matrix, s); }, false},
+        {"Emboss1", [](ImageZones& z, ZoneSurface& s) { z.Emboss1(s); }, false},
+        {"Emboss2", [](ImageZones& z, ZoneSurface& s) { z.Emboss2(s); }, false},
+        {"ThresholdDithering",
+         [](ImageZones& z, ZoneSurface& s) { z.ThresholdDithering(2, 3, 4, s); }, false},
+        {"OrderedDithering",
+         [](ImageZones& z, ZoneSurface& s) { z.OrderedDithering(2, 3, 4, 16, s); }, false},
+        {"FloydSteinberg", [](ImageZones& z, ZoneSurface& s) { z.FloydSteinberg(2, 3, 4, s); },
+         false},
+        {"SobelEdges", [](ImageZones& z, ZoneSurface& s) { z.SobelEdges(200, s); }, false},
+        {"RobertsEdges", [](ImageZones& z, ZoneSurface& s) { z.RobertsEdges(80, s); }, false},
+        {"MatrixEdges", [](ImageZones& z, ZoneSurface& s) { z.MatrixEdges(45, s); }, false},
+        {"Watercolor", [](ImageZones& z, ZoneSurface& s) { z.Watercolor(s); }, false},
+        {"Zoom", [](ImageZones& z, ZoneSurface& s) { z.Zoom(s); }, true},
+    };
+    return all;
+}
+
+// Picture C gets its size whatever it held before, and nothing of what it
+// held shows through; C is painted into the top-left of the surface (the
+// rest keeps its pixels) with every component in 0..255; hasC is set; A, B
+// and the selection stay as they were.
+TEST(FilterProtocol, ZoneC) {
+    struct Size {
+        int w, h;
+    };
+    const int w = 7;
+    const int h = 6;
+    for (const NamedFilter& f : filters()) {
+        const int cw = f.doubles ? 2 * w : w;
+        const int ch = f.doubles ? 2 * h : h;
+        Grid fresh;
+        for (Size before : {Size{0, 0}, Size{20, 20}, Size{1, 9}, Size{cw, ch}}) {
+            SCOPED_TRACE(std::string(f.name) + " after C " + std::to_string(before.w) + "x" +
+                         std::to_string(before.h));
+            ImageZones zones = noiseB(w, h, 99);
+            zones.cWidth = before.w;
+            zones.cHeight = before.h;
+            zones.resizeGrid(zones.gridC, before.w, before.h);
+            for (int x = 0; x < before.w; ++x)
+                for (int y = 0; y < before.h; ++y)
+                    zones.gridC[x][y] = rgb(-77, 999, 13);
+            zones.resizeGrid(zones.gridA, 3, 3);
+            zones.selX = 1;
+            zones.selY = 2;
+            const RgbGrid gridA = zones.gridA;
+            const Grid gridB = zones.gridB;
+
+            PixelBuffer surface(30, 25);
+            surface.fill({9, 8, 7});
+            f.run(zones, surface);
+
+            EXPECT_EQ(zones.cWidth, cw);
+            EXPECT_EQ(zones.cHeight, ch);
+            ASSERT_EQ(zones.gridC.width(), cw);
+            ASSERT_EQ(zones.gridC.height(), ch);
+            EXPECT_EQ(zones.hasC, 1);
+            EXPECT_EQ(zones.gridA, gridA);
+            EXPECT_EQ(zones.gridB, gridB);
+            EXPECT_EQ(zones.bWidth, w);
+            EXPECT_EQ(zones.bHeight, h);
+            EXPECT_EQ(zones.selX, 1);
+            EXPECT_EQ(zones.selY, 2);
+            if (fresh.empty())
+                fresh = zones.gridC;
+            EXPECT_EQ(zones.gridC, fresh);
+            for (int y = 0; y < 25; ++y)
+                for (int x = 0; x < 30; ++x) {
+                    const PixelBuffer::Rgb shown = surface.pixel(x, y);
+                    if (x < cw && y < ch) {
+                        const Color c = zones.gridC[x][y];
+                        ASSERT_TRUE(c.r >= 0 && c.r <= 255 && c.g >= 0 && c.g <= 255 && c.b >= 0 &&
+                                    c.b <= 255);
+                        ASSERT_EQ(shown, (PixelBuffer::Rgb{static_cast<unsigned char>(c.r),
+                                                           static_cast<unsigned char>(c.g),
+                                                           static_cast<unsigned char>(c.b)}));
+                    } else {
+                        ASSERT_EQ(shown, (PixelBuffer::Rgb{9, 8, 7})) << x << "," << y;
+                    }
+                }
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,205 @@
+// The command table, the batch steps, the window's dialogs and the handlers
+// checked against each other, so that a command added to one of them and
+// forgotten in another fails here rather than doing nothing at run time.
+
+#include "support/MessageCapture.h"
+#include "support/PexaryTestSupport.h"
+
+#include "ui/BatchRunner.h"
+#include "ui/BatchSteps.h"
+#include "ui/CMainFrame.h"
+#include "ui/CPexaryApp.h"
+#include "ui/CommandHost.h"
+#include "ui/CommandIds.h"
+#include "ui/CommandTable.h"
+#include "ui/Session.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+using namespace testsupport;
+
+namespace {
+
+// Commands whose operations are still to be built: their rows have no
+// handler, so the gate reports them as not available. A command leaves this
+// list when its handler arrives; the test fails until it does.
+const int kAwaitingOperation[] = {ID_OPEN_CONFIG_FILE, ID_RUN};
+
+bool awaitingOperation(int id) {
+    return std::find(std::begin(kAwaitingOperation), std::end(kAwaitingOperation), id) !=
+           std::end(kAwaitingOperation);
+}
+
+bool sameFields(std::span<const ParamField> a, std::span<const ParamField> b) {
+    return a.data() == b.data() && a.size() == b.size();
+}
+
+const BatchStep* stepOfCommand(int id) {
+    for (const BatchStep& step : batchSteps())
+        if (step.run == StepRun::Command && step.commandId == id)
+            return &step;
+    return nullptr;
+}
+
+// A host whose dialogs all answer `answer`.
+class FixedHost : public CommandHost {
+public:
+    Session state;
+    std::optional<ParamValues> answer;
+    Session& session() override { return state; }
+
+protected:
+    std::optional<ParamValues> fillParams(const CommandRow&, ParamValues) override {
+        return answer;
+    }
+};
+
+} // namespace
+
+class CommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void everyBatchStepNamesABuiltCommand();
+    void everyCommandWithParametersHasABatchStep();
+    void everyCommandWithParametersHasADialog();
+    void everyEnabledCommandHasAHandler();
+    void helpListsEveryStepWithItsRanges();
+    void parametersAHostCannotFillAreAnError();
+
+private:
+    QTemporaryDir settingsDir;
+};
+
+void CommandsTest::initTestCase() {
+    QVERIFY(settingsDir.isValid());
+    isolateSettings(settingsDir);
+}
+
+void CommandsTest::everyBatchStepNamesABuiltCommand() {
+    for (const BatchStep& step : batchSteps()) {
+        if (step.run == StepRun::SelectAt)
+            continue; // moves the selection itself; no command of the table
+        const CommandRow* row = findCommand(step.commandId);
+        QVERIFY2(row && row->handler, step.option);
+        if (step.run == StepRun::Command) {
+            // The step reads its numbers with the command's own declaration.
+            QVERIFY2(sameFields(step.fields, row->params), step.option);
+            QVERIFY2((step.shape == StepShape::Numbers) == !row->params.empty(), step.option);
+        }
+    }
+}
+
+void CommandsTest::everyCommandWithParametersHasABatchStep() {
+    for (const CommandRow& row : commandTable()) {
+        if (row.params.empty())
+            continue;
+        const BatchStep* step = stepOfCommand(row.id);
+        QVERIFY2(step, row.name);
+        QVERIFY2(sameFields(step->fields, row.params), row.name);
+    }
+}
+
+// The window asks every command with parameters through its dialogs; each
+// dialog opens with the declared defaults and OK gives them back, one value
+// per field.
+void CommandsTest::everyCommandWithParametersHasADialog() {
+    ScopedMessageCapture capture;
+    CPexaryApp app;
+    app.showMessageBoxes = false;
+    QVERIFY(app.InitInstance({}));
+    CMainFrame* frame = app.mainFrame();
+    int dialogs = 0;
+    QTimer okEachDialog;
+    connect(&okEachDialog, &QTimer::timeout, [&] {
+        // Dialogs are stack objects and may reuse an address: mark each one.
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->property("answered").toBool())
+            return;
+        modal->setProperty("answered", true);
+        ++dialogs;
+        QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+    });
+    okEachDialog.start(5);
+    for (const CommandRow& row : commandTable()) {
+        if (row.params.empty())
+            continue;
+        const int before = dialogs;
+        std::optional<ParamValues> values;
+        try {
+            values = frame->askParams(row);
+        } catch (const std::logic_error& e) {
+            QFAIL(e.what());
+        }
+        QVERIFY2(values, row.name);
+        QCOMPARE(*values, defaultValues(row.params));
+        QVERIFY2(dialogs > before, row.name);
+    }
+    QVERIFY(capture.messages.empty());
+}
+
+// With every zone filled, a configuration loaded and a full recent-file
+// list, every command the gate lets through has a handler.
+void CommandsTest::everyEnabledCommandHasAHandler() {
+    Session session;
+    session.doc.zones.hasB = 1;
+    session.doc.zones.hasC = 1;
+    session.view.configLoaded = 1;
+    session.recentFiles.assign({"/a.bmp", "/b.bmp", "/c.bmp", "/d.bmp"});
+    for (const CommandRow& row : commandTable()) {
+        QVERIFY2(isEnabled(row, session), row.name);
+        if (awaitingOperation(row.id))
+            QVERIFY2(!row.handler, row.name); // built: take it off the list
+        else
+            QVERIFY2(row.handler, row.name);
+    }
+}
+
+void CommandsTest::helpListsEveryStepWithItsRanges() {
+    const std::string help = batchHelpText();
+    for (const BatchStep& step : batchSteps()) {
+        std::string entry = step.option;
+        if (step.shape != StepShape::None)
+            entry += ' ' + parameterSyntax(step);
+        QVERIFY2(help.find("  " + entry + ' ') != std::string::npos, entry.c_str());
+        QVERIFY2(help.find(step.help) != std::string::npos, step.option);
+    }
+    QVERIFY(help.find("G: 1e-05 to 10") != std::string::npos);
+    QVERIFY(help.find("N: -255 to 255") != std::string::npos);
+    // Fields that take any integer show no range.
+    QVERIFY(help.find("X: ") == std::string::npos);
+}
+
+void CommandsTest::parametersAHostCannotFillAreAnError() {
+    FixedHost host;
+    const CommandRow& gamma = *findCommand(ID_GAMMA_CORRECTION);
+    host.answer = std::nullopt; // a Cancel
+    QVERIFY(!host.askParams(gamma));
+    host.answer = ParamValues{2.0};
+    QCOMPARE(*host.askParams(gamma), ParamValues{2.0});
+    host.answer = ParamValues{};
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, host.askParams(gamma));
+    host.answer = ParamValues{2.0, 3.0};
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, host.askParams(gamma));
+    // A command without parameters has nothing to ask.
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, host.askParams(*findCommand(ID_NEGATIVE)));
+
+    // The window has no dialog for a command it does not know.
+    CommandRow unknown = gamma;
+    unknown.id = ID_NEGATIVE;
+    CPexaryApp app;
+    app.showMessageBoxes = false;
+    QVERIFY(app.InitInstance({}));
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, app.mainFrame()->askParams(unknown));
+}
+
+QTEST_MAIN(CommandsTest)
+#include "commands_test.moc"
