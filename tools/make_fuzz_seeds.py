@@ -73,6 +73,55 @@ def bmp_seeds():
     return seeds
 
 
+def args(*words):
+    """An argument list as the batch-mode targets read it: NUL between arguments."""
+    return b"\0".join(w.encode("utf-8", "surrogateescape") if isinstance(w, str) else w for w in words)
+
+
+def pexary_args_seeds():
+    return {
+        "ok-chain": args("--open", "in.bmp", "--select", "0,0", "--negative", "--save", "out.bmp"),
+        "ok-click-gamma": args("--quiet", "--open", "in.bmp", "--click", "200,100", "--gamma", "0.5"),
+        "ok-ranges": args("--brightness", "-255", "--contrast", "1e-05", "--blur", "4"),
+        "ok-three-numbers": args("--threshold", "2,128,255", "--ordered", "2,2,2,1024"),
+        "ok-matrix": args("--special", ",".join(str(i - 12) for i in range(25))),
+        "ok-switches": args("--new", "--absorption", "on", "--emission", "off"),
+        "ok-help": args("--negative", "--help"),
+        "ok-version": args("--version"),
+        "bad-unknown-option": args("--bogus"),
+        "bad-stray-argument": args("--negative", "stray.bmp"),
+        "bad-missing-parameter": args("--open", "--negative"),
+        "bad-out-of-range": args("--gamma", "10.5"),
+        "bad-not-a-number": args("--brightness", "1x"),
+        "bad-too-few-numbers": args("--threshold", "2,3"),
+        "bad-on-off": args("--absorption", "yes"),
+        "bad-controls": args("--bo\x1b[31mgus\n"),
+        "window-file": args("picture.bmp"),
+        "window-empty": args(""),
+    }
+
+
+def corvane_args_seeds():
+    return {
+        "ok-chain": args("--open", "in.bmp", "--select", "0,0", "--invert", "--save", "out.bmp"),
+        "ok-click": args("--open", "in.bmp", "--click", "100,100", "--desaturate"),
+        "ok-copies": args("--copy-right", "--copy-left", "--new"),
+        "ok-switches": args("--absorption", "on", "--emission", "off"),
+        "ok-help": args("--select", "x", "--help"),
+        "ok-version": args("--version"),
+        "bad-unknown-option": args("--bogus"),
+        "bad-stray-argument": args("--invert", "stray.bmp"),
+        "bad-missing-parameter": args("--save", "--invert"),
+        "bad-not-integers": args("--select", "1,a"),
+        "bad-too-many": args("--click", "1,2,3"),
+        "bad-beyond-32-bits": args("--select", "4294967296,0"),
+        "bad-on-off": args("--absorption", "yes"),
+        "bad-controls": args("--bo\x1b[31mgus\n"),
+        "window-file": args("picture.bmp"),
+        "window-empty": args(""),
+    }
+
+
 def write(folder, seeds):
     os.makedirs(folder, exist_ok=True)
     for name in os.listdir(folder):
@@ -85,6 +134,8 @@ def write(folder, seeds):
 def main(root):
     write(os.path.join(root, "pexary/fuzz/corpus/bmp_reader_fuzz"), bmp_seeds())
     write(os.path.join(root, "corvane/fuzz/corpus/bmp_load_fuzz"), bmp_seeds())
+    write(os.path.join(root, "pexary/fuzz/corpus/batch_args_fuzz"), pexary_args_seeds())
+    write(os.path.join(root, "corvane/fuzz/corpus/batch_args_fuzz"), corvane_args_seeds())
 
 
 if __name__ == "__main__":
