@@ -81,7 +81,7 @@ bool VolumeReset(const CCorvaneDoc& doc) {
     const std::vector<double> zeros(CCorvaneDoc::kTableSize, 0.0);
     return doc.m_charges.empty() && doc.m_absorptionAfter == zeros &&
            doc.m_absorptionBefore == zeros && doc.m_absorptionGraph.empty() &&
-           doc.m_emissionGraphRed.empty() && !doc.IsConfigLoaded() && doc.IsAbsorptionEnabled() &&
+           doc.m_emissionGraphRed.empty() && !doc.m_configLoaded && doc.IsAbsorptionEnabled() &&
            doc.IsEmissionEnabled();
 }
 
