@@ -8,6 +8,7 @@
 #include <vector>
 
 class ByteStream;
+class RenderProgress;
 
 // Side of each zone square on screen, and the largest width and height of any
 // picture shown; it also bounds the selection window.
@@ -41,6 +42,7 @@ public:
 
     static constexpr const char* kNotValidBmpText = "The file is not a valid BMP image";
     static constexpr const char* kSaveFailedText = "Save image failed";
+    static constexpr const char* kConfigInvalidText = "File is corrupt or has invalid format";
 
     CCorvaneDoc();
 
@@ -79,6 +81,38 @@ public:
     // target is untouched, "Save image failed" is shown (warning) and false
     // is returned.
     bool SaveImage(const std::string& path);
+
+    // Volume configuration (defined under volume/). LoadVolumeConfig resets
+    // the volume data, reads the three sections and marks the configuration
+    // loaded. Any problem throws (ArchiveError for the file format, also a
+    // charge record missing; InvalidArgumentError for a negative charge
+    // count) after resetting the volume data again.
+    void LoadVolumeConfig(ByteStream& in);
+    // Opens path and loads it; on any failure shows "File is corrupt or has
+    // invalid format" (warning) and returns false. A file that cannot be
+    // opened leaves the earlier volume data as it was.
+    bool OpenConfiguration(const std::string& path);
+
+    // The potential of the charges at (x, y, z): q / max(distance, 0.1)
+    // summed in file order.
+    double FieldAt(double x, double y, double z) const;
+    // The transfer functions at u (clamped to 0..1) from the sampled tables.
+    // A u that is not a number throws InvalidArgumentError.
+    double AbsorptionAt(double u) const;
+    FloatColor EmissionAt(double u) const;
+
+    // Renders the volume of nx x ny x nz layers over zone B into zone C (see
+    // volume/RenderVolume.cpp). Layer counts outside 1..350 throw
+    // InvalidArgumentError before anything changes. When a transfer-function
+    // position is not a number, zone C holds the pixels rendered before that
+    // point (the rest as Resize left them) and InvalidArgumentError is thrown.
+    // Returns false, with zone C untouched, when progress was cancelled.
+    bool RenderVolume(int nx, int ny, int nz, RenderProgress* progress = nullptr);
+    // The same into target instead of zone C, only reading the document: for
+    // a render on another thread while the window keeps showing it. target
+    // must not be zone B.
+    bool RenderVolumeTo(Raster& target, int nx, int ny, int nz,
+                        RenderProgress* progress = nullptr) const;
 
     // Filters: read m_zoneB, write m_zoneC (defined under filters/)
     void Desaturate();

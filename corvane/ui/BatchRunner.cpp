@@ -22,10 +22,31 @@ constexpr std::size_t kHelpWidth = 79;
 // alone.
 class BatchHost : public CommandHost {
 public:
+    // progress: where a long render shows its progress line, or nullptr.
+    explicit BatchHost(std::ostream* progress) : m_progress(progress) {}
+
     void SetStep(const BatchStepCall* call) { m_call = call; }
 
     std::optional<std::string> AskOpenFileName() override { return File(); }
     std::optional<std::string> AskSaveImageFileName() override { return File(); }
+    std::optional<std::string> AskConfigurationFileName() override { return File(); }
+
+    // Runs here, rewriting one line with the percentage as it grows; the
+    // line is ended before anything else is printed.
+    bool RunWithProgress(const std::function<void(RenderProgress&)>& work) override {
+        if (!m_progress) {
+            return CommandHost::RunWithProgress(work);
+        }
+        ProgressLine line(*m_progress);
+        try {
+            work(line);
+        } catch (...) {
+            *m_progress << '\n' << std::flush;
+            throw;
+        }
+        *m_progress << '\n' << std::flush;
+        return true;
+    }
 
     // The step's numbers, already checked against the step's declaration;
     // they must be this command's, count included.
@@ -47,7 +68,21 @@ private:
         return m_call->arguments.file;
     }
 
+    class ProgressLine : public RenderProgress {
+    public:
+        explicit ProgressLine(std::ostream& out) : m_out(out) { OnPercent(0); }
+
+    protected:
+        void OnPercent(int percent) override {
+            m_out << "\rRendering volume: " << percent << '%' << std::flush;
+        }
+
+    private:
+        std::ostream& m_out;
+    };
+
     const BatchStepCall* m_call = nullptr;
+    std::ostream* m_progress;
 };
 
 // Prints every message as the text of its box, one line each, and counts
@@ -156,12 +191,16 @@ ParseBatchCommandLine(const std::vector<std::string_view>& arguments) {
     for (std::string_view argument : arguments) {
         line.help = line.help || argument == "--help";
         line.version = line.version || argument == "--version";
+        line.quiet = line.quiet || argument == "--quiet";
     }
     if (line.help || line.version) {
         return line;
     }
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
+        if (argument == "--quiet") {
+            continue;
+        }
         if (!IsOption(argument)) {
             return BatchUsageError{"unexpected argument " + Quoted(argument) +
                                    " (every step starts with --)"};
@@ -225,6 +264,9 @@ std::string BatchHelpText() {
     text += "\nOptions:\n";
     text += WrappedItem("--help", width, "this list");
     text += WrappedItem("--version", width, "the program's version");
+    text += WrappedItem("--quiet", width,
+                        "no progress line on standard error, which a long render shows there "
+                        "when it is a terminal");
     text += "\nMessages the window would show in a box go to standard error.\n"
             "Exit status: 0 when every step ran; 1 when a step ended in a message or was\n"
             "not available (the steps before it keep their effect, the rest do not run);\n"
@@ -232,7 +274,8 @@ std::string BatchHelpText() {
     return text;
 }
 
-int RunBatch(const std::vector<std::string_view>& arguments, std::ostream& out, std::ostream& err) {
+int RunBatch(const std::vector<std::string_view>& arguments, std::ostream& out, std::ostream& err,
+             bool errIsTerminal) {
     const auto parsed = ParseBatchCommandLine(arguments);
     if (const auto* error = std::get_if<BatchUsageError>(&parsed)) {
         err << kProgram << ": " << EscapeControls(error->text) << '\n'
@@ -252,7 +295,7 @@ int RunBatch(const std::vector<std::string_view>& arguments, std::ostream& out, 
     BatchMessageSink sink(err);
     CCorvaneDoc doc;
     CorvaneSession session(doc);
-    BatchHost host;
+    BatchHost host(errIsTerminal && !line.quiet ? &err : nullptr);
     CommandContext context{session, host};
     // The state of a start without a file name: a new document.
     session.OnFileNew();

@@ -22,6 +22,7 @@ struct BatchStepCall {
 struct BatchCommandLine {
     bool help = false;
     bool version = false;
+    bool quiet = false; // no progress line, even on a terminal
     std::vector<BatchStepCall> steps;
 };
 
@@ -40,8 +41,11 @@ std::variant<BatchCommandLine, BatchUsageError>
 ParseBatchCommandLine(const std::vector<std::string_view>& arguments);
 
 // Parses and runs; returns the exit status. Messages that the window would
-// show in a box, and refusals, go to err; --help and --version to out.
-int RunBatch(const std::vector<std::string_view>& arguments, std::ostream& out, std::ostream& err);
+// show in a box, and refusals, go to err; --help and --version to out. When
+// err is a terminal, a long render shows its progress on one line of it,
+// unless --quiet is given.
+int RunBatch(const std::vector<std::string_view>& arguments, std::ostream& out, std::ostream& err,
+             bool errIsTerminal = false);
 
 // The --help text.
 std::string BatchHelpText();

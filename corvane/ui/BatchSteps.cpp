@@ -81,6 +81,11 @@ const std::array kSteps{
               "set Edit > Enable Absorbtion (needs a loaded configuration)"},
     BatchStep{"--emission", S::Switch, {}, cmd::kEnableEmission, SetSwitch,
               "set Edit > Enable Emission (needs a loaded configuration)"},
+    BatchStep{"--config", S::File, {}, cmd::kOpenConfiguration, nullptr,
+              "Edit > Open Configuration of FILE: the volume's transfer functions and charges"},
+    BatchStep{"--render", S::Integers, {}, cmd::kRenderVolume, nullptr,
+              "Edit > Render Volume with X, Y and Z layers, which become the remembered "
+              "layer counts; zone B, seen through the volume, into zone C"},
     // clang-format on
 };
 

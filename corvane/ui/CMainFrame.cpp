@@ -5,6 +5,7 @@
 #include "ui/CCorvaneView.h"
 #include "ui/CommandIds.h"
 #include "ui/CorvaneSession.h"
+#include "volume/dialogs/CCorvane_VRDialog.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -15,14 +16,19 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
+#include <QProgressDialog>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyleOption>
+#include <QTimer>
 #include <QToolBar>
 
+#include <atomic>
+#include <exception>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -326,10 +332,76 @@ std::optional<std::string> CMainFrame::AskSaveImageFileName() {
     return dialog.selectedFiles().front().toStdString();
 }
 
-bool CMainFrame::FillParameters(int commandId, ParamList /*params*/, std::span<int> /*values*/) {
+std::optional<std::string> CMainFrame::AskConfigurationFileName() {
+    // No file-type filter; the file must exist.
+    QFileDialog dialog(this, QStringLiteral("Open"));
+    dialog.setObjectName(QStringLiteral("openConfigurationDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().front().toStdString();
+}
+
+bool CMainFrame::RunWithProgress(const std::function<void(RenderProgress&)>& work) {
+    RenderProgress progress;
+    std::atomic<bool> finished{false};
+    std::exception_ptr error;
+    QProgressDialog dialog(QStringLiteral("Rendering volume..."), QStringLiteral("Cancel"), 0, 100,
+                           this);
+    dialog.setObjectName(QStringLiteral("renderProgressDialog"));
+    dialog.setWindowTitle(QString::fromUtf8(kWindowTitle));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setMinimumDuration(0);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    bool cancelled = false;
+    // Cancel and Escape stop the render at once; the worker notices within a
+    // line of the grid, well under 100 ms.
+    connect(&dialog, &QProgressDialog::canceled, &dialog, [&] {
+        cancelled = true;
+        progress.Cancel();
+        dialog.reject();
+    });
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &dialog, [&] {
+        dialog.setValue(progress.Percent());
+        if (finished.load()) {
+            dialog.accept();
+        }
+    });
+    std::thread worker([&] {
+        try {
+            work(progress);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        finished.store(true);
+    });
+    poll.start(20);
+    if (dialog.exec() != QDialog::Accepted) {
+        cancelled = true;
+        progress.Cancel();
+    }
+    poll.stop();
+    worker.join();
+    if (cancelled) {
+        return false;
+    }
+    if (error) {
+        std::rethrow_exception(error);
+    }
+    return true;
+}
+
+bool CMainFrame::FillParameters(int commandId, ParamList params, std::span<int> values) {
     // One case per command with parameters: its dialog, preset from values,
     // e.g. return CCorvane_SomeDialog(this).AskIntegers(kSomeEdits, params, values);
     switch (commandId) {
+    case cmd::kRenderVolume:
+        return CCorvane_VRDialog(this).AskIntegers(CCorvane_VRDialog::kLayerEdits, params, values);
     default:
         throw std::logic_error("no dialog for command " + std::to_string(commandId));
     }

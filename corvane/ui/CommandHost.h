@@ -1,6 +1,9 @@
 #pragma once
 
 #include "filters/Parameters.h"
+#include "volume/RenderProgress.h"
+
+#include <functional>
 
 #include <optional>
 #include <span>
@@ -19,6 +22,21 @@ public:
     virtual std::optional<std::string> AskOpenFileName() = 0;
     // The "&Save Image..." dialog; nullopt when cancelled.
     virtual std::optional<std::string> AskSaveImageFileName() = 0;
+    // The "&Open Configuration..." dialog, any existing file; nullopt when
+    // cancelled.
+    virtual std::optional<std::string> AskConfigurationFileName() = 0;
+
+    // Runs work, a long operation that reports its progress and stops when
+    // asked to (the volume render), to its end. The window runs it on another
+    // thread behind a modal progress dialog with a Cancel button and keeps
+    // repainting, so work may only read what the window shows. False when
+    // the user cancelled: what work produced is then dropped. An exception
+    // from work passes on. Without a window work simply runs here.
+    virtual bool RunWithProgress(const std::function<void(RenderProgress&)>& work) {
+        RenderProgress progress;
+        work(progress);
+        return true;
+    }
 
     // The one call behind every command with parameters. values holds one
     // entry per declared parameter: the remembered values on the way in, the

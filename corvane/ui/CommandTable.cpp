@@ -3,6 +3,7 @@
 #include "store/MessageSink.h"
 #include "ui/CommandIds.h"
 #include "ui/CorvaneSession.h"
+#include "volume/VolumeParams.h"
 
 #include <algorithm>
 #include <array>
@@ -94,6 +95,41 @@ void OnEnableAbsorption(CommandContext& c) {
 void OnEnableEmission(CommandContext& c) {
     c.session.OnEnableEmission();
 }
+void OnOpenConfiguration(CommandContext& c) {
+    if (const auto path = c.host.AskConfigurationFileName()) {
+        c.session.OnOpenConfiguration(*path);
+    }
+}
+
+// The render goes through the host (in the window: on another thread behind a
+// progress dialog) into a copy of zone C, which becomes zone C unless the
+// user cancelled: a cancelled render leaves zone C exactly as it was. A
+// failure keeps what the render wrote before it, as the document's own
+// render does.
+void RenderThroughHost(CommandHost& host, CCorvaneDoc& doc, int nx, int ny, int nz) {
+    Raster result = doc.m_zoneC;
+    bool completed = false;
+    bool kept = false;
+    try {
+        kept = host.RunWithProgress([&](RenderProgress& progress) {
+            completed = doc.RenderVolumeTo(result, nx, ny, nz, &progress);
+        });
+    } catch (const InvalidArgumentError&) {
+        doc.m_zoneC = std::move(result);
+        throw;
+    }
+    if (kept && completed) {
+        doc.m_zoneC = std::move(result);
+    }
+}
+
+void OnRenderVolume(CommandContext& c) {
+    CorvaneSession& s = c.session;
+    RunParameterCommand(c, cmd::kRenderVolume, {&s.m_layersX, &s.m_layersY, &s.m_layersZ},
+                        [&](CCorvaneDoc& doc) {
+                            RenderThroughHost(c.host, doc, s.m_layersX, s.m_layersY, s.m_layersZ);
+                        });
+}
 
 // Handlers left nullptr belong to operations that the program does not offer
 // yet; the gate reports them as not available. A filter's handler calls its
@@ -145,13 +181,13 @@ const std::array kRows{
                nullptr, SelectModeOn, {}, OnSelect},
     CommandRow{cmd::kOpenConfiguration, "&Open Configuration...", nullptr,
                "Open an existing configuration file", "Open configuration",
-               nullptr, nullptr, {}, nullptr},
+               nullptr, nullptr, {}, OnOpenConfiguration},
     CommandRow{cmd::kEnableAbsorption, "Enable Absorbtion", nullptr, "Enable light absorbtion",
                "Enable absorbtion", NoConfiguration, AbsorptionOn, {}, OnEnableAbsorption},
     CommandRow{cmd::kEnableEmission, "Enable Emission", nullptr, "Enable light emission",
                "Enable emission", NoConfiguration, EmissionOn, {}, OnEnableEmission},
     CommandRow{cmd::kRenderVolume, "Render &Volume...", nullptr, "Render volume", "Render volume",
-               CannotRender, nullptr, {}, nullptr},
+               CannotRender, nullptr, kLayerParams, OnRenderVolume},
     // View
     CommandRow{cmd::kViewToolbar, "&Toolbar", nullptr, "Show or hide the toolbar",
                "Toggle ToolBar", nullptr, nullptr, {}, WindowCommand<cmd::kViewToolbar>},

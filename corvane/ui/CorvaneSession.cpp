@@ -195,6 +195,11 @@ void CorvaneSession::OnEnableEmission() {
     m_doc.SetEmissionEnabled(!m_doc.IsEmissionEnabled());
 }
 
+void CorvaneSession::OnOpenConfiguration(const std::string& path) {
+    m_doc.OpenConfiguration(path);
+    OnUpdate();
+}
+
 void CorvaneSession::RunFilterCommand(const std::function<void(CCorvaneDoc&)>& operation,
                                       const std::function<bool()>& gather) {
     EndSelectMode();

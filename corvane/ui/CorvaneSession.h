@@ -83,6 +83,10 @@ public:
     void OnCopyLeft();
     void OnEnableAbsorption();
     void OnEnableEmission();
+    // "&Open Configuration..." on a chosen file: the document loads it (and
+    // shows its message on a failure), then everything is repainted, the
+    // graphs with it.
+    void OnOpenConfiguration(const std::string& path);
 
     // The filter command protocol: end select
     // mode (before any dialog), let gather ask for the parameters when there

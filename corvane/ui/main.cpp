@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
     // QApplication: constructing one needs a display.
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (IsBatchCommandLine(arguments)) {
-        return RunBatch(arguments, std::cout, std::cerr);
+        return RunBatch(arguments, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
     }
 
     bool platformGiven = IsSet("QT_QPA_PLATFORM");

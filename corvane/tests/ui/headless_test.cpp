@@ -19,6 +19,7 @@ class FixedHost : public CommandHost {
 public:
     std::optional<std::string> AskOpenFileName() override { return openPath; }
     std::optional<std::string> AskSaveImageFileName() override { return savePath; }
+    std::optional<std::string> AskConfigurationFileName() override { return configPath; }
     bool FillParameters(int /*id*/, ParamList /*params*/, std::span<int> values) override {
         if (!answer) {
             return false;
@@ -32,6 +33,7 @@ public:
 
     std::optional<std::string> openPath;
     std::optional<std::string> savePath;
+    std::optional<std::string> configPath;
     std::vector<std::string> changes;
 };
 

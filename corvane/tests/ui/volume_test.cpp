@@ -1,0 +1,239 @@
+// The volume commands in the window: "&Open Configuration...", the layer
+// dialog of "Render &Volume..." and the render behind its progress dialog.
+
+#include "TestSupport.h"
+
+#include "ui/CommandIds.h"
+#include "ui/CommandTable.h"
+#include "ui/CorvaneSession.h"
+#include "ui/DialogUnits.h"
+#include "ui/ViewGeometry.h"
+#include "volume/dialogs/CCorvane_VRDialog.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+
+#include <chrono>
+
+using namespace testsupport;
+
+namespace {
+
+const char* const kConfig = "3\n0 0\n60 1.5\n100 3\n"
+                            "3\n0 0 0 255\n50 255 0 0\n100 255 255 0\n"
+                            "2\n0.3 0.4 0.5 1\n0.7 0.6 0.4 -0.5\n";
+
+// Enough charges that a full-size render runs for a good while.
+QByteArray SlowConfig() {
+    QByteArray text = "2\n0 0.5\n100 2\n2\n0 0 0 255\n100 255 255 0\n64\n";
+    for (int c = 0; c < 64; ++c) {
+        text += QByteArray::number(0.1 + (c % 8) * 0.1) + ' ' +
+                QByteArray::number(0.1 + (c / 8) * 0.1) + " 0.5 1\n";
+    }
+    return text;
+}
+
+QString WriteText(const QTemporaryDir& dir, const QString& name, const QByteArray& text) {
+    const QString path = dir.filePath(name);
+    WriteFile(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+    return path;
+}
+
+std::vector<std::string> Texts(const RecordingSink& sink) {
+    std::vector<std::string> texts;
+    for (const Message& m : sink.messages) {
+        texts.push_back(m.text);
+    }
+    return texts;
+}
+
+// A picture in zone B and a configuration loaded, as a user gets there.
+void PrepareRender(Program& p, const QTemporaryDir& dir, const QByteArray& config) {
+    OpenPattern(p, dir, 200, 100);
+    p.session().PlaceSelection(0, 0);
+    QVERIFY(p.doc().OpenConfiguration(WriteText(dir, "v.cfg", config).toStdString()));
+    p.frame().UpdateCommandUI();
+}
+
+// Answers the layer dialog with x, y, z (or leaves the shown values when
+// empty) and records what it showed first.
+void AnswerLayers(QStringList* shown, const QStringList& layers) {
+    WhenModal([shown, layers](QWidget* w) {
+        auto* dialog = dynamic_cast<CCorvane_VRDialog*>(w);
+        if (!dialog) {
+            qWarning("expected the layer dialog");
+            return;
+        }
+        for (int i = 0; i < 3; ++i) {
+            QLineEdit* edit = dialog->Edit(CCorvane_VRDialog::kLayerEdits[std::size_t(i)]);
+            if (shown) {
+                shown->append(edit->text());
+            }
+            if (!layers.isEmpty()) {
+                edit->setText(layers[i]);
+            }
+        }
+        QTest::mouseClick(dialog->Control(kIdOk), Qt::LeftButton);
+    });
+}
+
+class VolumeTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase() { UseTemporarySettings(m_dir); }
+
+    // The layout as the resource describes it, control by control.
+    void layerDialogLayout() {
+        CCorvane_VRDialog dialog(nullptr);
+        const DialogUnits units(dialog.font());
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Volumetric Rendering Parameters"));
+        QCOMPARE(dialog.size(), units.Size(155, 66));
+        struct Expected {
+            int id;
+            QRect rect;
+        };
+        const Expected controls[] = {
+            {kIdOk, units.Rect(98, 7, 50, 14)}, {kIdCancel, units.Rect(98, 24, 50, 14)},
+            {1006, units.Rect(45, 7, 40, 14)},  {1007, units.Rect(45, 26, 40, 14)},
+            {1008, units.Rect(45, 45, 40, 14)},
+        };
+        for (const Expected& c : controls) {
+            QVERIFY(dialog.Control(c.id));
+            QCOMPARE(dialog.Control(c.id)->geometry(), c.rect);
+        }
+        QStringList labels;
+        for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+            labels.append(label->text());
+        }
+        labels.sort();
+        QCOMPARE(labels, (QStringList{"X layers:", "Y layers:", "Z layers:"}));
+        QVERIFY(qobject_cast<QPushButton*>(dialog.Control(kIdOk))->isDefault());
+    }
+
+    void openConfigurationLoadsRefusesAndRedraws() {
+        Program p;
+        const QString good = WriteText(m_dir, "good.cfg", kConfig);
+        const QString bad = WriteText(m_dir, "bad.cfg", "1\n101 1\n0\n0\n");
+
+        WhenModal([&](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+        QCOMPARE(p.frame().RunCommand(cmd::kOpenConfiguration), CommandResult::Done);
+        QVERIFY(!p.doc().m_configLoaded);
+
+        WhenModal([&](QWidget* w) { AcceptFileDialog(qobject_cast<QFileDialog*>(w), good); });
+        QCOMPARE(p.frame().RunCommand(cmd::kOpenConfiguration), CommandResult::Done);
+        QVERIFY(p.doc().m_configLoaded);
+        QVERIFY(p.sink.messages.empty());
+        // The graphs are drawn, below the zones.
+        QCOMPARE(p.view().GetTotalSize(), GetScrollSize(true));
+        QVERIFY(p.frame().GetAction(cmd::kEnableEmission)->isEnabled());
+
+        WhenModal([&](QWidget* w) { AcceptFileDialog(qobject_cast<QFileDialog*>(w), bad); });
+        QCOMPARE(p.frame().RunCommand(cmd::kOpenConfiguration), CommandResult::Done);
+        QVERIFY(!p.doc().m_configLoaded);
+        QCOMPARE(Texts(p.sink), std::vector<std::string>{"File is corrupt or has invalid format"});
+        QVERIFY(p.sink.messages[0].icon == MessageIcon::Warning);
+        QCOMPARE(p.view().GetTotalSize(), GetScrollSize(false));
+        QVERIFY(!p.frame().GetAction(cmd::kEnableEmission)->isEnabled());
+    }
+
+    // The dialog shows the remembered counts; accepted ones are remembered
+    // and rendered; the result is the document's own render.
+    void renderAsksRemembersAndRenders() {
+        Program p;
+        PrepareRender(p, m_dir, kConfig);
+        CCorvaneDoc expected = p.doc();
+        QVERIFY(expected.RenderVolume(20, 10, 30));
+
+        QStringList shown;
+        AnswerLayers(&shown, {"20", "10", "30"});
+        QCOMPARE(p.frame().RunCommand(cmd::kRenderVolume), CommandResult::Done);
+        QCOMPARE(shown, (QStringList{"350", "350", "350"}));
+        QCOMPARE(p.doc().m_zoneC, expected.m_zoneC);
+        QCOMPARE(p.session().m_layersX, 20);
+        QCOMPARE(p.session().m_layersY, 10);
+        QCOMPARE(p.session().m_layersZ, 30);
+
+        shown.clear();
+        AnswerLayers(&shown, {});
+        QCOMPARE(p.frame().RunCommand(cmd::kRenderVolume), CommandResult::Done);
+        QCOMPARE(shown, (QStringList{"20", "10", "30"}));
+        QVERIFY(p.sink.messages.empty());
+    }
+
+    void layerCountsOutsideTheRangeAreRefused() {
+        Program p;
+        PrepareRender(p, m_dir, kConfig);
+        const Raster before = p.doc().m_zoneC;
+        WhenModal([&](QWidget* w) {
+            auto* dialog = static_cast<CCorvane_VRDialog*>(w);
+            dialog->Edit(1007)->setText(QStringLiteral("351"));
+            QTest::mouseClick(dialog->Control(kIdOk), Qt::LeftButton);
+            dialog->Edit(1007)->setText(QStringLiteral("zero"));
+            QTest::mouseClick(dialog->Control(kIdOk), Qt::LeftButton);
+            QVERIFY(dialog->isVisible());
+            QTest::mouseClick(dialog->Control(kIdCancel), Qt::LeftButton);
+        });
+        QCOMPARE(p.frame().RunCommand(cmd::kRenderVolume), CommandResult::Done);
+        QCOMPARE(Texts(p.sink), (std::vector<std::string>{"Enter an integer between 1 and 350.",
+                                                          "Enter an integer."}));
+        QCOMPARE(p.session().m_layersY, 350);
+        QCOMPARE(p.doc().m_zoneC, before);
+    }
+
+    // Cancel stops the render at once and zone C stays exactly as it was;
+    // the window kept repainting meanwhile.
+    void cancelLeavesZoneCAsItWas() {
+        Program p;
+        PrepareRender(p, m_dir, SlowConfig());
+        p.frame().RunCommand(cmd::kCopyRight);
+        const Raster before = p.doc().m_zoneC;
+        AnswerLayers(nullptr, {});
+        QElapsedTimer sinceCancel;
+        bool progressShown = false;
+        // The second modal window is the progress dialog.
+        QTimer::singleShot(0, [&] {
+            WhenModal([&](QWidget* w) {
+                auto* progress = qobject_cast<QProgressDialog*>(w);
+                progressShown = progress != nullptr;
+                if (!progress) {
+                    return;
+                }
+                QTest::qWait(200); // the render is under way, the view still paints
+                p.view().viewport()->repaint();
+                sinceCancel.start();
+                progress->cancel();
+            });
+        });
+        QCOMPARE(p.frame().RunCommand(cmd::kRenderVolume), CommandResult::Done);
+        const qint64 cancelMs = sinceCancel.elapsed();
+        QVERIFY(progressShown);
+        QCOMPARE(p.doc().m_zoneC, before);
+        QVERIFY2(cancelMs < 100, qPrintable(QString::number(cancelMs)));
+        QVERIFY(p.sink.messages.empty());
+    }
+
+    // One layer each way: every cell has the same value, so the first
+    // lookup fails. Zone C takes zone B's size, keeping its old pixels where
+    // the sizes overlap, and the stop box is shown.
+    void failureShowsTheStopBoxAndResizesZoneC() {
+        Program p;
+        PrepareRender(p, m_dir, "0\n0\n1\n0.5 0.5 0.5 1\n");
+        p.doc().m_zoneC = RasterOf(3, 150, [](int, int) { return CorvaneColor(1, 2, 3); });
+        AnswerLayers(nullptr, {"1", "1", "1"});
+        QCOMPARE(p.frame().RunCommand(cmd::kRenderVolume), CommandResult::Failed);
+        QCOMPARE(Texts(p.sink), std::vector<std::string>{"Encountered an improper argument."});
+        QCOMPARE(p.doc().m_zoneC.GetWidth(), 200);
+        QCOMPARE(p.doc().m_zoneC.GetHeight(), 100);
+        QVERIFY(p.doc().m_zoneC.GetPixel(99, 2) == CorvaneColor(1, 2, 3));
+        QVERIFY(p.doc().m_zoneC.GetPixel(0, 3) == CorvaneColor());
+    }
+};
+
+} // namespace
+
+QTEST_MAIN(VolumeTest)
+#include "volume_test.moc"
