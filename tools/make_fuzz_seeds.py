@@ -122,6 +122,30 @@ def corvane_args_seeds():
     }
 
 
+def config_seeds():
+    """Volume configurations: three sections, each a count line and its records."""
+    good = ("// absorption\n3\n0 0.0\n50 0.5\n100 1.0\n"
+            "// emission\n2\n0 0 0 0\n100 255 128 64\n"
+            "// charges\n2\n0.5 0.5 0.5 1.0\n0.25 0.75 0.1 -2.5e-1\n")
+    return {
+        "ok-basic": good.encode(),
+        "ok-crlf": good.replace("\n", "\r\n").encode(),
+        "ok-empty-sections": b"0\n0\n0\n",
+        "ok-comments-after-data": b"1 // one knot\n0 0.5 // start\n1\n100 1 2 3\n0\n",
+        "ok-blank-lines": b"\n\n1\n\n0 0.5\n\n0\n\n0\n",
+        "bad-negative-count": b"-1\n0\n0\n",
+        "bad-letters-for-count": b"many\n0\n0\n",
+        "bad-promises-two-billion": b"2000000000\n0 0.5\n50 0.5\n",
+        "bad-knot-out-of-range": b"1\n101 0.5\n0\n0\n",
+        "bad-channel-out-of-range": b"0\n1\n0 256 0 0\n0\n",
+        "bad-charge-missing": b"0\n0\n2\n0.5 0.5 0.5 1\n",
+        "bad-ends-after-cr": b"0\n0\n0\r",
+        "bad-nan-and-inf": b"1\n0 nan\n0\n1\ninf 0 0 1\n",
+        "bad-long-line": b"1\n" + b"7" * 5000 + b"\n0\n0\n",
+        "bad-empty": b"",
+    }
+
+
 def write(folder, seeds):
     os.makedirs(folder, exist_ok=True)
     for name in os.listdir(folder):
@@ -136,6 +160,7 @@ def main(root):
     write(os.path.join(root, "corvane/fuzz/corpus/bmp_load_fuzz"), bmp_seeds())
     write(os.path.join(root, "pexary/fuzz/corpus/batch_args_fuzz"), pexary_args_seeds())
     write(os.path.join(root, "corvane/fuzz/corpus/batch_args_fuzz"), corvane_args_seeds())
+    write(os.path.join(root, "corvane/fuzz/corpus/config_loader_fuzz"), config_seeds())
 
 
 if __name__ == "__main__":
