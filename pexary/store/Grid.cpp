@@ -31,3 +31,17 @@ void Grid::resize(int width, int height) {
     width_ = width;
     height_ = height;
 }
+
+void Grid::resizeForOverwrite(int width, int height) {
+    if (width < 0 || height < 0)
+        throw std::invalid_argument("negative grid size");
+    const std::size_t count = std::size_t(width) * std::size_t(height);
+    if (count <= cells_.capacity() && count >= cells_.capacity() / 4) {
+        cells_.resize(count); // within capacity: no allocation, cannot throw
+    } else {
+        std::vector<Color> cells(count);
+        cells_.swap(cells);
+    }
+    width_ = width;
+    height_ = height;
+}

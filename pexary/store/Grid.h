@@ -32,6 +32,11 @@ public:
 
     // Throws std::invalid_argument for a negative size.
     void resize(int width, int height);
+    // Gives the grid the size width x height for a caller that writes every
+    // cell afterwards: cell values are left unspecified, and the storage is
+    // reused when it fits, which spares touching fresh memory for a large
+    // picture. If it throws (negative size, no memory) the grid is unchanged.
+    void resizeForOverwrite(int width, int height);
 
     bool operator==(const Grid& other) const = default;
 

@@ -94,10 +94,10 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& arguments
     BatchCommandLine result;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        // Nothing reports progress yet, so there is nothing for --quiet to
-        // silence; scripts may give it all the same.
-        if (argument == kQuiet)
+        if (argument == kQuiet) {
+            result.quiet = true;
             continue;
+        }
         if (argument == kHelp || argument == kVersion) {
             result.mode =
                 argument == kHelp ? BatchCommandLine::Mode::Help : BatchCommandLine::Mode::Version;

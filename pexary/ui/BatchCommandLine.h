@@ -22,6 +22,7 @@ struct BatchCommandLine {
     enum class Mode { Run, Help, Version, UsageError };
     Mode mode = Mode::Run;
     std::vector<StepCall> calls;
+    bool quiet = false; // --quiet: no progress lines
     // UsageError: what is wrong, without the program name.
     std::string error;
 };

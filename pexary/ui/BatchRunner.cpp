@@ -9,6 +9,7 @@
 #include "ui/CommandHost.h"
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
+#include "ui/RenderWorker.h"
 #include "ui/Selection.h"
 #include "ui/Session.h"
 #include "ui/version.h"
@@ -18,6 +19,8 @@
 #include <optional>
 #include <ostream>
 #include <stdexcept>
+
+#include <unistd.h>
 
 namespace {
 
@@ -57,7 +60,26 @@ public:
         return call->file;
     }
 
+    // Batch mode on a terminal shows a render's progress on one line of
+    // the error stream, rewritten in place.
+    VolumeResult runRender(const RenderJob& job) override {
+        if (!progressTo)
+            return CommandHost::runRender(job);
+        RenderWorker worker(job);
+        int shown = -1;
+        do {
+            const int percent = worker.progress().percent();
+            if (percent != shown) {
+                *progressTo << "\rRendering the volume: " << percent << '%' << std::flush;
+                shown = percent;
+            }
+        } while (!worker.waitFor(100));
+        *progressTo << "\rRendering the volume: done\n" << std::flush;
+        return worker.take();
+    }
+
     const StepCall* call = nullptr;
+    std::ostream* progressTo = nullptr;
 
 protected:
     // The step's numbers were checked against its fields when the command
@@ -217,6 +239,8 @@ int runBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
     CountingSink sink(err);
     const auto session = std::make_unique<Session>();
     BatchHost host(*session);
+    if (!line.quiet && ::isatty(STDERR_FILENO))
+        host.progressTo = &err;
     // The state the window starts in without a file.
     newDocument(*session);
 

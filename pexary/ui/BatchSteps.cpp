@@ -5,6 +5,7 @@
 #include "filters/DitheringParams.h"
 #include "filters/EdgeParams.h"
 #include "ui/CommandIds.h"
+#include "volume/VolumeParams.h"
 
 #include <array>
 
@@ -77,6 +78,10 @@ constexpr std::array kSteps = {
               "set the renderer's absorption switch"},
     BatchStep{"--emission", S::OnOff, {}, R::SwitchTo, ID_EMISSION,
               "set the renderer's emission switch"},
+    BatchStep{"--config", S::File, {}, R::Command, ID_OPEN_CONFIG_FILE,
+              "Open config file of FILE (volume configuration)"},
+    BatchStep{"--run", S::Numbers, kRunFields, R::Command, ID_RUN,
+              "Run: render the volume over zone B with NX x NY x NZ voxels"},
 };
 // clang-format on
 

@@ -16,20 +16,25 @@
 #include "ui/CPexaryDocManager.h"
 #include "ui/CPexaryView.h"
 #include "ui/CommandIds.h"
+#include "ui/RenderWorker.h"
 #include "ui/Session.h"
+#include "volume/dialogs/CPexaryVRC.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QProxyStyle>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyleOption>
+#include <QTimer>
 #include <QToolBar>
 
 #include <stdexcept>
@@ -330,6 +335,15 @@ std::optional<ParamValues> CMainFrame::fillParams(const CommandRow& row, ParamVa
     case ID_SOBEL_EDGES:
         ok = askLevel(this, v, kSobelEdgesLevelParam);
         break;
+    case ID_RUN: {
+        CPexaryVRC dlg(this);
+        dlg.nx = int(v.at(0));
+        dlg.ny = int(v.at(1));
+        dlg.nz = int(v.at(2));
+        ok = dlg.DoModal() == IDOK;
+        v = {double(dlg.nx), double(dlg.ny), double(dlg.nz)};
+        break;
+    }
     default:
         throw std::logic_error(std::string("no dialog asks for the parameters of \"") + row.name +
                                "\"");
@@ -341,9 +355,40 @@ std::optional<ParamValues> CMainFrame::fillParams(const CommandRow& row, ParamVa
 
 std::optional<std::string> CMainFrame::askFileName(FileDialog kind) {
     QString name;
-    if (!app_.docManager()->DoPromptFileName(name, kind == FileDialog::Open, this))
+    const bool chosen =
+        kind == FileDialog::OpenConfig
+            ? app_.docManager()->PromptConfigFileName(name, this)
+            : app_.docManager()->DoPromptFileName(name, kind == FileDialog::Open, this);
+    if (!chosen)
         return std::nullopt;
     return QFile::encodeName(name).toStdString();
+}
+
+VolumeResult CMainFrame::runRender(const RenderJob& job) {
+    // The dialog is modal, so nothing can change the document or the
+    // configuration while the job reads them; the window keeps repainting.
+    QProgressDialog dialog(QStringLiteral("Rendering the volume..."), QStringLiteral("Cancel"), 0,
+                           100, this);
+    dialog.setWindowTitle(QString::fromUtf8(kAppTitle));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.setMinimumDuration(0);
+    RenderWorker worker(job);
+    QEventLoop loop;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (worker.waitFor(0))
+            loop.quit();
+        else
+            dialog.setValue(worker.progress().percent());
+    });
+    connect(&dialog, &QProgressDialog::canceled, &loop, [&] { worker.progress().cancel(); });
+    poll.start(15);
+    dialog.setValue(0);
+    dialog.show();
+    loop.exec();
+    return worker.take();
 }
 
 void CMainFrame::showAbout() {

@@ -54,6 +54,8 @@ public:
     Session& session() override { return session_; }
     void invalidate() override;
     std::optional<std::string> askFileName(FileDialog kind) override;
+    // Off the user-interface thread, behind a modal progress dialog.
+    VolumeResult runRender(const RenderJob& job) override;
     void showAbout() override;
     void exitApplication() override;
     void toggleToolbar() override;

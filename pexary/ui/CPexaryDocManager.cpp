@@ -19,3 +19,18 @@ bool CPexaryDocManager::DoPromptFileName(QString& fileName, bool openFileDialog,
     fileName = chosen.front();
     return true;
 }
+
+bool CPexaryDocManager::PromptConfigFileName(QString& fileName, QWidget* parent) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setSidebarUrls({});
+    dialog.selectFile(QCoreApplication::applicationFilePath());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.front().isEmpty())
+        return false;
+    fileName = chosen.front();
+    return true;
+}

@@ -15,4 +15,9 @@ public:
     // Shows the open (openFileDialog) or save dialog. True with the chosen
     // full path in `fileName` when the user confirms.
     virtual bool DoPromptFileName(QString& fileName, bool openFileDialog, QWidget* parent);
+
+    // The open dialog of "Open config file": every file listed (no filter,
+    // no default extension), starting on the program's own file; the file
+    // must exist. True with its full path in `fileName` when confirmed.
+    virtual bool PromptConfigFileName(QString& fileName, QWidget* parent);
 };

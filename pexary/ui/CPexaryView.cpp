@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -28,6 +29,45 @@ void stepByPage(QScrollBar* bar, int action, int step) {
         bar->setSliderPosition(bar->value() + step);
     else if (action == QAbstractSlider::SliderPageStepSub)
         bar->setSliderPosition(bar->value() - step);
+}
+
+// The transfer functions as polylines in table order, one solid pen of
+// width 1 per pass; a table of fewer than two points draws nothing. Level L
+// lies trunc(L * graphWidth / 100) to the right of the origin; the emission
+// passes (red, green, blue) are shifted by 1, 3 and 5 pixels so that equal
+// curves stay apart.
+void drawGraphs(QPainter& painter, const ViewState& view, int absOrigin, int emOrigin,
+                int baseline) {
+    const double perLevel = view.graphWidth / 100.0;
+    auto xOf = [perLevel](int level) { return int(level * perLevel); };
+    auto polyline = [&painter](const QColor& colour, const std::vector<QPoint>& points) {
+        painter.setPen(QPen(colour, 1));
+        for (std::size_t k = 0; k + 1 < points.size(); ++k)
+            painter.drawLine(points[k], points[k + 1]);
+    };
+    const VRConfig& config = view.vrConfig;
+    std::vector<QPoint> points;
+    for (const CPexaryAbs& p : config.absTable)
+        points.emplace_back(absOrigin + xOf(p.level) + 1,
+                            baseline - (int(view.graphHeight * p.absorption) + 1));
+    polyline(QColor(0, 0, 0), points);
+
+    struct Pass {
+        QColor colour;
+        int CPexaryEm::*component;
+        int shift;
+    };
+    const Pass passes[] = {{QColor(255, 0, 0), &CPexaryEm::r, 1},
+                           {QColor(0, 255, 0), &CPexaryEm::g, 3},
+                           {QColor(0, 0, 255), &CPexaryEm::b, 5}};
+    for (const Pass& pass : passes) {
+        points.clear();
+        for (const CPexaryEm& p : config.emTable)
+            points.emplace_back(
+                emOrigin + xOf(p.level) + pass.shift,
+                baseline - (int(p.*pass.component * (view.graphHeight / 255.0)) + pass.shift));
+        polyline(pass.colour, points);
+    }
 }
 
 QImage whiteImage(const QSize& size) {
@@ -150,8 +190,12 @@ void CPexaryView::OnDraw() {
     }
 
     view.paintPending(doc);
-    // The transfer-function graphs of a loaded volume configuration are
-    // drawn into dcBack here, with the volume commands.
+    if (view.configLoaded == 1) {
+        QPainter back(&dcBack);
+        back.translate(-scroll);
+        drawGraphs(back, view, zw * 3 / 2 - view.graphWidth, 3 * gap + zw * 3 / 2,
+                   zh + 2 * gap + view.graphHeight);
+    }
 
     screen_ = dcBack.copy();
     if (zones.zonesShown == 1) {

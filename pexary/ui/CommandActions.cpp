@@ -1,6 +1,13 @@
 #include "ui/CommandActions.h"
 
+#include "store/Archive.h"
+#include "store/MessageSink.h"
 #include "ui/Session.h"
+#include "volume/ConfigReader.h"
+
+#include <filesystem>
+#include <optional>
+#include <utility>
 
 void newDocument(Session& session) {
     session.doc.OnNewDocument();
@@ -21,5 +28,21 @@ bool saveDocumentAs(Session& session, const std::string& path) {
     if (!session.doc.OnSaveDocument(full))
         return false;
     session.recentFiles.add(full);
+    return true;
+}
+
+bool loadVolumeConfig(Session& session, const std::string& path) {
+    // Only a regular file has an end: a folder or a device is refused.
+    std::error_code error;
+    FileArchive file(path);
+    if (!std::filesystem::is_regular_file(path, error) || !file.isOpen()) {
+        showMessage("Cannot open the configuration file \"" + path + "\".");
+        return false;
+    }
+    std::optional<VRConfig> config = ReadVRConfig(file);
+    if (!config)
+        return false;
+    session.view.vrConfig = std::move(*config);
+    session.view.configLoaded = 1;
     return true;
 }

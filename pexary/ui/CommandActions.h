@@ -18,3 +18,8 @@ bool openDocument(Session& session, const std::string& path);
 // Save As: writes picture C to `path`. False, with the file untouched, when
 // zone C is empty or the file cannot be written (after a message).
 bool saveDocumentAs(Session& session, const std::string& path);
+// Open config file of `path`: reads and checks the whole file, then
+// replaces the volume configuration and sets configLoaded. False, after a
+// message, when the file cannot be opened or is refused; the configuration
+// in force is then unchanged.
+bool loadVolumeConfig(Session& session, const std::string& path);

@@ -1,11 +1,14 @@
 #include "ui/CommandHandlers.h"
 
 #include "filters/ConvolutionParams.h"
+#include "store/MessageSink.h"
 #include "ui/CommandActions.h"
 #include "ui/CommandHost.h"
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
 #include "ui/Session.h"
+#include "volume/VolumeMessages.h"
+#include "volume/VolumeRender.h"
 
 #include <array>
 
@@ -252,6 +255,47 @@ void onWatercolor(CommandHost& host, const CommandRow&) {
 void onZoom(CommandHost& host, const CommandRow&) {
     Session& s = host.session();
     s.doc.zones.Zoom(s.view.dcZoneC);
+    host.invalidate();
+}
+
+// Volume rendering.
+
+void onOpenConfigFile(CommandHost& host, const CommandRow&) {
+    const auto path = host.askFileName(CommandHost::FileDialog::OpenConfig);
+    if (!path)
+        return;
+    // The new transfer functions are drawn as graphs; zone C stays as it is.
+    if (loadVolumeConfig(host.session(), *path))
+        host.invalidate();
+}
+
+void onRun(CommandHost& host, const CommandRow& row) {
+    Session& s = host.session();
+    if (s.doc.zones.hasB != 1)
+        return;
+    const auto p = host.askParams(row); // kRunFields
+    if (!p)
+        return;
+    VolumeSettings settings;
+    settings.absorptionOn = s.view.absorptionOn;
+    settings.emissionOn = s.view.emissionOn;
+    settings.nx = int((*p)[0]);
+    settings.ny = int((*p)[1]);
+    settings.nz = int((*p)[2]);
+    settings.zoneWidth = s.doc.zoneWidth;
+    settings.zoneHeight = s.doc.zoneHeight;
+    VolumeResult result = host.runRender([&](RenderProgress& progress) {
+        return RenderVolume(s.view.vrConfig, s.doc.zones.gridB, settings, &progress);
+    });
+    if (result.outcome == RenderOutcome::Cancelled)
+        return; // nothing of the render is kept
+    s.view.fieldMin = result.fieldMin;
+    s.view.fieldMax = result.fieldMax;
+    if (result.outcome == RenderOutcome::ImproperArgument) {
+        showMessage(kImproperArgument); // zone C stays as it was
+        return;
+    }
+    StoreVolume(s.doc.zones, result, s.view.dcZoneC);
     host.invalidate();
 }
 

@@ -44,5 +44,7 @@ void onSobelEdges(CommandHost& host, const CommandRow& row);
 void onWatercolor(CommandHost& host, const CommandRow& row);
 void onZoom(CommandHost& host, const CommandRow& row);
 
+void onOpenConfigFile(CommandHost& host, const CommandRow& row);
+void onRun(CommandHost& host, const CommandRow& row);
 void onAbsorption(CommandHost& host, const CommandRow& row);
 void onEmission(CommandHost& host, const CommandRow& row);

@@ -14,3 +14,8 @@ std::optional<ParamValues> CommandHost::askParams(const CommandRow& row) {
                                std::to_string(row.params.size()) + " parameters");
     return values;
 }
+
+VolumeResult CommandHost::runRender(const RenderJob& job) {
+    RenderProgress progress;
+    return job(progress);
+}

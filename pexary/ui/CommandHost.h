@@ -1,7 +1,9 @@
 #pragma once
 
 #include "filters/ParamRange.h"
+#include "volume/VolumeRender.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,9 +29,16 @@ public:
     // Cancel.
     std::optional<ParamValues> askParams(const CommandRow& row);
 
-    enum class FileDialog { Open, Save };
+    // Open and Save: a picture (the BMP filter); OpenConfig: any file.
+    enum class FileDialog { Open, Save, OpenConfig };
     // A file chosen in the open or save dialog.
     virtual std::optional<std::string> askFileName(FileDialog) { return std::nullopt; }
+
+    // Runs a volume render, which may take seconds, reporting to its
+    // progress. The window runs it off the user-interface thread behind a
+    // modal progress dialog whose Cancel stops it; by default it runs here.
+    using RenderJob = std::function<VolumeResult(RenderProgress&)>;
+    virtual VolumeResult runRender(const RenderJob& job);
 
     // Frame services.
     virtual void showAbout() {}

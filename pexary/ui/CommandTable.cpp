@@ -8,6 +8,7 @@
 #include "ui/CommandHost.h"
 #include "ui/CommandIds.h"
 #include "ui/Session.h"
+#include "volume/VolumeParams.h"
 
 #include <array>
 
@@ -109,13 +110,13 @@ constexpr std::array kCommands = {
                "Sobel's edges", "Sobel's edges", E::HasB, K::Never, onSobelEdges,
                kSobelEdgesFields},
     CommandRow{ID_OPEN_CONFIG_FILE, "Open config file", "Open config file",
-               "Open config file", "Open config file", E::Always, K::Never, nullptr},
+               "Open config file", "Open config file", E::Always, K::Never, onOpenConfigFile},
     CommandRow{ID_ABSORPTION, "Absorbtion", "Absorbtion\tShift+A",
                "Absrbtion", "Absorbtion", E::Always, K::Absorption, onAbsorption},
     CommandRow{ID_EMISSION, "Emission", "Emission\tShift+E",
                "Emission", "Emission", E::Always, K::Emission, onEmission},
     CommandRow{ID_RUN, "Run", "Run\tShift+R",
-               "Run", "Run", E::HasBAndConfig, K::Never, nullptr},
+               "Run", "Run", E::HasBAndConfig, K::Never, onRun, kRunFields},
 };
 
 using M = MenuEntryKind;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/ImageSurface.h"
+#include "volume/VRConfig.h"
 
 class CPexaryDoc;
 
@@ -34,8 +35,11 @@ public:
     int configLoaded = 0;
     DragRect dragRect;
     DragRect lastDragRect;
-    // The loaded volume configuration and the field range of the renderer
-    // join these members with the volume commands.
+    // The loaded volume configuration (read only while configLoaded is 1)
+    // and the field range of the last render.
+    VRConfig vrConfig;
+    double fieldMin = 0.0;
+    double fieldMax = 0.0;
 
     // Initial update after start-up, File New and every open.
     void OnInitialUpdate() { selectMode = 0; }

@@ -79,6 +79,21 @@ public:
         fileName = answer;
         return true;
     }
+
+    // The open dialog of "Open config file" takes its answers from the
+    // same list.
+    int configPrompts = 0;
+    bool PromptConfigFileName(QString& fileName, QWidget*) override {
+        ++configPrompts;
+        if (answers.empty())
+            return false;
+        const QString answer = answers.front();
+        answers.pop_front();
+        if (answer.isEmpty())
+            return false;
+        fileName = answer;
+        return true;
+    }
 };
 
 } // namespace testsupport

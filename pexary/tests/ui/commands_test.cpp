@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <stdexcept>
 
@@ -30,7 +31,7 @@ namespace {
 // Commands whose operations are still to be built: their rows have no
 // handler, so the gate reports them as not available. A command leaves this
 // list when its handler arrives; the test fails until it does.
-const int kAwaitingOperation[] = {ID_OPEN_CONFIG_FILE, ID_RUN};
+constexpr std::array<int, 0> kAwaitingOperation{};
 
 bool awaitingOperation(int id) {
     return std::find(std::begin(kAwaitingOperation), std::end(kAwaitingOperation), id) !=
@@ -174,8 +175,9 @@ void CommandsTest::helpListsEveryStepWithItsRanges() {
     }
     QVERIFY(help.find("G: 1e-05 to 10") != std::string::npos);
     QVERIFY(help.find("N: -255 to 255") != std::string::npos);
+    QVERIFY(help.find("NX: 1 to 350, NY: 1 to 350, NZ: 1 to 350") != std::string::npos);
     // Fields that take any integer show no range.
-    QVERIFY(help.find("X: ") == std::string::npos);
+    QVERIFY(help.find("(X: ") == std::string::npos);
 }
 
 void CommandsTest::parametersAHostCannotFillAreAnError() {

@@ -3,6 +3,7 @@
 #include "filters/dialogs/CPexaryGamma.h"
 #include "support/MessageCapture.h"
 #include "ui/DialogUnits.h"
+#include "volume/dialogs/CPexaryVRC.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -78,6 +79,9 @@ private slots:
     void correctedAfterRefusal();
     void layoutInDialogUnits();
     void groupFrameIsTheControlRectangle();
+    void voxelCountsOpenWith350();
+    void voxelCountsChecked_data();
+    void voxelCountsChecked();
 };
 
 void DialogsTest::opensWithDefault_data() {
@@ -325,6 +329,65 @@ void DialogsTest::groupFrameIsTheControlRectangle() {
     const int titleLeft = QFontMetrics(group->font()).averageCharWidth();
     QCOMPARE(image.pixel(titleLeft - 1, top), dark);
     QCOMPARE(image.pixel(titleLeft, top), palette.color(QPalette::Window).rgb());
+}
+
+// "Run" asks for nx, ny, nz in dialog 113, each 1..350, opening with 350.
+void DialogsTest::voxelCountsOpenWith350() {
+    const DialogUnits units(dialogFont());
+    CPexaryVRC dialog;
+    QCOMPARE(dialog.size(), units.size(118, 102));
+    QCOMPARE(dialog.findChild<QGroupBox*>()->title(), QString("Volume rendering"));
+    QCOMPARE(dialog.findChild<QGroupBox*>()->geometry(), units.rect(7, 7, 104, 88));
+    QStringList labels;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        labels << label->text();
+    QCOMPARE(labels, (QStringList{"nx", "ny", "nz"}));
+    const int ys[] = {16, 33, 51};
+    for (int k = 0; k < 3; ++k)
+        QCOMPARE(dialog.control<QLineEdit>(1004 + k)->geometry(), units.rect(50, ys[k], 40, 14));
+    QCOMPARE(dialog.findChild<QPushButton*>("ok")->geometry(), units.rect(7, 79, 50, 16));
+    QCOMPARE(dialog.findChild<QPushButton*>("cancel")->geometry(), units.rect(61, 79, 50, 16));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    for (int k = 0; k < 3; ++k)
+        QCOMPARE(dialog.control<QLineEdit>(1004 + k)->text(), QString("350"));
+    QCOMPARE(QApplication::focusWidget(), dialog.control<QLineEdit>(1004));
+}
+
+void DialogsTest::voxelCountsChecked_data() {
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("message"); // empty: accepted
+    QTest::addColumn<int>("focus");       // the box that keeps the focus
+    const QString range = "Enter an integer between 1 and 350.";
+    QTest::newRow("limits") << QStringList{"1", "350", "7"} << "" << 0;
+    QTest::newRow("nx 0") << QStringList{"0", "5", "5"} << range << 1004;
+    QTest::newRow("ny 351") << QStringList{"5", "351", "5"} << range << 1005;
+    QTest::newRow("nz text") << QStringList{"5", "5", "ten"} << "Enter an integer." << 1006;
+    QTest::newRow("first refusal wins") << QStringList{"5", "-1", "x"} << range << 1005;
+}
+
+void DialogsTest::voxelCountsChecked() {
+    QFETCH(QStringList, texts);
+    QFETCH(QString, message);
+    QFETCH(int, focus);
+    ScopedMessageCapture capture;
+    CPexaryVRC dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    for (int k = 0; k < 3; ++k)
+        dialog.control<QLineEdit>(1004 + k)->setText(texts[k]);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("ok"), Qt::LeftButton);
+    if (message.isEmpty()) {
+        QVERIFY(capture.messages.empty());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.nx, texts[0].toInt());
+        QCOMPARE(dialog.ny, texts[1].toInt());
+        QCOMPARE(dialog.nz, texts[2].toInt());
+        return;
+    }
+    QCOMPARE(capture.messages, std::vector<std::string>{message.toStdString()});
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(QApplication::focusWidget(), dialog.control<QLineEdit>(focus));
 }
 
 QTEST_MAIN(DialogsTest)

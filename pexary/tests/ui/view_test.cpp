@@ -42,6 +42,7 @@ private slots:
     void pressWithSelectModeOffShowsNothing();
     void scrolledClickSelectsSamePicturePoint();
     void fileNewShowsEmptyZones();
+    void graphsOfTheLoadedConfiguration();
 
 private:
     void openPicture(int width, int height, const PixelFn& pixel);
@@ -232,6 +233,53 @@ void ViewTest::fileNewShowsEmptyZones() {
     for (const QPoint p : {QPoint(10, 10), QPoint(370, 10), QPoint(730, 10)})
         QCOMPARE(shot.pixel(p), kWhite);
     QCOMPARE(shot.pixel(9, 9), kBlack);
+}
+
+// The transfer functions below the zones: absorption in black, emission in
+// red, green and blue, each pass shifted; only while a configuration is
+// loaded, and only for tables of two points or more.
+void ViewTest::graphsOfTheLoadedConfiguration() {
+    VRConfig& config = session->view.vrConfig;
+    config.absTable = {{0, 0.0}, {50, 0.5}, {100, 1.0}};
+    config.emTable = {{0, 0, 0, 255}, {100, 255, 0, 0}};
+    config.absCount = 3;
+    config.emCount = 2;
+    struct Point {
+        QPoint at;
+        QRgb colour;
+    };
+    const Point points[] = {
+        {{126, 469}, kBlack},            // absorption level 0, 0
+        {{326, 419}, kBlack},            // level 50, 0.5
+        {{526, 369}, kBlack},            // level 100, 1
+        {{956, 369}, qRgb(255, 0, 0)},   // red of level 100 (255), shift 1
+        {{958, 467}, qRgb(0, 255, 0)},   // green of level 100 (0), shift 3
+        {{560, 365}, qRgb(0, 0, 255)},   // blue of level 0 (255), shift 5
+        {{556, 469}, qRgb(255, 0, 0)},   // red of level 0 (0)
+    };
+    view->Invalidate();
+    QImage shot = grab();
+    for (const Point& p : points)
+        QCOMPARE(shot.pixel(p.at), kWhite); // nothing before a configuration is loaded
+
+    session->view.configLoaded = 1;
+    view->Invalidate();
+    shot = grab();
+    for (const Point& p : points)
+        QVERIFY2(shot.pixel(p.at) == p.colour,
+                 qPrintable(QStringLiteral("%1,%2").arg(p.at.x()).arg(p.at.y())));
+    // Between the knots the lines run straight: half way to level 50.
+    QCOMPARE(shot.pixel(226, 444), kBlack);
+
+    // One point per table: axes, but no curves.
+    config.absTable = {{50, 0.5}};
+    config.emTable = {{100, 255, 0, 0}};
+    config.absCount = config.emCount = 1;
+    view->Invalidate();
+    shot = grab();
+    for (const Point& p : points)
+        QCOMPARE(shot.pixel(p.at), kWhite);
+    QCOMPARE(shot.pixel(125, 420), kBlack); // the axis is still there
 }
 
 QTEST_MAIN(ViewTest)

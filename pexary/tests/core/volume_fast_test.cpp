@@ -1,0 +1,296 @@
+// The renderer against the plain algorithm (VolumeReference.h): the same
+// outcome, the same field range and the same picture, bit for bit, with the
+// vector kernels (when the CPU has them) and the scalar ones.
+
+#include "core/VolumeReference.h"
+#include "volume/VolumeRender.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+
+namespace {
+
+struct Scene {
+    VRConfig config;
+    Grid background;
+    VolumeSettings settings;
+};
+
+bool sameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Renders with both kernels and compares with the reference.
+void expectSameAsReference(const Scene& s, const std::string& name) {
+    SCOPED_TRACE(name);
+    const VolumeResult want = volume_reference::RenderVolume(s.config, s.background, s.settings);
+    for (VolumeKernel kernel : {VolumeKernel::Best, VolumeKernel::Scalar}) {
+        SCOPED_TRACE(kernel == VolumeKernel::Best ? "best kernels" : "scalar kernels");
+        const VolumeResult got = RenderVolume(s.config, s.background, s.settings, nullptr, kernel);
+        ASSERT_EQ(got.outcome, want.outcome);
+        EXPECT_TRUE(sameBits(got.fieldMin, want.fieldMin)) << got.fieldMin << " " << want.fieldMin;
+        EXPECT_TRUE(sameBits(got.fieldMax, want.fieldMax)) << got.fieldMax << " " << want.fieldMax;
+        if (want.outcome == RenderOutcome::Rendered) {
+            EXPECT_TRUE(got.picture == want.picture);
+        }
+    }
+}
+
+Grid randomPicture(std::mt19937& rng, int w, int h) {
+    std::uniform_int_distribution<int> channel(0, 255);
+    Grid g(w, h);
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+            g[x][y] = Color::fromInts(channel(rng), channel(rng), channel(rng));
+    return g;
+}
+
+// Knot levels: mostly ascending from 0 to 100, sometimes with steps (equal
+// levels), sometimes not starting at 0, not ending at 100 or not sorted.
+std::vector<int> randomLevels(std::mt19937& rng, int n) {
+    std::uniform_int_distribution<int> level(0, 100);
+    std::vector<int> out(static_cast<std::size_t>(n));
+    for (int& l : out)
+        l = level(rng);
+    const int shape = std::uniform_int_distribution<int>(0, 9)(rng);
+    if (shape < 7) {
+        std::sort(out.begin(), out.end());
+        if (n > 0 && shape < 5)
+            out.front() = 0;
+        if (n > 1 && shape < 6)
+            out.back() = 100;
+    }
+    if (n > 2 && shape == 3)
+        out[1] = out[2]; // a step
+    return out;
+}
+
+Scene randomScene(std::mt19937& rng) {
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto real = [&](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(rng);
+    };
+    Scene s;
+    const int nAbs = pick(0, 9) == 0 ? pick(0, 1) : pick(2, 6);
+    for (int level : randomLevels(rng, nAbs)) {
+        const int kind = pick(0, 4);
+        s.config.absTable.push_back({level, kind == 0 ? 0.0 : kind == 1 ? 1.0 : real(0, 1)});
+    }
+    const int nEm = pick(0, 9) == 0 ? pick(0, 1) : pick(2, 6);
+    for (int level : randomLevels(rng, nEm))
+        s.config.emTable.push_back({level, pick(0, 255), pick(0, 255), pick(0, 255)});
+    const int nq = pick(0, 6);
+    for (int c = 0; c < nq; ++c) {
+        CPexaryQ q{real(-0.5, 1.5), real(-0.5, 1.5), real(-0.5, 1.5), real(-3, 3)};
+        if (pick(0, 5) == 0)
+            q.q = std::round(q.q); // equal strengths make equal extremes likely
+        s.config.charges.push_back(q);
+    }
+    s.config.absCount = int(s.config.absTable.size());
+    s.config.emCount = int(s.config.emTable.size());
+    s.config.chargeCount = int(s.config.charges.size());
+
+    s.settings.nx = pick(1, 40);
+    s.settings.ny = pick(1, 40);
+    s.settings.nz = pick(0, 3) == 0 ? pick(100, 350) : pick(1, 30);
+    if (pick(0, 3) == 0) // voxel centres on charges: the distance floor
+        for (CPexaryQ& q : s.config.charges) {
+            q.x = (pick(0, s.settings.nx - 1) + 0.5) / s.settings.nx;
+            q.y = (pick(0, s.settings.ny - 1) + 0.5) / s.settings.ny;
+            q.z = (pick(0, s.settings.nz - 1) + 0.5) / s.settings.nz;
+        }
+    s.settings.absorptionOn = pick(0, 3) != 0;
+    s.settings.emissionOn = pick(0, 3) != 0;
+    const bool wide = pick(0, 4) == 0;
+    s.background = randomPicture(rng, wide ? pick(300, 350) : pick(1, 24), pick(1, 24));
+    return s;
+}
+
+TEST(VolumeFast, MatchesReferenceOnRandomScenes) {
+    std::mt19937 rng(20261215);
+    for (int n = 0; n < 400; ++n)
+        expectSameAsReference(randomScene(rng), "scene " + std::to_string(n));
+}
+
+// The range search rules bricks out by bounds; on grids of many bricks,
+// including symmetric charges whose extremes recur in several bricks, it
+// must still find the exact extremes. Switches off and a one-pixel picture
+// keep the reference to its range scan.
+TEST(VolumeFast, FieldRangeOnLargeGrids) {
+    std::mt19937 rng(99);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto real = [&](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(rng);
+    };
+    for (int n = 0; n < 30; ++n) {
+        Scene s;
+        s.background = randomPicture(rng, 1, 1);
+        s.settings.nx = pick(40, 160);
+        s.settings.ny = pick(40, 160);
+        s.settings.nz = pick(40, 160);
+        const int nq = pick(1, 4);
+        for (int c = 0; c < nq; ++c) {
+            const CPexaryQ q{real(-0.3, 1.3), real(-0.3, 1.3), real(-0.3, 1.3), real(-2, 2)};
+            s.config.charges.push_back(q);
+            if (n % 3 == 0) // mirrored: equal extremes in far-apart bricks
+                s.config.charges.push_back({1 - q.x, 1 - q.y, 1 - q.z, q.q});
+        }
+        s.config.chargeCount = int(s.config.charges.size());
+        expectSameAsReference(s, "grid " + std::to_string(n));
+    }
+}
+
+// Pixels the absorption leaves unchanged skip the exp: channels of every
+// value against factors around the bound c * a / nz = 0.49 .. 0.5, and
+// flat tables, whose repeated argument reuses the last exp.
+TEST(VolumeFast, AbsorptionNearTheUnchangedBound) {
+    Scene s;
+    s.background = Grid(256, 3);
+    for (int x = 0; x < 256; ++x)
+        for (int y = 0; y < 3; ++y)
+            s.background[x][y] = Color::fromInts(x, 255 - x, y == 0 ? 0 : x);
+    s.config.charges = {{0.2, 0.7, 0.5, 1.0}, {0.9, 0.1, 0.2, -0.5}};
+    s.config.chargeCount = 2;
+    s.settings.absorptionOn = 1;
+    s.settings.nx = 30;
+    s.settings.ny = 2;
+    for (int nz : {1, 7, 350})
+        for (double edge : {0.47, 0.49, 0.4999, 0.5, 0.5001, 0.51}) {
+            // 255 * a / nz = edge at the top knot; 0 at the bottom
+            const double top = std::min(1.0, edge * nz / 255);
+            s.config.absTable = {{0, 0.0}, {100, top}};
+            s.config.absCount = 2;
+            s.settings.nz = nz;
+            expectSameAsReference(s, "ramp nz " + std::to_string(nz) + " edge " +
+                                         std::to_string(edge));
+            s.config.absTable = {{0, top}, {100, top}};
+            expectSameAsReference(s, "flat nz " + std::to_string(nz) + " edge " +
+                                         std::to_string(edge));
+        }
+}
+
+// The emission of a layer taken from its steps over the field value: few
+// steps at large nz, too many at small nz (computed per voxel then), steps
+// in the table, a table out of order, and tables too long to be looked up
+// in a register.
+TEST(VolumeFast, EmissionSteps) {
+    std::mt19937 rng(5);
+    Scene s;
+    s.background = randomPicture(rng, 40, 30);
+    s.config.charges = {{0.2, 0.3, 0.4, 1.5}, {0.8, 0.6, 0.5, -1.0}, {0.5, 0.9, 0.1, 0.7}};
+    s.config.chargeCount = 3;
+    s.settings.nx = 25;
+    s.settings.ny = 20;
+    std::vector<CPexaryAbs> longAbs;
+    std::vector<CPexaryEm> longEm;
+    for (int k = 0; k <= 12; ++k) {
+        longAbs.push_back({k * 100 / 12, (k % 3) / 2.0});
+        longEm.push_back({k * 100 / 12, (k * 40) % 256, 255 - (k * 20) % 256, k % 2 ? 255 : 0});
+    }
+    const std::vector<std::pair<const char*, std::vector<CPexaryEm>>> tables = {
+        {"two points", {{0, 0, 0, 255}, {100, 255, 0, 0}}},
+        {"a step at 50",
+         {{0, 0, 0, 0}, {50, 10, 20, 30}, {50, 240, 250, 200}, {100, 255, 255, 255}}},
+        {"out of order", {{0, 200, 0, 0}, {70, 0, 255, 0}, {30, 0, 0, 255}, {100, 9, 9, 9}}},
+        {"starts above 0", {{40, 255, 0, 0}, {100, 0, 255, 0}}},
+        {"thirteen points", longEm},
+    };
+    for (const auto& [name, table] : tables)
+        for (int nz : {350, 200, 60, 7, 1})
+            for (int absorb : {0, 1}) {
+                s.config.emTable = table;
+                s.config.emCount = int(table.size());
+                s.config.absTable = absorb ? longAbs : std::vector<CPexaryAbs>{};
+                s.config.absCount = int(s.config.absTable.size());
+                s.settings.nz = nz;
+                s.settings.emissionOn = 1;
+                s.settings.absorptionOn = absorb;
+                expectSameAsReference(s, std::string(name) + ", nz " + std::to_string(nz) +
+                                             (absorb ? ", absorbing" : ""));
+            }
+}
+
+// Strengths whose terms overflow: the field holds infinities and NaNs, the
+// range search scans every voxel, and every conversion takes the same path.
+TEST(VolumeFast, OverflowingField) {
+    Scene s;
+    s.background = Grid(5, 4);
+    s.config.absTable = {{0, 0.5}, {100, 1.0}};
+    s.config.emTable = {{0, 1, 2, 3}, {100, 200, 100, 0}};
+    s.config.absCount = s.config.emCount = 2;
+    s.settings.absorptionOn = s.settings.emissionOn = 1;
+    s.settings.nx = s.settings.ny = s.settings.nz = 4;
+    s.config.charges = {{0.1, 0.1, 0.1, 1e308}, {0.9, 0.9, 0.9, -1e308}};
+    s.config.chargeCount = 2;
+    expectSameAsReference(s, "opposite infinities");
+    s.config.charges = {{0.1, 0.1, 0.1, 1e308}, {0.1, 0.1, 0.1, 1e308}};
+    expectSameAsReference(s, "one infinity");
+    s.config.charges = {{1e200, 0.1, 0.1, 1.0}, {0.5, 0.5, 0.5, 2.0}};
+    expectSameAsReference(s, "a charge far away");
+}
+
+TEST(VolumeFast, FullSize) {
+    std::mt19937 rng(7);
+    Scene s;
+    s.background = randomPicture(rng, 350, 350);
+    s.config.absTable = {{0, 0.0}, {50, 0.2}, {100, 1.0}};
+    s.config.emTable = {{0, 0, 0, 255}, {100, 255, 0, 0}};
+    s.config.charges = {{0.3, 0.4, 0.5, 1.0}, {0.7, 0.6, 0.4, -1.0}};
+    s.config.absCount = 3;
+    s.config.emCount = 2;
+    s.config.chargeCount = 2;
+    s.settings.absorptionOn = s.settings.emissionOn = 1;
+    expectSameAsReference(s, "350 x 350 x 350");
+}
+
+TEST(VolumeFast, CancelChangesNothing) {
+    std::mt19937 rng(3);
+    Scene s;
+    s.background = randomPicture(rng, 350, 350);
+    s.config.absTable = {{0, 0.0}, {100, 1.0}};
+    s.config.emTable = {{0, 0, 0, 255}, {100, 255, 0, 0}};
+    s.config.absCount = s.config.emCount = 2;
+    for (int c = 0; c < 16; ++c)
+        s.config.charges.push_back({0.05 * c, 1 - 0.06 * c, 0.5, c % 2 ? 1.0 : -1.0});
+    s.config.chargeCount = 16;
+    s.settings.absorptionOn = s.settings.emissionOn = 1;
+
+    RenderProgress before;
+    before.cancel();
+    EXPECT_EQ(RenderVolume(s.config, s.background, s.settings, &before).outcome,
+              RenderOutcome::Cancelled);
+
+    // Cancelled while running (in the range search or in the layers): it
+    // returns well within 100 ms.
+    for (int delayMs : {1, 30}) {
+        RenderProgress progress;
+        std::atomic<long long> cancelledAt{0};
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            cancelledAt = std::chrono::steady_clock::now().time_since_epoch().count();
+            progress.cancel();
+        });
+        const VolumeResult got = RenderVolume(s.config, s.background, s.settings, &progress);
+        const long long returnedAt = std::chrono::steady_clock::now().time_since_epoch().count();
+        canceller.join();
+        EXPECT_EQ(got.outcome, RenderOutcome::Cancelled);
+        EXPECT_TRUE(got.picture.empty());
+        EXPECT_LT(std::chrono::steady_clock::duration(returnedAt - cancelledAt.load()),
+                  std::chrono::milliseconds(100));
+    }
+
+    RenderProgress progress;
+    EXPECT_EQ(RenderVolume(s.config, s.background, s.settings, &progress).outcome,
+              RenderOutcome::Rendered);
+    EXPECT_EQ(progress.percent(), 100);
+}
+
+} // namespace

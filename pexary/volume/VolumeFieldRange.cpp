@@ -1,0 +1,217 @@
+// The field's smallest and largest value over the voxel grid, without
+// evaluating every voxel. The grid is cut into bricks; for each brick a
+// bound on the field follows from the nearest and farthest point of the
+// brick's voxel centres to each charge. Bricks are then evaluated exactly,
+// highest upper bound first, until no remaining brick can hold a value
+// above the largest one found; the same from below for the smallest. The
+// extremes of a set of doubles do not depend on the order they are visited
+// in (no NaN, and a sum that starts at +0 is never -0), so the result is
+// the plain scan's result. The renderer evaluates each voxel the pixels use
+// once more, layer by layer, which makes the field cost about one
+// evaluation per voxel instead of two, with no voxel table in memory.
+
+#include "volume/VolumePlan.h"
+#include "volume/VolumeScalar.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+namespace volume_detail {
+
+namespace {
+
+constexpr int kBrickX = 8;  // voxel columns of a brick
+constexpr int kBrickZ = 16; // layers of a brick; rows are one vector (kLanes)
+
+struct Bricks {
+    int cols, rows, layers; // bricks along x, y, z
+    int count() const { return cols * rows * layers; }
+};
+
+struct Extremes {
+    double min = std::numeric_limits<double>::infinity();
+    double max = -std::numeric_limits<double>::infinity();
+    bool any = false;
+    void add(double v) {
+        if (std::isnan(v))
+            return;
+        any = true;
+        min = std::min(min, v);
+        max = std::max(max, v);
+    }
+    void add(const Extremes& e) {
+        if (!e.any)
+            return;
+        any = true;
+        min = std::min(min, e.min);
+        max = std::max(max, e.max);
+    }
+};
+
+// Exact extremes of one brick, NaN values left out.
+Extremes evaluateBrick(const Plan& p, const Kernels& kern, const Bricks& b, int brick,
+                       std::vector<double>& buffer) {
+    const int bz = brick % b.layers;
+    const int by = (brick / b.layers) % b.rows;
+    const int bx = brick / (b.layers * b.rows);
+    const int k0 = bz * kBrickZ, k1 = std::min(p.nz, k0 + kBrickZ);
+    const int jb = by * kLanes, lanes = std::min(kLanes, p.ny - jb);
+    Extremes e;
+    buffer.resize(std::size_t(kBrickZ) * kLanes);
+    for (int i = bx * kBrickX; i < std::min(p.nx, (bx + 1) * kBrickX); ++i) {
+        kern.fieldBlock(p, i, jb, k0, k1, buffer.data());
+        for (int k = 0; k < k1 - k0; ++k)
+            for (int l = 0; l < lanes; ++l)
+                e.add(buffer[std::size_t(k) * kLanes + std::size_t(l)]);
+    }
+    return e;
+}
+
+// Squared distance from a charge coordinate to the nearest and to the
+// farthest of the centres lo..hi along one axis.
+struct AxisReach {
+    double near2, far2;
+};
+
+AxisReach reach(double lo, double hi, double c) {
+    const double near = c < lo ? lo - c : c > hi ? c - hi : 0.0;
+    const double far = std::max(std::fabs(lo - c), std::fabs(hi - c));
+    return {near * near, far * far};
+}
+
+// reach() of every block of `size` centres along one axis, for every charge.
+std::vector<AxisReach> axisReach(const std::vector<double>& centres, int n, int size,
+                                 const std::vector<double>& charge) {
+    const int blocks = (n + size - 1) / size;
+    std::vector<AxisReach> out(std::size_t(blocks) * charge.size());
+    for (int b = 0; b < blocks; ++b) {
+        const double lo = centres[std::size_t(b) * size];
+        const double hi = centres[std::size_t(std::min(n, (b + 1) * size) - 1)];
+        for (std::size_t c = 0; c < charge.size(); ++c)
+            out[std::size_t(b) * charge.size() + c] = reach(lo, hi, charge[c]);
+    }
+    return out;
+}
+
+} // namespace
+
+bool findFieldRange(Plan& p, const Kernels& kern, int threads, RenderProgress* progress) {
+    const Bricks b{(p.nx + kBrickX - 1) / kBrickX, (p.ny + kLanes - 1) / kLanes,
+                   (p.nz + kBrickZ - 1) / kBrickZ};
+    const int nq = p.chargeCount;
+    auto cancelled = [progress] { return progress && progress->cancelled(); };
+
+    // How far a computed voxel value can lie from the exact sum of the
+    // exact terms, and a computed bound from its exact value: each term is
+    // at most |q| / 0.1 and carries a few roundings (differences, squares,
+    // sums, root, division), the sum one rounding per charge. Four times
+    // (charges + 16) units of 2^-52 of the largest possible total covers
+    // both with room to spare; the tiny absolute part covers underflow.
+    double totalCharge = 0.0;
+    bool finite = true;
+    for (int c = 0; c < nq; ++c) {
+        finite = finite && std::isfinite(p.chargeX[std::size_t(c)]) &&
+                 std::isfinite(p.chargeY[std::size_t(c)]) &&
+                 std::isfinite(p.chargeZ[std::size_t(c)]) &&
+                 std::isfinite(p.chargeQ[std::size_t(c)]);
+        totalCharge += std::fabs(p.chargeQ[std::size_t(c)]);
+    }
+    const double margin = 4.0 * (nq + 16) * 0x1p-52 * (10.0 * totalCharge) + 1e-300;
+    // Partial sums stay below 10 times the total charge: keep them finite.
+    finite = finite && std::isfinite(20.0 * totalCharge);
+
+    Extremes found;
+    if (!finite || !std::isfinite(margin)) {
+        // Values may overflow or be NaN: scan every brick. The plain scan
+        // starts from voxel (0, 0, 0) and never takes a NaN, so it ends with
+        // the extremes of the other values unless that first one is NaN.
+        std::atomic<int> next{0};
+        std::atomic<bool> stop{false};
+        std::vector<Extremes> part(static_cast<std::size_t>(threads));
+        runParallel(threads, [&](int t) {
+            std::vector<double> buffer;
+            for (int brick = next++; brick < b.count() && !stop; brick = next++) {
+                part[std::size_t(t)].add(evaluateBrick(p, kern, b, brick, buffer));
+                if (cancelled())
+                    stop = true;
+            }
+        });
+        if (stop)
+            return false;
+        for (const Extremes& e : part)
+            found.add(e);
+        const double first = fieldAt(p, 0, 0, 0);
+        if (std::isnan(first))
+            found.min = found.max = first;
+    } else {
+        const std::vector<AxisReach> rx = axisReach(p.px, p.nx, kBrickX, p.chargeX);
+        const std::vector<AxisReach> ry = axisReach(p.py, p.ny, kLanes, p.chargeY);
+        const std::vector<AxisReach> rz = axisReach(p.pz, p.nz, kBrickZ, p.chargeZ);
+        std::vector<double> lower(std::size_t(b.count())), upper(std::size_t(b.count()));
+        std::atomic<int> nextCol{0};
+        runParallel(threads, [&](int) {
+            for (int bx = nextCol++; bx < b.cols; bx = nextCol++)
+                for (int by = 0; by < b.rows; ++by)
+                    for (int bz = 0; bz < b.layers; ++bz) {
+                        double lo = 0.0, hi = 0.0;
+                        for (int c = 0; c < nq; ++c) {
+                            const AxisReach& x = rx[std::size_t(bx) * nq + c];
+                            const AxisReach& y = ry[std::size_t(by) * nq + c];
+                            const AxisReach& z = rz[std::size_t(bz) * nq + c];
+                            const double nearD =
+                                std::max(std::sqrt(x.near2 + y.near2 + z.near2), 0.1);
+                            const double farD = std::max(std::sqrt(x.far2 + y.far2 + z.far2), 0.1);
+                            const double q = p.chargeQ[std::size_t(c)];
+                            lo += q >= 0.0 ? q / farD : q / nearD;
+                            hi += q >= 0.0 ? q / nearD : q / farD;
+                        }
+                        const int brick = (bx * b.rows + by) * b.layers + bz;
+                        lower[std::size_t(brick)] = lo - margin;
+                        upper[std::size_t(brick)] = hi + margin;
+                    }
+        });
+        if (cancelled())
+            return false;
+
+        std::vector<int> order(std::size_t(b.count()));
+        std::vector<char> done(std::size_t(b.count()), 0);
+        std::vector<double> buffer;
+        auto visit = [&](int brick) {
+            if (!done[std::size_t(brick)]) {
+                done[std::size_t(brick)] = 1;
+                found.add(evaluateBrick(p, kern, b, brick, buffer));
+            }
+        };
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(),
+                  [&](int a, int c) { return upper[std::size_t(a)] > upper[std::size_t(c)]; });
+        for (int brick : order) {
+            // No voxel of this brick, nor of any later one, exceeds the max.
+            if (found.any && upper[std::size_t(brick)] <= found.max)
+                break;
+            if (cancelled())
+                return false;
+            visit(brick);
+        }
+        std::sort(order.begin(), order.end(),
+                  [&](int a, int c) { return lower[std::size_t(a)] < lower[std::size_t(c)]; });
+        for (int brick : order) {
+            if (found.any && lower[std::size_t(brick)] >= found.min)
+                break;
+            if (cancelled())
+                return false;
+            visit(brick);
+        }
+    }
+
+    p.fieldMin = found.min;
+    p.fieldMax = found.max;
+    p.fieldSpan = p.fieldMax - p.fieldMin;
+    p.spanZero = !(p.fieldMax != p.fieldMin);
+    return true;
+}
+
+} // namespace volume_detail

@@ -1,0 +1,150 @@
+#pragma once
+
+// Internal to the renderer: what a render works out once before the voxels
+// are visited, shared by the range search and by the scalar and vector
+// kernels.
+
+#include "store/Grid.h"
+#include "volume/RenderProgress.h"
+
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+namespace volume_detail {
+
+// Voxel rows handled together: one vector of doubles.
+constexpr int kLanes = 8;
+
+// Absorption transfer function by segment (point s to point s + 1).
+// Per-segment arrays have at least kLanes entries and at least one more than
+// there are segments, so that a lane whose lookup failed still reads inside
+// them and a small table fills one vector register.
+struct AbsorptionTable {
+    int count = 0;             // points
+    std::vector<double> knot;  // level of each point
+    std::vector<double> level; // level of point s
+    std::vector<double> value; // absorption of point s
+    // (absorption[s + 1] - absorption[s]) / (level[s + 1] - level[s]): the
+    // same double the formula computes at every lookup.
+    std::vector<double> slope;
+    std::vector<double> flat; // 1 where the two levels are equal (a step)
+};
+
+// Emission transfer function by segment; channels 0, 1, 2 are r, g, b.
+struct EmissionTable {
+    int count = 0;
+    std::vector<double> knot;
+    std::vector<double> level;
+    std::vector<double> width; // level[s + 1] - level[s]
+    std::vector<double> flat;
+    std::vector<double> value[3]; // channel of point s
+    std::vector<double> delta[3]; // channel[s + 1] - channel[s]
+};
+
+// Tables with at most this many points are looked up by permuting one
+// register instead of gathering from memory.
+constexpr int kRegisterTable = kLanes;
+
+// The emission of one layer as a step function of the field value. The
+// emitted integers, and whether the lookup fails, depend on the voxel only
+// through its field value v, via the level (nondecreasing in v), the segment
+// (nondecreasing in the level: the search counts leading knots below it)
+// and, within a segment, a chain of monotone roundings. So they are constant
+// between the values in `breaks`, which bisection over the doubles finds
+// exactly: where two values give the same result and the same segment,
+// every value between them does too. Interval m holds the field values v
+// with exactly m breaks <= v.
+struct EmissionSteps {
+    static constexpr int kMaxIntervals = 16;
+    bool usable = false; // false: too many steps, or a field that may be NaN
+    std::vector<double> breaks;
+    std::int32_t emission[3][kMaxIntervals] = {};
+    std::int32_t failed[kMaxIntervals] = {};
+};
+
+struct Plan {
+    int nx = 0;
+    int ny = 0;
+    int nz = 0;
+    int absorb = 0;
+    int emit = 0;
+
+    // Voxel centres (i + 0.5) / nx, (j + 0.5) / ny, (k + 0.5) / nz. py is
+    // padded to whole vectors by repeating its last value.
+    std::vector<double> px;
+    std::vector<double> py;
+    std::vector<double> pz;
+
+    // Charges in file order.
+    int chargeCount = 0;
+    std::vector<double> chargeX;
+    std::vector<double> chargeY;
+    std::vector<double> chargeZ;
+    std::vector<double> chargeQ;
+
+    // Pixels of picture B by voxel: xStart[i] is the first pixel column
+    // whose voxel column is i or more, so column i covers pixel columns
+    // [xStart[i], xStart[i + 1]); the same for rows. Voxels of index
+    // usedCols / usedRows and beyond cover no pixel.
+    int usedCols = 0;
+    int usedRows = 0;
+    std::vector<int> xStart; // usedCols + 1 entries
+    std::vector<int> yStart; // usedRows + 1 entries
+    std::vector<int> rowOf;  // voxel row of each pixel row
+
+    double fieldMin = 0.0;
+    double fieldMax = 0.0;
+    double fieldSpan = 0.0; // fieldMax - fieldMin
+    bool spanZero = false;  // the extremes are equal: the level is fieldMin
+
+    AbsorptionTable abs;
+    EmissionTable em;
+    EmissionSteps emSteps;
+
+    const Grid* background = nullptr;
+    Grid* picture = nullptr;
+};
+
+// Per-thread working memory of a render unit.
+struct Scratch {
+    std::vector<double> field;  // nz x kLanes
+    std::vector<double> expArg; // -a / nz per voxel
+    std::vector<double> factor; // exp(expArg), or -1 while not computed
+    std::vector<std::int32_t> emission[3];
+    double lastArg = 0.0; // the last exp computed, for flat segments
+    double lastFactor = 1.0;
+    void size(int nz);
+};
+
+struct Kernels {
+    // Field at voxels (i, jb + l, k) for l < kLanes and k0 <= k < k1, into
+    // out[(k - k0) * kLanes + l]; lanes past ny repeat the last row.
+    void (*fieldBlock)(const Plan&, int i, int jb, int k0, int k1, double* out);
+    // Renders every pixel whose voxel column is i and whose voxel row lies
+    // in [jb, jb + kLanes) into the picture, through all layers. Returns
+    // false when a transfer-function lookup of one of these voxels fails.
+    bool (*renderUnit)(const Plan&, int i, int jb, Scratch&);
+};
+
+Kernels scalarKernels();
+// Vector kernels for CPUs with AVX-512 (F, VL, DQ); usable only when
+// avx512Supported() holds.
+Kernels avx512Kernels();
+bool avx512Supported();
+
+// Sets fieldMin, fieldMax, fieldSpan and spanZero from the smallest and
+// largest field value over the whole voxel grid. False when cancelled.
+bool findFieldRange(Plan& plan, const Kernels& kernels, int threads, RenderProgress* progress);
+
+// Runs fn(0) .. fn(threads - 1) at once, fn(0) on the calling thread.
+template <class Fn> void runParallel(int threads, const Fn& fn) {
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back([&fn, t] { fn(t); });
+    fn(0);
+    for (std::thread& th : pool)
+        th.join();
+}
+
+} // namespace volume_detail

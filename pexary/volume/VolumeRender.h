@@ -1,0 +1,54 @@
+#pragma once
+
+#include "store/Grid.h"
+#include "store/ImageZones.h"
+#include "volume/RenderProgress.h"
+#include "volume/VRConfig.h"
+
+// What one render needs besides the configuration and picture B.
+struct VolumeSettings {
+    int absorptionOn = 0; // layers absorb
+    int emissionOn = 0;   // layers emit
+    int nx = 350;         // voxel columns, rows and layers, 1..350 each
+    int ny = 350;
+    int nz = 350;
+    int zoneWidth = 350; // the cube's x and y extent in zone pixels
+    int zoneHeight = 350;
+};
+
+enum class RenderOutcome {
+    Rendered,
+    // A transfer-function lookup fell outside its table (fewer than two
+    // points, or a level above the last one): nothing is drawn.
+    ImproperArgument,
+    Cancelled,
+};
+
+struct VolumeResult {
+    RenderOutcome outcome = RenderOutcome::Cancelled;
+    // Range of the field over the whole voxel grid; set unless cancelled.
+    double fieldMin = 0.0;
+    double fieldMax = 0.0;
+    // When rendered: the lit volume over the background, the background's
+    // size, every cell clamped to 0..255.
+    Grid picture;
+};
+
+// Which kernels a render uses: the vector ones when the CPU has them, or
+// the scalar ones (the results are the same bits).
+enum class VolumeKernel { Best, Scalar };
+
+// Renders the unit cube described by `config`, cut into nx x ny x nz voxels
+// and seen along z, in front of `background` (picture B, whose pixels cover
+// the top-left part of the zoneWidth x zoneHeight face of the cube). Layer 0
+// is the farthest; each layer first absorbs, then emits, and the colours are
+// rounded to integers after every layer. Safe to run off the UI thread: it
+// reads its arguments and writes only the result and `progress`. nx, ny
+// and nz lie in 1..350 (anything else is refused as an improper argument).
+VolumeResult RenderVolume(const VRConfig& config, const Grid& background,
+                          const VolumeSettings& settings, RenderProgress* progress = nullptr,
+                          VolumeKernel kernel = VolumeKernel::Best);
+
+// Makes a rendered picture picture C: C takes its size and cells, is painted
+// into the zone C surface and marked present.
+void StoreVolume(ImageZones& zones, VolumeResult& result, ZoneSurface& zoneC);

@@ -1,0 +1,70 @@
+#pragma once
+
+// The arithmetic of one voxel and one pixel, in scalar form, shared by the
+// scalar kernels and the range search. Every operation is the one the plain
+// algorithm performs, in the same order, so the doubles are the same.
+
+#include "volume/VolumePlan.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+
+namespace volume_detail {
+
+// The potential at the centre of voxel (i, j, k): charges summed in file
+// order, distances floored at 0.1.
+inline double fieldAt(const Plan& p, int i, int j, int k) {
+    double sum = 0.0;
+    for (int c = 0; c < p.chargeCount; ++c) {
+        const double dx = p.px[i] - p.chargeX[c];
+        const double dy = p.py[j] - p.chargeY[c];
+        const double dz = p.pz[k] - p.chargeZ[c];
+        double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+        if (d < 0.1)
+            d = 0.1;
+        sum += p.chargeQ[c] / d;
+    }
+    return sum;
+}
+
+inline double levelOf(const Plan& p, double v) {
+    return p.spanZero ? p.fieldMin : (v - p.fieldMin) / p.fieldSpan * 100;
+}
+
+// First point of the segment for `level`; the lookup fails when the result
+// plus one is not a point (returned as -1).
+inline int segmentOf(const std::vector<double>& knot, int count, double level) {
+    int s = 0;
+    while (s < count - 1 && knot[s + 1] < level)
+        ++s;
+    return s + 1 < count ? s : -1;
+}
+
+// Truncation toward zero as the processor's conversion does it: a value
+// outside the int range, or a NaN, gives INT_MIN.
+inline std::int32_t truncToInt(double v) {
+    if (!(v > -2147483649.0 && v < 2147483648.0))
+        return INT_MIN;
+    return std::int32_t(v);
+}
+
+// Colour + colour goes through the rounding constructor: an integer sum s
+// becomes trunc(s + 0.5), which is s + 1 for a negative s.
+inline std::int32_t addRounded(std::int32_t a, std::int32_t b) {
+    const std::int32_t s = std::int32_t(std::uint32_t(a) + std::uint32_t(b));
+    return s < 0 ? s + 1 : s;
+}
+
+// A pixel channel c >= 0 stays c under a factor exp(-t) with t >= 0 when
+// c * t <= 0.49: exp(-t) >= 1 - t, so factor * c >= c - c * t - c * 2^-51
+// (the library's exp is within one unit in the last place, the product
+// rounds once) > c - 0.5, and factor <= 1 gives factor * c + 0.5 < c + 1;
+// so trunc(factor * c + 0.5) = c and no exp is needed.
+constexpr double kUnchangedBound = 0.49;
+
+inline std::int32_t clampChannel(std::int32_t c) {
+    return c < 0 ? 0 : c >= 256 ? 255 : c;
+}
+
+} // namespace volume_detail
