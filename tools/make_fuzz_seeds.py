@@ -161,6 +161,7 @@ def main(root):
     write(os.path.join(root, "pexary/fuzz/corpus/batch_args_fuzz"), pexary_args_seeds())
     write(os.path.join(root, "corvane/fuzz/corpus/batch_args_fuzz"), corvane_args_seeds())
     write(os.path.join(root, "corvane/fuzz/corpus/config_loader_fuzz"), config_seeds())
+    write(os.path.join(root, "pexary/fuzz/corpus/config_loader_fuzz"), config_seeds())
 
 
 if __name__ == "__main__":
