@@ -1,6 +1,6 @@
 // libFuzzer target: the volume configuration loader, once from a stream that
 // knows its size and once from one that does not (a pipe handing out small
-// pieces). Both must end the same way. A refusal shows one of the loader's
+// pieces). Both must end the same way. A refusal shows the loader's own
 // messages; a configuration loaded shows none and each of its counts equals
 // the size of its table.
 
@@ -80,9 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "a pipe ends the same way as a file");
 
     if (!config) {
-        require(messages.size() == 1 &&
-                    (messages[0] == kIllegalFile || messages[0] == kImproperArgument),
-                "a refusal shows one of the loader's messages");
+        // A file ending right after a CR says so before the refusal itself.
+        require(!messages.empty() && std::all_of(messages.begin(), messages.end(),
+                                                 [](const std::string& m) {
+                                                     return m == kIllegalFile ||
+                                                            m == kImproperArgument;
+                                                 }),
+                "a refusal shows the loader's own messages");
         return 0;
     }
     require(messages.empty(), "a configuration loaded shows no message");
