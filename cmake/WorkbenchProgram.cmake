@@ -28,6 +28,9 @@ function(add_workbench_program name)
     if(WORKBENCH_BENCH)
         add_subdirectory(bench)
     endif()
+    if(WORKBENCH_FUZZ)
+        add_subdirectory(fuzz)
+    endif()
 endfunction()
 
 # Called from <name>/tests. Every test binary has tests/ on its include path
@@ -78,4 +81,22 @@ function(add_workbench_bench name)
         add_executable(${name}_bench ${sources})
         target_link_libraries(${name}_bench PRIVATE ${name}_core benchmark::benchmark benchmark::benchmark_main)
     endif()
+endfunction()
+
+# Called from <name>/fuzz: every *_fuzz.cpp is one libFuzzer target,
+# <name>_<file stem>, linked against <name>_core and, when its stem is listed
+# in NEEDS_UI, <name>_ui. Its seed corpus is <name>/fuzz/corpus/<file stem>.
+function(add_workbench_fuzz name)
+    cmake_parse_arguments(FUZZ "" "" "NEEDS_UI" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_fuzz.cpp)
+    foreach(src ${sources})
+        get_filename_component(stem ${src} NAME_WE)
+        add_executable(${name}_${stem} ${src})
+        target_link_options(${name}_${stem} PRIVATE -fsanitize=fuzzer)
+        if(stem IN_LIST FUZZ_NEEDS_UI)
+            target_link_libraries(${name}_${stem} PRIVATE ${name}_ui)
+        else()
+            target_link_libraries(${name}_${stem} PRIVATE ${name}_core)
+        endif()
+    endforeach()
 endfunction()

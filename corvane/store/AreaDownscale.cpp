@@ -83,10 +83,6 @@ void AreaDownscale(const Raster& src, Raster& dst) {
         unit[static_cast<std::size_t>(v)] = v / 255.0;
     }
 
-    std::vector<const Raster::Color*> srcRows(static_cast<std::size_t>(sh));
-    for (std::int64_t k = 0; k < sh; ++k) {
-        srcRows[static_cast<std::size_t>(k)] = src.Row(static_cast<int>(k)).data();
-    }
     std::vector<Raster::Color*> dstRows(static_cast<std::size_t>(dh));
     for (int i = 0; i < dh; ++i) {
         dstRows[static_cast<std::size_t>(i)] = dst.Row(i).data();
@@ -105,7 +101,7 @@ void AreaDownscale(const Raster& src, Raster& dst) {
                 double b = 0.0;
                 for (std::int64_t k = fy.first; k <= fy.last; ++k) {
                     const double rowWeight = wy[k - fy.first];
-                    const Raster::Color* in = srcRows[static_cast<std::size_t>(k)];
+                    const Raster::Color* in = src.Row(static_cast<int>(k)).data();
                     for (std::int64_t l = fx.first; l <= fx.last; ++l) {
                         const double w = rowWeight * wx[l - fx.first];
                         const Raster::Color c = in[l];

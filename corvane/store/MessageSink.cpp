@@ -1,4 +1,5 @@
 #include "store/MessageSink.h"
+#include "store/TerminalText.h"
 
 #include <cstdio>
 
@@ -10,7 +11,7 @@ public:
         const char* kind = icon == MessageIcon::Stop      ? "error"
                            : icon == MessageIcon::Warning ? "warning"
                                                           : "note";
-        std::fprintf(stderr, "%s: %s\n", kind, text.c_str());
+        std::fprintf(stderr, "%s: %s\n", kind, EscapeControls(text).c_str());
     }
 };
 

@@ -10,6 +10,9 @@ class ByteStream;
 // A picture as rows of Colors, addressed (row, column): row 0 is the top row,
 // column 0 the left column. A new Raster is empty (0 x 0); emptying means
 // assigning Raster(). Copies are deep.
+//
+// The rows lie one after another in a single block, so a picture costs its
+// pixels and nothing per row: millions of empty rows cost nothing.
 class Raster {
 public:
     using Color = CorvaneColor;
@@ -39,9 +42,11 @@ public:
     std::span<Color> Row(int row);
 
     // Reads an uncompressed 24-bit bottom-up BMP. On any failure the Raster is
-    // left empty and the error passes on: ArchiveError for a refused header or
-    // data that ends too early (also when the declared pixels would not fit in
-    // what the stream holds), std::bad_alloc when memory runs out.
+    // left empty and the error passes on: ArchiveError for a refused header
+    // (also one declaring over 4 GiB of pixels) or data that ends too early
+    // (also when the declared pixels would not fit in what the stream holds),
+    // std::bad_alloc when memory runs out. On a stream of unknown length the
+    // memory grows with the pixels that arrive, never ahead of them.
     void ReadBmp(ByteStream& in);
 
     // Writes a 24-bit bottom-up BMP with a 54-byte header. Throws
@@ -52,7 +57,12 @@ public:
     friend bool operator==(const Raster&, const Raster&) = default;
 
 private:
-    std::vector<std::vector<Color>> m_rows;
+    std::size_t Index(int row, int column) const {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(m_width) +
+               static_cast<std::size_t>(column);
+    }
+
+    std::vector<Color> m_pixels; // m_height rows of m_width, top row first
     int m_width = 0;
     int m_height = 0;
 };

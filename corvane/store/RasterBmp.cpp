@@ -14,13 +14,9 @@ namespace {
 
 constexpr std::uint64_t kHeaderSize = 54;
 
-// Upper bound on what one picture may take in memory (rows and pixels); a
-// header that declares more is refused like any picture too large for memory.
+// Upper bound on the pixels of one picture (3 bytes each); a header that
+// declares more is refused like any picture too large for memory.
 constexpr std::uint64_t kMaxPictureBytes = std::uint64_t{1} << 32;
-
-// Rows cost memory even when they hold no pixels and no file bytes (width 0),
-// so their number is bounded on its own.
-constexpr std::uint64_t kMaxRows = std::uint64_t{1} << 24;
 
 // Pixels converted per read: a row arrives in pieces of this size so that a
 // stream of unknown length never makes us allocate more than it delivered.
@@ -112,8 +108,7 @@ void Raster::ReadBmp(ByteStream& in) {
     const std::uint64_t rowBytes = pixelBytes + padding;
 
     // Check what the header declares before allocating any of it.
-    const std::uint64_t perRowMemory = sizeof(std::vector<Color>) + pixelBytes;
-    if (h > kMaxRows || (h > 0 && perRowMemory > kMaxPictureBytes / h)) {
+    if (pixelBytes * h > kMaxPictureBytes) {
         Refuse("picture too large");
     }
     const std::optional<std::uint64_t> remaining = in.Remaining();
@@ -121,25 +116,30 @@ void Raster::ReadBmp(ByteStream& in) {
         EndOfFile();
     }
 
-    // Rows arrive bottom first; collect them in file order and turn the list
-    // round at the end.
-    std::vector<std::vector<Color>> rows;
+    // When the stream knows its size, the whole picture is made at once and
+    // each row converted straight into its place (rows arrive bottom first).
+    // Otherwise rows are appended in file order as they arrive and turned
+    // round at the end, so memory never runs ahead of the data.
+    std::vector<Color> pixels;
     if (remaining) {
-        rows.reserve(h);
+        pixels.resize(static_cast<std::size_t>(w * h));
     }
     std::vector<unsigned char> buffer(std::min<std::uint64_t>(w, kChunkPixels) * 3);
-    for (std::uint64_t y = 0; y < h; ++y) {
-        std::vector<Color> row;
-        if (remaining) {
-            row.reserve(w);
-        }
+    for (std::uint64_t y = 0; w > 0 && y < h; ++y) {
+        Color* row = remaining ? pixels.data() + (h - 1 - y) * w : nullptr;
         for (std::uint64_t done = 0; done < w;) {
             const auto n =
                 static_cast<std::size_t>(std::min<std::uint64_t>(w - done, kChunkPixels));
             ReadExact(in, buffer.data(), 3 * n);
             const unsigned char* p = buffer.data();
-            for (std::size_t i = 0; i < n; ++i, p += 3) {
-                row.emplace_back(p[2], p[1], p[0]);
+            if (row) {
+                for (std::size_t i = 0; i < n; ++i, p += 3) {
+                    row[done + i] = Color(p[2], p[1], p[0]);
+                }
+            } else {
+                for (std::size_t i = 0; i < n; ++i, p += 3) {
+                    pixels.emplace_back(p[2], p[1], p[0]);
+                }
             }
             done += n;
         }
@@ -147,11 +147,16 @@ void Raster::ReadBmp(ByteStream& in) {
             unsigned char pad[3];
             ReadExact(in, pad, static_cast<std::size_t>(padding));
         }
-        rows.push_back(std::move(row));
     }
-    std::reverse(rows.begin(), rows.end());
+    if (!remaining && w > 0) {
+        for (std::uint64_t top = 0, bottom = h - 1; h > 0 && top < bottom; ++top, --bottom) {
+            std::swap_ranges(pixels.begin() + static_cast<std::ptrdiff_t>(top * w),
+                             pixels.begin() + static_cast<std::ptrdiff_t>((top + 1) * w),
+                             pixels.begin() + static_cast<std::ptrdiff_t>(bottom * w));
+        }
+    }
 
-    m_rows = std::move(rows);
+    m_pixels = std::move(pixels);
     m_width = width;
     m_height = height;
 }
@@ -186,7 +191,7 @@ void Raster::WriteBmp(ByteStream& out) const {
     std::vector<unsigned char> line(rowBytes, 0);
     for (int row = m_height - 1; row >= 0; --row) {
         unsigned char* p = line.data();
-        for (const Color& c : m_rows[static_cast<std::size_t>(row)]) {
+        for (const Color& c : Row(row)) {
             *p++ = c.b;
             *p++ = c.g;
             *p++ = c.r;

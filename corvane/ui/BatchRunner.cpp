@@ -2,6 +2,7 @@
 
 #include "store/CCorvaneDoc.h"
 #include "store/MessageSink.h"
+#include "store/TerminalText.h"
 #include "ui/CommandHost.h"
 #include "ui/CorvaneSession.h"
 #include "ui/version.h"
@@ -94,7 +95,7 @@ public:
     BatchMessageSink& operator=(const BatchMessageSink&) = delete;
 
     void showMessage(const std::string& text, MessageIcon /*icon*/) override {
-        m_err << text << '\n' << std::flush;
+        m_err << EscapeControls(text) << '\n' << std::flush;
         ++m_count;
     }
 
@@ -129,7 +130,8 @@ int RunStep(const BatchStepCall& call, CommandContext& context, const BatchMessa
     } catch (const std::logic_error& error) {
         // A step and its command that disagree: a fault of the program,
         // reported, never taken for a cancel.
-        err << kProgram << ": " << step.option << ": internal error: " << error.what() << '\n';
+        err << kProgram << ": " << step.option
+            << ": internal error: " << EscapeControls(error.what()) << '\n';
         return kBatchStopped;
     }
     if (result == CommandResult::NotAvailable) {
@@ -276,7 +278,7 @@ int RunBatch(const std::vector<std::string_view>& arguments, std::ostream& out, 
              bool errIsTerminal) {
     const auto parsed = ParseBatchCommandLine(arguments);
     if (const auto* error = std::get_if<BatchUsageError>(&parsed)) {
-        err << kProgram << ": " << error->text << '\n'
+        err << kProgram << ": " << EscapeControls(error->text) << '\n'
             << kUsage << "  (corvane --help lists the steps)\n";
         return kBatchUsage;
     }

@@ -3,10 +3,43 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
+
+namespace {
+
+constexpr const char* kNoDisplay =
+    "corvane: the window needs a display, and none could be opened.\n"
+    "Batch steps need none: corvane --help lists them. The window can also run under a\n"
+    "virtual X server (xvfb-run -a corvane FILE) or offscreen (QT_QPA_PLATFORM=offscreen).\n";
+constexpr int kNoDisplayStatus = 2;
+
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// Qt ends the process with abort() when its platform cannot start, say a
+// display that cannot be reached. While the application object is being
+// made, that fatal message becomes ours, with the status of a usage error.
+bool g_starting = false;
+QtMessageHandler g_qtHandler = nullptr;
+
+void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg && g_starting) {
+        std::fputs(kNoDisplay, stderr);
+        std::_Exit(kNoDisplayStatus);
+    }
+    if (g_qtHandler != nullptr) {
+        g_qtHandler(type, context, text);
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     // Steps on the command line run without a window, and so without a
@@ -15,7 +48,20 @@ int main(int argc, char** argv) {
     if (IsBatchCommandLine(arguments)) {
         return RunBatch(arguments, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
     }
+
+    bool platformGiven = IsSet("QT_QPA_PLATFORM");
+    for (std::string_view argument : arguments) {
+        platformGiven = platformGiven || argument == "-platform";
+    }
+    if (!platformGiven && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) {
+        std::fputs(kNoDisplay, stderr);
+        return kNoDisplayStatus;
+    }
+
+    g_qtHandler = qInstallMessageHandler(OnQtMessage);
+    g_starting = true;
     QApplication application(argc, argv);
+    g_starting = false;
     CCorvaneApp app;
     if (!app.InitInstance(QCoreApplication::arguments())) {
         return 1;

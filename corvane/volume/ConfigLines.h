@@ -9,7 +9,8 @@ class ByteStream;
 
 // One raw line: the bytes up to and including the first CR or LF, or up to
 // the end of the data. A CR LF pair therefore gives a line ending in CR and a
-// line holding only LF. Returns false when nothing was left to read.
+// line holding only LF. Returns false when nothing was left to read. A line
+// longer than 64 KiB throws ArchiveError(BadFormat) once that much is read.
 bool ReadRawLine(ByteStream& in, std::string& line);
 
 // The next significant line, leading white space removed: empty lines and

@@ -1,5 +1,7 @@
 #include "store/Archive.h"
 
+#include "store/TemporaryFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -115,41 +117,36 @@ std::filesystem::path resolveTarget(const std::string& path) {
 } // namespace
 
 SaveFileArchive::SaveFileArchive(const std::string& path) : Archive(true) {
-    const std::filesystem::path target = resolveTarget(path);
-    target_ = target.string();
-    std::filesystem::path folder = target.parent_path();
-    const std::string base = target.filename().string();
-    if (base.empty())
+    if (path.empty())
         return;
-
+    // stat follows links: the type and rights are those of what a plain
+    // write would open.
     struct stat targetStat {};
-    const bool targetExists = ::stat(target_.c_str(), &targetStat) == 0;
-    if (targetExists && !S_ISREG(targetStat.st_mode))
+    const bool targetExists = ::stat(path.c_str(), &targetStat) == 0;
+    // The effective ids decide, as they would for opening the file itself.
+    if (targetExists && (!S_ISREG(targetStat.st_mode) ||
+                         ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0))
         return;
 
-    static unsigned counter = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name =
-            "." + base + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        const std::string candidate = (folder / name).string();
-        // 0666 before the umask: the permissions a newly created file gets.
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return;
-        }
-        if (targetExists)
-            (void)::fchmod(fd, targetStat.st_mode & 07777);
-        file_ = ::fdopen(fd, "wb");
-        if (!file_) {
-            ::close(fd);
-            ::unlink(candidate.c_str());
-            return;
-        }
-        tempPath_ = candidate;
+    const std::filesystem::path target = resolveTarget(path);
+    if (target.filename().empty())
         return;
+    target_ = target.string();
+    auto temp = std::make_unique<TemporaryFile>(target.parent_path().string());
+    if (!temp->isOpen())
+        return;
+    if (targetExists) {
+        // Best effort: the owner can only be given back by a process allowed
+        // to; the group alone may still be possible.
+        if (::fchown(temp->fd(), targetStat.st_uid, targetStat.st_gid) != 0)
+            (void)::fchown(temp->fd(), uid_t(-1), targetStat.st_gid);
+        (void)::fchmod(temp->fd(), targetStat.st_mode & 07777);
     }
+    file_ = ::fdopen(temp->fd(), "wb");
+    if (!file_)
+        return; // the temporary file closes and removes itself
+    temp->release();
+    temp_ = std::move(temp);
 }
 
 SaveFileArchive::~SaveFileArchive() {
@@ -178,8 +175,8 @@ bool SaveFileArchive::commit() {
     ok = ::fsync(fileno(file_)) == 0 && ok;
     ok = std::fclose(file_) == 0 && ok;
     file_ = nullptr;
-    if (ok && std::rename(tempPath_.c_str(), target_.c_str()) == 0) {
-        tempPath_.clear();
+    if (ok && temp_->renameTo(target_)) {
+        temp_.reset();
         return true;
     }
     setFailed();
@@ -192,8 +189,5 @@ void SaveFileArchive::discard() {
         std::fclose(file_);
         file_ = nullptr;
     }
-    if (!tempPath_.empty()) {
-        ::unlink(tempPath_.c_str());
-        tempPath_.clear();
-    }
+    temp_.reset(); // removes the file unless it was renamed
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -92,10 +93,18 @@ private:
     std::uint64_t pos_ = 0;
 };
 
+class TemporaryFile;
+
 // Writes a file without ever leaving it half-written: the bytes go to a
 // temporary file in the same folder, which commit() renames over the target.
 // Without a successful commit() the target is left as it was and the
-// temporary file is removed.
+// temporary file is removed (also when SIGINT or SIGTERM ends the process).
+//
+// Only what a plain write could replace is replaced: an existing target
+// that is not a regular file (a device, a pipe, a folder) or that may not be
+// written is refused, and isOpen() is false. A replaced file keeps its
+// permissions and, where the process may set it, its owner. A symbolic link
+// stays a link: the file it points to is replaced.
 class SaveFileArchive : public Archive {
 public:
     explicit SaveFileArchive(const std::string& path);
@@ -116,6 +125,6 @@ private:
     void discard();
 
     std::string target_;
-    std::string tempPath_;
+    std::unique_ptr<TemporaryFile> temp_;
     std::FILE* file_ = nullptr;
 };

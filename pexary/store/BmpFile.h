@@ -1,6 +1,9 @@
 #pragma once
 
 #include "store/Grid.h"
+#include "store/RgbGrid.h"
+
+#include <cstdint>
 
 class Archive;
 
@@ -10,11 +13,16 @@ inline constexpr const char* kUnexpectedEndOfFile = "Unexpected end of file!";
 
 enum class BmpReadStatus { ok, mismatchFileFormat, unexpectedEndOfFile };
 
+// Largest picture the reader takes, in bytes of picture A (3 per pixel). A
+// header declaring more is refused before any row is read, so an endless
+// stream behind a huge header cannot eat the memory.
+inline constexpr std::uint64_t kMaxPictureBytes = std::uint64_t{1} << 32;
+
 // Reads an uncompressed 24-bit BMP. On ok, `grid` holds the picture
-// (width x height, [column][row], row 0 at the top; its storage is reused
-// when it fits) and width and height are set; otherwise, or if it throws
-// (no memory), all three are left untouched. Shows no message.
-BmpReadStatus readBmp(Archive& ar, Grid& grid, int& width, int& height);
+// (width x height, row 0 at the top) and width and height are set;
+// otherwise, or if it throws (no memory), all three are left untouched.
+// Shows no message.
+BmpReadStatus readBmp(Archive& ar, RgbGrid& grid, int& width, int& height);
 
 // Writes the width x height top-left part of `grid` as a 24-bit bottom-up
 // BMP with a 54-byte header; each component's low 8 bits are written.

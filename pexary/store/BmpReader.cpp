@@ -3,15 +3,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr std::uint64_t kHeaderSize = 54;
-// Rows are spread over the columns in bands of about this many bytes, small
-// enough to stay in cache while each column takes its part of the band.
-constexpr std::uint64_t kBandBytes = 1024 * 1024;
 constexpr std::size_t kChunk = 1 << 20;
 
 std::uint32_t get16(const unsigned char* p) {
@@ -39,7 +36,7 @@ std::uint64_t readFully(Archive& ar, unsigned char* buf, std::uint64_t n) {
 
 // Skips n bytes; false if the stream ends first.
 bool skip(Archive& ar, std::uint64_t n) {
-    std::vector<unsigned char> scratch(std::size_t(std::min<std::uint64_t>(n, kChunk)));
+    std::vector<unsigned char> scratch(std::size_t(std::min<std::uint64_t>(n, 64 * 1024)));
     while (n > 0) {
         const std::uint64_t part = std::min<std::uint64_t>(n, scratch.size());
         if (readFully(ar, scratch.data(), part) < part)
@@ -49,73 +46,25 @@ bool skip(Archive& ar, std::uint64_t n) {
     return true;
 }
 
-// All pixel bytes of the file (in place when the stream holds them in
-// memory), or nothing when the stream ends first. When the stream knows its
-// size a short file is refused before anything of the declared size is
-// allocated; otherwise the buffer grows only as data actually arrives.
-struct PixelBytes {
-    std::unique_ptr<unsigned char[]> owned;
-    std::vector<unsigned char> grown;
-    const unsigned char* data = nullptr;
-};
-
-bool readPixelBytes(Archive& ar, std::uint64_t gapBytes, std::uint64_t pixelBytes,
-                    PixelBytes& out) {
-    if (const auto left = ar.remaining()) {
-        if (*left < gapBytes || *left - gapBytes < pixelBytes)
-            return false;
-        if (!skip(ar, gapBytes))
-            return false;
-        if ((out.data = ar.view(pixelBytes)))
-            return true;
-        out.owned.reset(new unsigned char[std::size_t(pixelBytes)]);
-        if (readFully(ar, out.owned.get(), pixelBytes) < pixelBytes)
-            return false;
-        out.data = out.owned.get();
-        return true;
+// File rows hold blue, green, red; picture A holds red, green, blue.
+void toRgb(unsigned char* out, const unsigned char* in, std::uint64_t pixels) {
+    for (std::uint64_t x = 0; x < pixels; ++x, out += 3, in += 3) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
     }
-    if (!skip(ar, gapBytes))
-        return false;
-    while (out.grown.size() < pixelBytes) {
-        const std::size_t old = out.grown.size();
-        const std::size_t part = std::size_t(std::min<std::uint64_t>(pixelBytes - old, kChunk));
-        out.grown.resize(old + part);
-        if (readFully(ar, out.grown.data() + old, part) < part)
-            return false;
-    }
-    out.data = out.grown.data();
-    return true;
 }
 
-// File row i (bottom row first) is picture row height - 1 - i; red, green,
-// blue are bytes 3x + 2, 3x + 1, 3x of the row; padding is ignored.
-void decodeRows(const unsigned char* rows, std::uint64_t rowLength, int width, int height,
-                Grid& grid) {
-    if (width == 0 || height == 0)
-        return;
-    const int bandRows =
-        int(std::clamp<std::uint64_t>(kBandBytes / rowLength, 1, std::uint64_t(height)));
-    for (int i = 0; i < height; i += bandRows) {
-        const int count = std::min(bandRows, height - i);
-        const unsigned char* band = rows + std::uint64_t(i) * rowLength;
-        // Walk each column downwards so cells are written in storage order.
-        const int top = height - i - count;
-        for (int x = 0; x < width; ++x) {
-            Color* cell = grid[x] + top;
-            const unsigned char* src =
-                band + std::uint64_t(count - 1) * rowLength + 3 * std::uint64_t(x);
-            for (int t = 0; t < count; ++t, src -= rowLength) {
-                cell[t].r = src[2];
-                cell[t].g = src[1];
-                cell[t].b = src[0];
-            }
-        }
-    }
+// Turns rows kept in file order (bottom row first) into top-first order.
+void reverseRows(unsigned char* bytes, std::uint64_t rowBytes, std::uint64_t height) {
+    for (std::uint64_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(bytes + top * rowBytes, bytes + (top + 1) * rowBytes,
+                         bytes + bottom * rowBytes);
 }
 
 } // namespace
 
-BmpReadStatus readBmp(Archive& ar, Grid& grid, int& width, int& height) {
+BmpReadStatus readBmp(Archive& ar, RgbGrid& grid, int& width, int& height) {
     unsigned char header[kHeaderSize];
     if (readFully(ar, header, kHeaderSize) < kHeaderSize || header[0] != 'B' || header[1] != 'M')
         return BmpReadStatus::mismatchFileFormat;
@@ -132,19 +81,70 @@ BmpReadStatus readBmp(Archive& ar, Grid& grid, int& width, int& height) {
         return BmpReadStatus::mismatchFileFormat;
 
     // Sizes in 64 bits: 3W + W mod 4 alone can exceed 32 bits.
-    const std::uint64_t rowLength = 3 * std::uint64_t(w) + std::uint64_t(w) % 4;
-    const std::uint64_t pixelBytes = rowLength * std::uint64_t(h);
+    const std::uint64_t rowBytes = 3 * std::uint64_t(w);
+    const std::uint64_t padding = std::uint64_t(w) % 4;
+    if (rowBytes * std::uint64_t(h) > kMaxPictureBytes)
+        return BmpReadStatus::mismatchFileFormat;
+    const std::uint64_t fileBytes = (rowBytes + padding) * std::uint64_t(h);
     // Pixels start at the offset the header gives, but never before byte 54.
     const std::uint64_t gapBytes = pixelOffset > kHeaderSize ? pixelOffset - kHeaderSize : 0;
 
-    // Every byte is read before the grid is touched, so a short file leaves
-    // it as it was.
-    PixelBytes pixels;
-    if (!readPixelBytes(ar, gapBytes, pixelBytes, pixels))
+    // A stream that knows its size refuses a short file before anything of
+    // the declared size is allocated, and each row is read straight into its
+    // place. Otherwise (a pipe) the rows are kept in file order and the
+    // memory grows only as data actually arrives.
+    const auto left = ar.remaining();
+    if (left && (*left < gapBytes || *left - gapBytes < fileBytes))
+        return BmpReadStatus::unexpectedEndOfFile;
+    if (!skip(ar, gapBytes))
         return BmpReadStatus::unexpectedEndOfFile;
 
-    grid.resizeForOverwrite(w, h);
-    decodeRows(pixels.data, rowLength, w, h, grid);
+    // Everything is read into new storage, so a short file leaves `grid` as
+    // it was. Rows come through a small buffer, many at a time when they are
+    // short; a row longer than the buffer comes in parts.
+    const std::uint64_t fileRowBytes = rowBytes + padding;
+    const std::uint64_t bandRows = std::clamp<std::uint64_t>(
+        kChunk / std::max<std::uint64_t>(fileRowBytes, 1), 1, std::max<std::int32_t>(h, 1));
+    const std::uint64_t partBytes = kChunk / 3 * 3;
+    std::vector<unsigned char> buffer(
+        std::size_t(std::min(fileRowBytes * bandRows, std::uint64_t(kChunk))));
+    RgbGrid::Bytes bytes;
+    if (left)
+        bytes.resize(std::size_t(rowBytes * std::uint64_t(h)));
+    // File row i (bottom row first) is picture row h - 1 - i.
+    auto rowAt = [&](std::uint64_t i) {
+        return bytes.data() + (left ? std::uint64_t(h) - 1 - i : i) * rowBytes;
+    };
+    for (std::uint64_t i = 0; rowBytes > 0 && i < std::uint64_t(h);) {
+        if (fileRowBytes <= kChunk) {
+            const std::uint64_t n = std::min(bandRows, std::uint64_t(h) - i);
+            if (readFully(ar, buffer.data(), n * fileRowBytes) < n * fileRowBytes)
+                return BmpReadStatus::unexpectedEndOfFile;
+            if (!left)
+                bytes.resize(std::size_t((i + n) * rowBytes));
+            for (std::uint64_t r = 0; r < n; ++r)
+                toRgb(rowAt(i + r), buffer.data() + r * fileRowBytes, std::uint64_t(w));
+            i += n;
+            continue;
+        }
+        for (std::uint64_t done = 0; done < rowBytes;) {
+            const std::uint64_t part = std::min(rowBytes - done, partBytes);
+            if (readFully(ar, buffer.data(), part) < part)
+                return BmpReadStatus::unexpectedEndOfFile;
+            if (!left)
+                bytes.resize(std::size_t(i * rowBytes + done + part));
+            toRgb(rowAt(i) + done, buffer.data(), part / 3);
+            done += part;
+        }
+        if (readFully(ar, buffer.data(), padding) < padding)
+            return BmpReadStatus::unexpectedEndOfFile;
+        ++i;
+    }
+    if (!left && rowBytes > 0 && h > 0)
+        reverseRows(bytes.data(), rowBytes, std::uint64_t(h));
+
+    RgbGrid picture(w, h, std::move(bytes));
+    grid.swap(picture);
     width = w;
     height = h;
     return BmpReadStatus::ok;

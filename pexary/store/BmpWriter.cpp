@@ -39,8 +39,10 @@ void writeBmp(Archive& ar, const Grid& grid, int width, int height) {
 
     // Bottom row first; blue, green, red; zero padding. Each row overwrites
     // the same 3W pixel bytes, so the padding keeps the zeros it starts with.
-    std::vector<unsigned char> row(rowLength);
-    for (std::uint64_t i = 0; i < h; ++i) {
+    // A picture without rows needs no row buffer, however wide it is, and
+    // one without columns has no row bytes to write, however tall it is.
+    std::vector<unsigned char> row(h > 0 ? rowLength : 0);
+    for (std::uint64_t i = 0; rowLength > 0 && i < h; ++i) {
         const int y = int(h - 1 - i);
         for (int x = 0; x < int(w); ++x) {
             const Color& c = grid[x][y];

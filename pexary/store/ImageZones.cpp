@@ -43,6 +43,18 @@ void copyBlock(const Grid& from, int fromX, int fromY, Grid& to, int w, int h) {
         std::copy_n(from[x + fromX] + fromY, rows, to[x]);
 }
 
+void copyBlock(const RgbGrid& from, int fromX, int fromY, Grid& to, int w, int h) {
+    const int cols = std::min({w, to.width(), from.width() - fromX});
+    const int rows = std::min({h, to.height(), from.height() - fromY});
+    if (fromX < 0 || fromY < 0 || cols <= 0 || rows <= 0)
+        return;
+    for (int x = 0; x < cols; ++x) {
+        Color* column = to[x];
+        for (int y = 0; y < rows; ++y)
+            column[y] = from.at(x + fromX, y + fromY);
+    }
+}
+
 } // namespace
 
 void ImageZones::fitToZone(int zoneW, int zoneH) {
@@ -100,7 +112,8 @@ void ImageZones::moveSelectionTo(int column, int row) {
         selY = srcHeight - selHeight;
 }
 
-void ImageZones::copyPicture(const Grid& from, int fromX, int fromY, Grid& to, int w, int h,
+template <class Source>
+void ImageZones::copyPicture(const Source& from, int fromX, int fromY, Grid& to, int w, int h,
                              ZoneSurface& surface) {
     resizeGrid(to, w, h);
     copyBlock(from, fromX, fromY, to, w, h);
@@ -129,7 +142,18 @@ void ImageZones::copyCtoB(ZoneSurface& zoneB) {
 }
 
 void ImageZones::paintSource(ZoneSurface& full) {
-    paintGrid(gridA, srcWidth, srcHeight, full);
+    // Picture A already holds rows of red, green, blue bytes: the surface
+    // takes them as they are.
+    const int w = std::min(srcWidth, gridA.width());
+    const int h = std::min(srcHeight, gridA.height());
+    if (w <= 0 || h <= 0)
+        return;
+    if (w == gridA.width() && h == gridA.height()) {
+        full.showPicture(gridA.share(), w, h, gridA.data());
+        return;
+    }
+    for (int y = 0; y < h; ++y)
+        full.setPixelBlock(0, y, w, 1, gridA.row(y));
 }
 
 void ImageZones::paintGrid(const Grid& grid, int w, int h, ZoneSurface& surface) {
@@ -160,5 +184,9 @@ void ImageZones::paintGrid(const Grid& grid, int w, int h, ZoneSurface& surface)
 }
 
 void ImageZones::resizeGrid(Grid& grid, int w, int h) {
+    grid.resize(w, h);
+}
+
+void ImageZones::resizeGrid(RgbGrid& grid, int w, int h) {
     grid.resize(w, h);
 }

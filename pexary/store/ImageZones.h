@@ -2,6 +2,7 @@
 
 #include "filters/Convolution.h"
 #include "store/Grid.h"
+#include "store/RgbGrid.h"
 #include "store/ZoneSurface.h"
 
 // A point in the view's client coordinates.
@@ -39,7 +40,7 @@ public:
     int frameHalfHeight = 0;
     int selX = 0;
     int selY = 0;
-    Grid gridA;
+    RgbGrid gridA; // bytes as read: nothing else writes picture A
     Grid gridB;
     Grid gridC;
 
@@ -66,7 +67,8 @@ public:
     void copyBtoC(ZoneSurface& zoneC);
     // Picture C becomes picture B; painted into the zone B surface.
     void copyCtoB(ZoneSurface& zoneB);
-    // Paints gridA (srcWidth x srcHeight) into the full-size surface.
+    // Paints gridA (srcWidth x srcHeight) into the full-size surface; a
+    // surface that can keeps picture A's bytes instead of a copy of them.
     void paintSource(ZoneSurface& full);
 
     // Paints the w x h top-left part of the grid at the surface's top-left
@@ -74,6 +76,7 @@ public:
     // 255). Surface pixels outside w x h keep what they had.
     void paintGrid(const Grid& grid, int w, int h, ZoneSurface& surface);
     void resizeGrid(Grid& grid, int w, int h);
+    void resizeGrid(RgbGrid& grid, int w, int h);
 
     // Filters: each reads gridB and writes gridC (defined under filters/)
     void BlackAndWhite(ZoneSurface& zoneC);
@@ -104,6 +107,7 @@ public:
 private:
     // Resizes `to` to w x h, copies into it the w x h block of `from` that
     // starts at (fromX, fromY), and paints it into `surface`.
-    void copyPicture(const Grid& from, int fromX, int fromY, Grid& to, int w, int h,
+    template <class Source>
+    void copyPicture(const Source& from, int fromX, int fromY, Grid& to, int w, int h,
                      ZoneSurface& surface);
 };

@@ -1,5 +1,7 @@
 #include "store/MessageSink.h"
 
+#include "store/TerminalText.h"
+
 #include <cstdio>
 
 namespace {
@@ -17,5 +19,5 @@ void showMessage(const std::string& text) {
         installedSink->showMessage(text);
         return;
     }
-    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fprintf(stderr, "%s\n", escapeControls(text).c_str());
 }

@@ -9,3 +9,7 @@ void ZoneSurface::setPixelBlock(int x0, int y0, int w, int h, const unsigned cha
             setPixel(x0 + x, y0 + y, p[0], p[1], p[2]);
     }
 }
+
+void ZoneSurface::showPicture(std::shared_ptr<const void>, int w, int h, const unsigned char* rgb) {
+    setPixelBlock(0, 0, w, h, rgb);
+}

@@ -2,6 +2,7 @@
 
 #include "filters/ParamCheck.h"
 #include "store/MessageSink.h"
+#include "store/TerminalText.h"
 #include "ui/BatchCommandLine.h"
 #include "ui/BatchSteps.h"
 #include "ui/CommandActions.h"
@@ -33,7 +34,7 @@ public:
     explicit CountingSink(std::ostream& err) : err_(err) {}
 
     void showMessage(const std::string& text) override {
-        err_ << text << '\n';
+        err_ << escapeControls(text) << '\n';
         err_.flush();
         ++count;
     }
@@ -227,7 +228,7 @@ int runBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
         out.flush();
         return kBatchDone;
     case BatchCommandLine::Mode::UsageError:
-        err << kProgram << ": " << line.error << '\n'
+        err << kProgram << ": " << escapeControls(line.error) << '\n'
             << kUsageLine << "  ('pexary --help' lists the steps)\n";
         err.flush();
         return kBatchUsageError;
@@ -255,7 +256,7 @@ int runBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
             refusal = std::string("failed: ") + e.what();
         }
         if (!refusal.empty()) {
-            err << kProgram << ": " << call.step->option << ": " << refusal << '\n';
+            err << kProgram << ": " << call.step->option << ": " << escapeControls(refusal) << '\n';
             err.flush();
             return kBatchStepFailed;
         }

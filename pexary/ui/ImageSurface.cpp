@@ -19,9 +19,30 @@ void ImageSurface::assign(const QImage& image) {
                                                     : image.convertToFormat(QImage::Format_RGB32);
 }
 
+void ImageSurface::showPicture(std::shared_ptr<const void> owner, int w, int h,
+                               const unsigned char* rgb) {
+    if (w <= 0 || h <= 0 || !rgb) {
+        image_ = QImage();
+        return;
+    }
+    // The image holds a reference to the bytes until it goes away.
+    auto* keep = new std::shared_ptr<const void>(std::move(owner));
+    image_ = QImage(
+        rgb, w, h, 3 * qsizetype(w), QImage::Format_RGB888,
+        [](void* info) { delete static_cast<std::shared_ptr<const void>*>(info); }, keep);
+    if (image_.isNull())
+        delete keep;
+}
+
+void ImageSurface::makeWritable() {
+    if (!image_.isNull() && image_.format() != QImage::Format_RGB32)
+        image_ = image_.convertToFormat(QImage::Format_RGB32);
+}
+
 void ImageSurface::setPixel(int x, int y, unsigned char r, unsigned char g, unsigned char b) {
     if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height())
         return;
+    makeWritable();
     reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = qRgb(r, g, b);
 }
 
@@ -32,6 +53,8 @@ void ImageSurface::setPixelBlock(int x0, int y0, int w, int h, const unsigned ch
     const int right = std::min(x0 + w, image_.width());
     const int top = std::max(y0, 0);
     const int bottom = std::min(y0 + h, image_.height());
+    if (left < right && top < bottom)
+        makeWritable();
     for (int y = top; y < bottom; ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
         const unsigned char* src = rgb + (std::size_t(y - y0) * std::size_t(w)) * 3;

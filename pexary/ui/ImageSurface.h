@@ -24,7 +24,14 @@ public:
 
     void setPixel(int x, int y, unsigned char r, unsigned char g, unsigned char b) override;
     void setPixelBlock(int x0, int y0, int w, int h, const unsigned char* rgb) override;
+    // Becomes a read-only picture over the bytes, without a copy; drawing
+    // into the surface afterwards first gives it pixels of its own.
+    void showPicture(std::shared_ptr<const void> owner, int w, int h,
+                     const unsigned char* rgb) override;
 
 private:
+    // Pixels the surface may write, one QRgb each.
+    void makeWritable();
+
     QImage image_;
 };

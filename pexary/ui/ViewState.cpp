@@ -10,7 +10,9 @@ void ViewState::paintPending(CPexaryDoc& doc) {
 
 void ViewState::rebuildSurfaces(CPexaryDoc& doc) {
     ImageZones& zones = doc.zones;
-    dcSource.make(zones.srcWidth, zones.srcHeight);
+    // Picture A covers the whole full-size surface: it is shown in place of
+    // a white one, and holds picture A's bytes rather than a copy of them.
+    dcSource.make(0, 0);
     zones.paintSource(dcSource);
     dcZoneA.assign(reduceByAveraging(dcSource.image(), zones.dispWidth, zones.dispHeight));
     dcZoneB.make(doc.zoneWidth, doc.zoneHeight);

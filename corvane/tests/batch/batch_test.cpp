@@ -85,9 +85,12 @@ protected:
 
     // Runs the program with arguments; "@name" stands for a file in the
     // temporary directory.
-    Outcome Corvane(const std::string& line) const {
+    Outcome Corvane(const std::string& line) const { return CorvaneWith(Words(line)); }
+
+    // The same with the arguments as they are, spaces and all.
+    Outcome CorvaneWith(const std::vector<std::string>& words) const {
         std::vector<std::string> arguments{CORVANE_EXECUTABLE};
-        for (std::string word : Words(line)) {
+        for (const std::string& word : words) {
             arguments.push_back(word.starts_with('@') ? Path(word.substr(1)) : word);
         }
         std::vector<char*> argv;
@@ -293,6 +296,44 @@ TEST_F(CorvaneBatch, UsageErrorsRunNothing) {
         EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.reason);
         EXPECT_NE(run.err.find("\nusage: corvane STEP..."), std::string::npos);
         EXPECT_FALSE(fs::exists(Path("out.bmp")));
+    }
+}
+
+TEST_F(CorvaneBatch, EchoedArgumentsAndFileNamesShowControlCharactersEscaped) {
+    // Nothing from the command line can drive the terminal.
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* firstLine;
+    };
+    const Case cases[] = {
+        {{"--bo\x1b[31mgus\n"}, "corvane: unknown option \"--bo\\x1b[31mgus\\n\""},
+        {{"--invert", "\x1b]0;title\x07\r\t\xc2\x9b\xff"},
+         "corvane: unexpected argument \"\\x1b]0;title\\x07\\r\\t\\u009b\\xff\" (every "
+         "step starts with --)"},
+        {{"--open", "@no such \x1b[2J\n.bmp"}, "Cannot open the file NAME."},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = CorvaneWith(c.arguments);
+        std::string expected = c.firstLine;
+        if (const auto at = expected.find("NAME"); at != std::string::npos) {
+            expected.replace(at, 4, Path("no such \\x1b[2J\\n.bmp"));
+        }
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), expected);
+        EXPECT_EQ(run.err.find('\x1b'), std::string::npos);
+        EXPECT_NE(run.status, -1);
+    }
+}
+
+TEST_F(CorvaneBatch, WithoutAStepOrADisplayTheWindowIsRefusedClearly) {
+    // No step means the window, which needs a display: a clear message with
+    // the status of a usage error, never the toolkit's abort.
+    const std::vector<std::string> cases[] = {{}, {""}, {"-x"}, {"@in.bmp"}};
+    for (const std::vector<std::string>& arguments : cases) {
+        const Outcome run = CorvaneWith(arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+                  "corvane: the window needs a display, and none could be opened.");
+        EXPECT_NE(run.err.find("corvane --help lists them"), std::string::npos);
     }
 }
 

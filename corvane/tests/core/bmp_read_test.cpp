@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <new>
 #include <optional>
+#include <string_view>
 
 // Bytes allocated while the probe is on, to show that a header promising a
 // huge picture is not allocated before its bytes arrive.
@@ -129,12 +130,32 @@ TEST(CorvaneBmpRead, AcceptedFiles) {
         Raster wide = Picture(300, 3);
         cases.push_back({"rows longer than a read buffer", File(Header(300, 3), wide), wide});
     }
+    {
+        // Memory follows the pixels, not the number of rows.
+        Raster noPixels;
+        noPixels.Resize(0, 2147483647);
+        cases.push_back(
+            {"width 0 with two billion rows", HeaderBytes(Header(0, 2147483647)), noPixels});
+        const Raster column = Picture(1, 1 << 20);
+        cases.push_back({"1 x 2^20", File(Header(1, 1 << 20), column), column});
+    }
 
     for (const Case& c : cases) {
         ForBothStreams(c.bytes.bytes, [&](ByteStream& in, const char* kind) {
             Raster r = Picture(1, 1);
+            g_allocated = 0;
+            g_probeOn = true;
             ASSERT_NO_THROW(r.ReadBmp(in)) << c.name << ", " << kind;
+            g_probeOn = false;
             EXPECT_EQ(r, c.expected) << c.name << ", " << kind;
+            // The pixels once when the size is known up front, otherwise a
+            // growing block that at worst doubles each time.
+            const std::size_t pixels = 3 * static_cast<std::size_t>(c.expected.GetWidth()) *
+                                       static_cast<std::size_t>(c.expected.GetHeight());
+            const std::size_t slack = std::size_t{256} << 10;
+            const bool sized = std::string_view(kind) == "sized stream";
+            EXPECT_LE(g_allocated.load(), (sized ? pixels : 4 * pixels) + slack)
+                << c.name << ", " << kind;
         });
     }
 }
@@ -223,11 +244,6 @@ TEST(CorvaneBmpRead, RefusedFiles) {
         BmpBytes b = HeaderBytes(Header(2147483647, 2147483647));
         b.fill(300, 1);
         cases.push_back({"largest declared size", b});
-    }
-    {
-        // No pixel bytes needed at all, yet two billion rows would be needed.
-        cases.push_back({"width 0 with two billion rows", HeaderBytes(Header(0, 2147483647))});
-        cases.push_back({"width 0 with 100 million rows", HeaderBytes(Header(0, 100000000))});
     }
 
     for (const Case& c : cases) {

@@ -9,9 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using Color = CCorvaneDoc::Color;
@@ -72,6 +77,23 @@ std::vector<std::string> Entries(const fs::path& dir) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Runs body with the rights of an ordinary user and returns its result:
+// directly when the tests do not run as root, otherwise in a child process
+// that first becomes "nobody" (root may write any file).
+bool AsOrdinaryUser(const std::function<bool()>& body) {
+    if (::geteuid() != 0) {
+        return body();
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool dropped = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+        ::_exit(dropped && body() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
 }
 
 class CorvaneFiles : public ::testing::Test {
@@ -231,4 +253,118 @@ TEST_F(CorvaneFiles, WriterFailingHalfwayLeavesNoTrace) {
     EXPECT_THROW(WriteFileAtomically(path.string(), failHalfway), ArchiveError);
     EXPECT_EQ(ReadFile(path), old);
     EXPECT_EQ(Entries(m_dir), std::vector<std::string>{"keep.bmp"});
+}
+
+TEST_F(CorvaneFiles, SaveRefusesWhatIsNotARegularFile) {
+    // A device, a pipe or a link to one would be replaced by a regular file:
+    // each is refused and stays what it is.
+    ASSERT_EQ(::mkfifo((m_dir / "pipe").c_str(), 0644), 0);
+    fs::create_symlink(m_dir / "pipe", m_dir / "link-to-pipe");
+    std::vector<std::string> targets{"pipe", "link-to-pipe"};
+    if (::geteuid() == 0) {
+        // A null device of our own, so that a fault cannot touch the real one.
+        ASSERT_EQ(::mknod((m_dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        targets.push_back("null");
+    }
+    const std::vector<std::string> before = Entries(m_dir);
+    CCorvaneDoc doc;
+    doc.m_zoneC = Picture(2, 2);
+    for (const std::string& name : targets) {
+        EXPECT_FALSE(doc.SaveImage((m_dir / name).string())) << name;
+        EXPECT_EQ(Entries(m_dir), before) << name;
+    }
+    EXPECT_EQ(m_sink.messages,
+              (std::vector<std::pair<std::string, MessageIcon>>(targets.size(), kSaveFailed)));
+    EXPECT_TRUE(fs::is_fifo(m_dir / "pipe"));
+    EXPECT_TRUE(fs::is_symlink(m_dir / "link-to-pipe"));
+    if (::geteuid() == 0) {
+        EXPECT_TRUE(fs::is_character_file(m_dir / "null"));
+    }
+}
+
+TEST_F(CorvaneFiles, SaveRefusesAReadOnlyFile) {
+    const fs::path path = m_dir / "locked.bmp";
+    const Bytes old{9, 8, 7, 6};
+    WriteFile(path, old);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(m_dir, fs::perms::all); // the directory itself is writable
+    const bool refused = AsOrdinaryUser([&] {
+        CapturingSink sink;
+        CCorvaneDoc doc;
+        doc.m_zoneC = Picture(2, 2);
+        return !doc.SaveImage(path.string()) &&
+               sink.messages == std::vector<std::pair<std::string, MessageIcon>>{kSaveFailed};
+    });
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_EQ(Entries(m_dir), std::vector<std::string>{"locked.bmp"});
+}
+
+TEST_F(CorvaneFiles, SaveKeepsTheOwnerOfTheReplacedFile) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a file to another user";
+    }
+    const fs::path path = m_dir / "theirs.bmp";
+    WriteFile(path, {1, 2, 3});
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    CCorvaneDoc doc;
+    doc.m_zoneC = Picture(2, 2);
+    ASSERT_TRUE(doc.SaveImage(path.string()));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(fs::file_size(path), 70u);
+}
+
+TEST_F(CorvaneFiles, SaveUnderTheLongestFileName) {
+    // The temporary file must not borrow the target's name: a 255-byte name
+    // leaves no room for additions.
+    const std::string name = std::string(251, 'n') + ".bmp";
+    CCorvaneDoc doc;
+    doc.m_zoneC = Picture(2, 2);
+    EXPECT_TRUE(doc.SaveImage((m_dir / name).string()));
+    EXPECT_EQ(fs::file_size(m_dir / name), 70u);
+    EXPECT_EQ(Entries(m_dir), std::vector<std::string>{name});
+    EXPECT_TRUE(m_sink.messages.empty());
+}
+
+TEST_F(CorvaneFiles, SignalDuringASaveRemovesTheTemporaryFile) {
+    struct Case {
+        const char* name;
+        int sig;
+        bool ignored; // an ignored signal stays ignored and the save completes
+    };
+    const Case cases[] = {
+        {"SIGTERM", SIGTERM, false},
+        {"SIGINT", SIGINT, false},
+        {"ignored SIGINT", SIGINT, true},
+    };
+    const fs::path path = m_dir / "keep.bmp";
+    const Bytes old{9, 8, 7, 6};
+    for (const Case& c : cases) {
+        WriteFile(path, old);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (c.ignored) {
+                std::signal(c.sig, SIG_IGN);
+            }
+            WriteFileAtomically(path.string(), [&](ByteStream& out) {
+                out.Write("new", 3);
+                std::raise(c.sig);
+            });
+            ::_exit(0);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_EQ(Entries(m_dir), std::vector<std::string>{"keep.bmp"}) << c.name;
+        if (c.ignored) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
+            EXPECT_EQ(ReadFile(path), (Bytes{'n', 'e', 'w'})) << c.name;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << c.name;
+            EXPECT_EQ(ReadFile(path), old) << c.name;
+        }
+    }
 }

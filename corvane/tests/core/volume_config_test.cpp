@@ -84,6 +84,21 @@ TEST(ConfigLines, RawLinesKeepTheirEndsAndMapHighBytes) {
     EXPECT_EQ(line, "");
 }
 
+TEST(ConfigLines, AnEndlessLineIsRefusedWithoutReadingItAll) {
+    // 64 KiB is kept; the next byte of the same line is a refusal, long
+    // before the 100 MB such a file may hold.
+    const std::string longest(64 * 1024 - 1, '7');
+    MemoryByteStream fits = StreamOf(longest + "\n");
+    std::string line;
+    ASSERT_TRUE(ReadRawLine(fits, line));
+    EXPECT_EQ(line.size(), 64u * 1024);
+
+    MemoryByteStream endless = StreamOf(std::string(1 << 20, '1'));
+    EXPECT_THROW(ReadRawLine(endless, line), ArchiveError);
+    EXPECT_LE(line.size(), 64u * 1024);
+    EXPECT_GT(endless.Remaining().value_or(0), std::uint64_t{900} * 1024);
+}
+
 TEST(ConfigLines, SignificantLinesSkipBlanksAndComments) {
     MemoryByteStream in = StreamOf(" \t\n\r\n  // indented\n//\n\v\f  12 // rest\r\n/ 3\n");
     EXPECT_EQ(ReadConfigLine(in), "12 // rest\r");

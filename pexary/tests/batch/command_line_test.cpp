@@ -160,8 +160,31 @@ INSTANTIATE_TEST_SUITE_P(
                 2,
                 "pexary: --open: missing parameter FILE"},
         Refusal{"StrayFileName", runnable({"{good}"}), 2, "pexary: unexpected argument '{good}'"},
-        Refusal{"NoSteps", {"--quiet"}, 2, "pexary: no steps given"}),
+        Refusal{"NoSteps", {"--quiet"}, 2, "pexary: no steps given"},
+        // Echoed arguments cannot drive the terminal: control characters show
+        // escaped.
+        Refusal{"EscapeSequenceInAnOption",
+                {"--bo\x1b[31mgus\n"},
+                2,
+                "pexary: unknown option '--bo\\x1b[31mgus\\n'"},
+        Refusal{"ControlsInAStrayArgument", runnable({"\x1b]0;title\x07\r\t\xc2\x9b\xff"}), 2,
+                "pexary: unexpected argument '\\x1b]0;title\\x07\\r\\t\\u009b\\xff'"}),
     [](const auto& info) { return info.param.name; });
+
+TEST(BatchCommandLine, WithoutAStepOrADisplayTheWindowIsRefusedClearly) {
+    // No step means the window, which needs a display: a clear message with
+    // the status of a usage error, never the toolkit's abort.
+    ScratchFolder dir;
+    const std::vector<std::string> cases[] = {{}, {""}, {"-x"}, {"picture.bmp"}};
+    for (const std::vector<std::string>& arguments : cases) {
+        SCOPED_TRACE(arguments.empty() ? "no arguments" : "'" + arguments[0] + "'");
+        const RunResult run = runPexary(arguments, dir.path());
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(firstLine(run.err),
+                  "pexary: the window needs a display, and none could be opened.");
+        EXPECT_NE(run.err.find("'pexary --help' lists them"), std::string::npos);
+    }
+}
 
 // Every step and its ranges are checked against the step table by the
 // command consistency tests; here the program prints the text and the

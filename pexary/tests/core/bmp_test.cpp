@@ -197,6 +197,25 @@ TEST(BmpWriter, RowsAreBottomUpBgrWithPadding) {
     }
 }
 
+TEST(BmpWriter, PicturesWithoutPixelsWriteOnlyTheHeader) {
+    // However wide a picture without rows, or however tall one without
+    // columns: nothing to allocate and no rows to write.
+    const std::pair<int, int> sizes[] = {{2147483647, 0}, {0, 2147483647}};
+    for (const auto& [w, h] : sizes) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        CPexaryDoc doc;
+        doc.zones.cWidth = w;
+        doc.zones.cHeight = h;
+        doc.zones.resizeGrid(doc.zones.gridC, w, h);
+        doc.zones.hasC = 1;
+        Header header;
+        header.width = w;
+        header.height = h;
+        header.fileSize = 54;
+        EXPECT_EQ(save(doc), bmpHeaderBytes(header));
+    }
+}
+
 TEST(BmpWriter, EmptyZoneCWritesNothing) {
     CPexaryDoc doc;
     setPictureC(doc, 2, 2, std::vector<Color>(4));
@@ -218,7 +237,7 @@ void expectPictureA(const ImageZones& z, int w, int h) {
     ASSERT_EQ(z.gridA.height(), h);
     for (int x = 0; x < w; ++x)
         for (int y = 0; y < h; ++y)
-            ASSERT_EQ(z.gridA[x][y], testPixel(x, y)) << x << "," << y;
+            ASSERT_EQ(z.gridA.at(x, y), testPixel(x, y)) << x << "," << y;
 }
 
 TEST(BmpReader, ReadsPicturesOfEveryPaddingAndFitsThem) {
@@ -272,7 +291,9 @@ TEST(BmpReader, RoundTripGivesBackPictureC) {
     EXPECT_TRUE(capture.messages.empty());
     EXPECT_EQ(reread.zones.srcWidth, 5);
     EXPECT_EQ(reread.zones.srcHeight, 3);
-    EXPECT_TRUE(reread.zones.gridA == doc.zones.gridC);
+    for (int x = 0; x < 5; ++x)
+        for (int y = 0; y < 3; ++y)
+            EXPECT_EQ(reread.zones.gridA.at(x, y), doc.zones.gridC[x][y]) << x << "," << y;
     EXPECT_EQ(reread.zones.hasA, 1);
     EXPECT_EQ(reread.zones.dispWidth, 5);
     EXPECT_EQ(reread.zones.dispHeight, 3);
@@ -374,15 +395,19 @@ std::vector<RefusalCase> refusalCases() {
     cases.push_back(
         {"last byte missing", Bytes(good.begin(), good.end() - 1), kUnexpectedEndOfFile});
     cases.push_back({"header only", Bytes(good.begin(), good.begin() + 54), kUnexpectedEndOfFile});
-    Bytes huge = bmpHeaderBytes(Header{2147483647, 2147483647});
-    huge.insert(huge.end(), 10, 0);
-    cases.push_back({"declares 2^31 - 1 squared", huge, kUnexpectedEndOfFile});
-    Bytes large = bmpHeaderBytes(Header{30000, 30000});
-    large.insert(large.end(), 10, 0);
-    cases.push_back({"declares 30000 squared", large, kUnexpectedEndOfFile});
-    Bytes wideRow = bmpHeaderBytes(Header{2147483647, 1});
-    wideRow.insert(wideRow.end(), 1000, 0);
-    cases.push_back({"one row of 6 GB", wideRow, kUnexpectedEndOfFile});
+    // Pictures above 4 GiB of pixels are refused by their header; below it a
+    // file without the declared rows ends early.
+    auto declared = [](std::int32_t w, std::int32_t h) {
+        Bytes file = bmpHeaderBytes(Header{w, h});
+        file.insert(file.end(), 1000, 0);
+        return file;
+    };
+    cases.push_back(
+        {"declares 2^31 - 1 squared", declared(2147483647, 2147483647), kMismatchFileFormat});
+    cases.push_back({"one row of 6 GB", declared(2147483647, 1), kMismatchFileFormat});
+    cases.push_back({"one byte over 4 GiB", declared(65536, 21846), kMismatchFileFormat});
+    cases.push_back({"just under 4 GiB", declared(65536, 21845), kUnexpectedEndOfFile});
+    cases.push_back({"declares 30000 squared", declared(30000, 30000), kUnexpectedEndOfFile});
     cases.push_back({"pixel offset past the end",
                      withHeader([](Header& h) { h.pixelOffset = 4000000000u; }),
                      kUnexpectedEndOfFile});
@@ -404,6 +429,36 @@ TEST(BmpReader, RefusedFilesShowTheirMessageAndChangeNothing) {
             EXPECT_EQ(capture.messages, std::vector<std::string>{c.message});
             expectSameZones(doc.zones, before.zones);
         }
+}
+
+// An endless stream of pixel bytes that cannot tell its size, as from a pipe.
+class EndlessArchive : public Archive {
+public:
+    explicit EndlessArchive(Bytes header) : Archive(false), header_(std::move(header)) {}
+    std::size_t read(void* buf, std::size_t n) override {
+        auto* out = static_cast<unsigned char*>(buf);
+        for (std::size_t i = 0; i < n; ++i, ++delivered)
+            out[i] = delivered < header_.size() ? header_[delivered] : 0x5A;
+        return n;
+    }
+    void write(const void*, std::size_t) override {}
+    std::uint64_t delivered = 0;
+
+private:
+    Bytes header_;
+};
+
+TEST(BmpReader, HugeHeaderBeforeEndlessDataIsRefusedBeforeAnyRow) {
+    CPexaryDoc doc;
+    prepare(doc);
+    CPexaryDoc before;
+    prepare(before);
+    EndlessArchive ar(bmpHeaderBytes(Header{2147483647, 2147483647}));
+    ScopedMessageCapture capture;
+    doc.Serialize(ar);
+    EXPECT_EQ(capture.messages, std::vector<std::string>{kMismatchFileFormat});
+    EXPECT_EQ(ar.delivered, 54u);
+    expectSameZones(doc.zones, before.zones);
 }
 
 TEST(BmpReader, RefusalKeepsAPictureThatWasShown) {

@@ -195,7 +195,7 @@ TEST(ChannelOps, ZoneCProtocol) {
             zones.srcWidth = zones.srcHeight = 4;
             zones.selX = 1;
             zones.selY = 2;
-            const Grid gridA = zones.gridA;
+            const RgbGrid gridA = zones.gridA;
             const Grid gridB = zones.gridB;
 
             PixelBuffer surface(6, 5);

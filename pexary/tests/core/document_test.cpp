@@ -13,7 +13,12 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -139,6 +144,124 @@ TEST(DocumentSave, UncreatableFileIsReported) {
     EXPECT_TRUE(fs::is_directory(dir / "a-folder"));
 }
 
+TEST(DocumentSave, RefusesTargetsThatAreNotRegularFiles) {
+    // A device, a pipe or a link to one would be replaced by a regular file:
+    // they are refused and stay what they are.
+    ScratchFolder dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+    fs::create_symlink(dir / "pipe", dir / "link-to-pipe");
+    std::vector<std::string> targets = {"pipe", "link-to-pipe"};
+    if (::geteuid() == 0) {
+        // The null device, made here so that a fault cannot touch the real one.
+        ASSERT_EQ(::mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        targets.push_back("null");
+    }
+    const std::vector<std::string> before = dir.names();
+    for (const std::string& name : targets) {
+        SCOPED_TRACE(name);
+        CPexaryDoc doc;
+        givePictureC(doc);
+        ScopedMessageCapture capture;
+        EXPECT_FALSE(doc.OnSaveDocument((dir / name).string()));
+        EXPECT_EQ(capture.messages, std::vector<std::string>{kFailedToSaveDocument});
+        EXPECT_EQ(dir.names(), before);
+    }
+    EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
+    EXPECT_TRUE(fs::is_symlink(dir / "link-to-pipe"));
+    if (::geteuid() == 0) {
+        EXPECT_TRUE(fs::is_character_file(dir / "null"));
+    }
+}
+
+TEST(DocumentSave, ReadOnlyTargetIsRefused) {
+    ScratchFolder dir;
+    const fs::path target = dir / "locked.bmp";
+    writeFile(target, kOldContent);
+    ::chmod(target.c_str(), 0444);
+    ::chmod(dir.path().c_str(), 0777); // the folder itself is writable
+    const bool refused = runUnprivileged([&] {
+        CPexaryDoc doc;
+        givePictureC(doc);
+        ScopedMessageCapture capture;
+        return !doc.OnSaveDocument(target.string()) &&
+               capture.messages == std::vector<std::string>{kFailedToSaveDocument};
+    });
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(readFile(target), kOldContent);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"locked.bmp"});
+}
+
+TEST(DocumentSave, ReplacedFileKeepsItsOwner) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    ScratchFolder dir;
+    const fs::path target = dir / "theirs.bmp";
+    writeFile(target, kOldContent);
+    ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+    CPexaryDoc doc;
+    givePictureC(doc);
+    ScopedMessageCapture capture;
+    ASSERT_TRUE(doc.OnSaveDocument(target.string()));
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(readFile(target), kTwoPixelFile);
+}
+
+TEST(DocumentSave, LongestFileNameCanBeSaved) {
+    // The temporary file must not borrow the target's name: a 255-byte name
+    // leaves no room for additions.
+    ScratchFolder dir;
+    const std::string name = std::string(251, 'n') + ".bmp";
+    CPexaryDoc doc;
+    givePictureC(doc);
+    ScopedMessageCapture capture;
+    EXPECT_TRUE(doc.OnSaveDocument((dir / name).string()));
+    EXPECT_TRUE(capture.messages.empty());
+    EXPECT_EQ(readFile(dir / name), kTwoPixelFile);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{name});
+}
+
+TEST(DocumentSave, SignalDuringASaveRemovesTheTemporaryFile) {
+    struct Case {
+        const char* name;
+        int sig;
+        bool ignored; // an ignored signal stays ignored and the save completes
+    };
+    const Case cases[] = {
+        {"SIGTERM", SIGTERM, false},
+        {"SIGINT", SIGINT, false},
+        {"ignored SIGINT", SIGINT, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder dir;
+        const fs::path target = dir / "keep.bmp";
+        writeFile(target, kOldContent);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (c.ignored)
+                std::signal(c.sig, SIG_IGN);
+            SaveFileArchive ar(target.string());
+            ar.write("new", 3);
+            std::raise(c.sig);
+            ::_exit(ar.commit() ? 0 : 1);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"keep.bmp"});
+        if (c.ignored) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            EXPECT_EQ(readFile(target), (Bytes{'n', 'e', 'w'}));
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig);
+            EXPECT_EQ(readFile(target), kOldContent);
+        }
+    }
+}
+
 TEST(DocumentOpen, ReadsTheFileAndTakesItsName) {
     ScratchFolder dir;
     writeFile(dir / "two.bmp", kTwoPixelFile);
@@ -149,7 +272,7 @@ TEST(DocumentOpen, ReadsTheFileAndTakesItsName) {
     EXPECT_EQ(doc.GetTitle(), "two.bmp");
     EXPECT_EQ(doc.zones.srcWidth, 2);
     EXPECT_EQ(doc.zones.srcHeight, 1);
-    EXPECT_EQ(doc.zones.gridA[1][0], Color(40.0, 50.0, 60.0));
+    EXPECT_EQ(doc.zones.gridA.at(1, 0), Color(40.0, 50.0, 60.0));
     EXPECT_EQ(doc.zones.hasA, 1);
 }
 

@@ -70,7 +70,7 @@ TEST(FilterProtocol, ZoneC) {
             zones.resizeGrid(zones.gridA, 3, 3);
             zones.selX = 1;
             zones.selY = 2;
-            const Grid gridA = zones.gridA;
+            const RgbGrid gridA = zones.gridA;
             const Grid gridB = zones.gridB;
 
             PixelBuffer surface(30, 25);

@@ -1,4 +1,5 @@
 #include "store/Grid.h"
+#include "store/RgbGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,36 @@ TEST(Grid, ManyColumnsOfNoRowsTakeNoMemory) {
     g.resize(2147483647, 0);
     EXPECT_EQ(g.width(), 2147483647);
     EXPECT_TRUE(g.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(RgbGrid, ResizeKeepsTheSharedPixelsAndNewOnesAreBlack) {
+    RgbGrid g;
+    g.resize(2, 3);
+    g.set(1, 2, Color::fromInts(10, 20, 30));
+    g.set(0, 0, Color::fromInts(300, -1, 7)); // the low 8 bits are kept
+    EXPECT_EQ(g.at(0, 0), Color::fromInts(44, 255, 7));
+    g.resize(4, 4);
+    EXPECT_EQ(g.at(1, 2), Color::fromInts(10, 20, 30));
+    EXPECT_EQ(g.at(3, 3), Color());
+    g.resize(1, 1);
+    EXPECT_EQ(g.at(0, 0), Color::fromInts(44, 255, 7));
+    EXPECT_THROW(g.resize(-1, 1), std::invalid_argument);
+}
+
+TEST(RgbGrid, ASharerNeverSeesAChange) {
+    RgbGrid g;
+    g.resize(2, 1);
+    g.set(0, 0, Color::fromInts(1, 2, 3));
+    const auto shown = g.share();
+    const RgbGrid copy = g;
+    g.set(0, 0, Color::fromInts(9, 9, 9));
+    EXPECT_EQ((*shown)[0], 1);
+    EXPECT_EQ(copy.at(0, 0), Color::fromInts(1, 2, 3));
+    EXPECT_EQ(g.at(0, 0), Color::fromInts(9, 9, 9));
 }
 
 } // namespace

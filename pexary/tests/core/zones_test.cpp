@@ -20,7 +20,7 @@ ImageZones loadedZones(int w, int h) {
     z.gridA.resize(w, h);
     for (int x = 0; x < w; ++x)
         for (int y = 0; y < h; ++y)
-            z.gridA[x][y] = sourceColour(x, y);
+            z.gridA.set(x, y, sourceColour(x, y));
     z.fitToZone(350, 350);
     return z;
 }
@@ -124,7 +124,11 @@ TEST(ExtractSelection, SmallPictureIsCopiedWhole) {
     z.placeSelection(300, 300, 0, 0, 10);
     PixelBuffer zoneB(350, 350);
     z.extractSelection(zoneB);
-    EXPECT_EQ(z.gridB, z.gridA);
+    ASSERT_EQ(z.gridB.width(), 100);
+    ASSERT_EQ(z.gridB.height(), 80);
+    for (int x = 0; x < 100; ++x)
+        for (int y = 0; y < 80; ++y)
+            ASSERT_EQ(z.gridB[x][y], z.gridA.at(x, y)) << x << "," << y;
 }
 
 TEST(Copies, BToCAndBackKeepBothFlags) {

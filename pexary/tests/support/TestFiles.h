@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace testfiles {
 
 namespace fs = std::filesystem;
@@ -57,6 +60,23 @@ inline Bytes readFile(const fs::path& p) {
 inline void writeFile(const fs::path& p, const Bytes& bytes) {
     std::ofstream out(p, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// Runs `body` with the rights of an ordinary user and returns its result:
+// directly when the tests do not run as root, otherwise in a child process
+// that first becomes "nobody" (root may write any file). Whatever `body`
+// needs must be reachable by that user.
+inline bool runUnprivileged(const std::function<bool()>& body) {
+    if (::geteuid() != 0)
+        return body();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool dropped = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+        ::_exit(dropped && body() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
 }
 
 // Header fields a test may vary; the defaults describe a plain 24-bit file.

@@ -102,6 +102,8 @@ void HeadlessTest::reductionAveragesBlocks() {
     QCOMPARE(qRed(out.pixel(probeX, 0)), expectedRed);
     QCOMPARE(qGreen(out.pixel(probeX, 0)), 7);
     QCOMPARE(qBlue(out.pixel(probeX, 0)), 200);
+    // Picture A's own three-byte layout is reduced the same way.
+    QCOMPARE(reduceByAveraging(src.convertToFormat(QImage::Format_RGB888), outW, outH), out);
 }
 
 void HeadlessTest::recentFilesKeepNewestFirst() {

@@ -1,0 +1,91 @@
+#include "store/TerminalText.h"
+
+#include <cstdio>
+
+namespace {
+
+void appendHex(std::string& out, const char* prefix, unsigned value, int digits) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%s%0*x", prefix, digits, value);
+    out += buf;
+}
+
+// Length of the UTF-8 sequence starting at text[i] (2 to 4), or 0 when the
+// bytes there are not one. Overlong forms and surrogates count as not UTF-8.
+std::size_t sequenceLength(std::string_view text, std::size_t i, unsigned& codePoint) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned lead = byte(i);
+    std::size_t n = 0;
+    unsigned min = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        n = 2;
+        codePoint = lead & 0x1F;
+        min = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        n = 3;
+        codePoint = lead & 0x0F;
+        min = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        n = 4;
+        codePoint = lead & 0x07;
+        min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + n > text.size())
+        return 0;
+    for (std::size_t k = 1; k < n; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+        codePoint = codePoint << 6 | (byte(i + k) & 0x3F);
+    }
+    if (codePoint < min || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+} // namespace
+
+std::string escapeControls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            out += char(c);
+            ++i;
+            continue;
+        }
+        if (c < 0x80) {
+            switch (c) {
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                appendHex(out, "\\x", c, 2);
+                break;
+            }
+            ++i;
+            continue;
+        }
+        unsigned codePoint = 0;
+        const std::size_t n = sequenceLength(text, i, codePoint);
+        if (n == 0) {
+            appendHex(out, "\\x", c, 2);
+            ++i;
+        } else if (codePoint <= 0x9F) {
+            appendHex(out, "\\u", codePoint, 4); // a C1 control, such as CSI
+            i += n;
+        } else {
+            out.append(text.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
+}
