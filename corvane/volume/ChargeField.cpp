@@ -5,7 +5,9 @@
 
 // GCC 12 warns about the undefined pass-through operand inside its own
 // AVX-512 intrinsics.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 double CCorvaneDoc::FieldAt(double x, double y, double z) const {
     double sum = 0.0;

@@ -6,7 +6,9 @@
 
 // GCC 12 warns about the undefined pass-through operand inside its own
 // AVX-512 intrinsics.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace {
 

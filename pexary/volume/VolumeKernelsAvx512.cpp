@@ -11,7 +11,9 @@
 
 // GCC 12 warns about the deliberately undefined source operand inside its
 // own AVX-512 headers.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include <immintrin.h>
 
