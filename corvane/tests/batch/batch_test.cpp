@@ -4,6 +4,7 @@
 
 #include "../core/bmp_bytes.h"
 #include "../core/raster_of.h"
+#include "ProgramRun.h"
 
 #include "store/CCorvaneDoc.h"
 #include "store/MemoryByteStream.h"
@@ -23,8 +24,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -93,20 +92,8 @@ protected:
         for (const std::string& word : words) {
             arguments.push_back(word.starts_with('@') ? Path(word.substr(1)) : word);
         }
-        std::vector<char*> argv;
-        for (std::string& a : arguments) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        std::vector<char*> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string_view entry(*e);
-            if (!entry.starts_with("DISPLAY=") && !entry.starts_with("WAYLAND_DISPLAY=") &&
-                !entry.starts_with("QT_QPA_PLATFORM=")) {
-                env.push_back(*e);
-            }
-        }
-        env.push_back(nullptr);
+        std::vector<char*> argv = programrun::Argv(arguments);
+        std::vector<char*> env = programrun::EnvironmentWithoutDisplay();
 
         const fs::path outPath = m_dir / "stdout.txt";
         const fs::path errPath = m_dir / "stderr.txt";

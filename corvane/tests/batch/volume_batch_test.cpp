@@ -5,6 +5,7 @@
 
 #include "../core/bmp_bytes.h"
 #include "../core/raster_of.h"
+#include "ProgramRun.h"
 
 #include "store/CCorvaneDoc.h"
 #include "store/MemoryByteStream.h"
@@ -22,8 +23,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -76,20 +75,8 @@ protected:
         for (std::string word; words >> word;) {
             arguments.push_back(word.starts_with('@') ? Path(word.substr(1)) : word);
         }
-        std::vector<char*> argv;
-        for (std::string& a : arguments) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        std::vector<char*> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string_view entry(*e);
-            if (!entry.starts_with("DISPLAY=") && !entry.starts_with("WAYLAND_DISPLAY=") &&
-                !entry.starts_with("QT_QPA_PLATFORM=")) {
-                env.push_back(*e);
-            }
-        }
-        env.push_back(nullptr);
+        std::vector<char*> argv = programrun::Argv(arguments);
+        std::vector<char*> env = programrun::EnvironmentWithoutDisplay();
 
         int master = -1;
         int slave = -1;
