@@ -10,6 +10,7 @@
 // for every channel of every pixel, in the order written, so the results
 // are the exact doubles of the straightforward arithmetic.
 
+#include "filters/ZoneResult.h"
 #include "store/ImageZones.h"
 
 #include <cmath>
@@ -32,20 +33,17 @@ int clampChannel(std::int64_t v) {
     return v < 0 ? 0 : v > 255 ? 255 : int(v);
 }
 
-// The zone C protocol around a per-cell rule: size C as B, fill every cell,
-// paint, mark C present.
+// The zone C protocol around a per-cell rule: C takes B's size and every
+// cell comes from the cell of B at the same place.
 template <class Rule> void fillZoneC(ImageZones& zones, ZoneSurface& zoneC, Rule rule) {
-    zones.cWidth = zones.bWidth;
-    zones.cHeight = zones.bHeight;
-    zones.resizeGrid(zones.gridC, zones.cWidth, zones.cHeight);
-    for (int x = 0; x < zones.cWidth; ++x) {
-        const Color* source = zones.gridB[x];
-        Color* target = zones.gridC[x];
-        for (int y = 0; y < zones.cHeight; ++y)
-            target[y] = rule(source[y]);
-    }
-    zones.paintGrid(zones.gridC, zones.cWidth, zones.cHeight, zoneC);
-    zones.hasC = 1;
+    writeZoneC(zones, zones.bWidth, zones.bHeight, zoneC, [&](Grid& gridC) {
+        for (int x = 0; x < zones.bWidth; ++x) {
+            const Color* source = zones.gridB[x];
+            Color* target = gridC[x];
+            for (int y = 0; y < zones.bHeight; ++y)
+                target[y] = rule(source[y]);
+        }
+    });
 }
 
 } // namespace
