@@ -5,6 +5,7 @@
 // the same steps. Whatever an argument holds, its escaped echo holds no
 // control character.
 
+#include "FuzzSupport.h"
 #include "store/TerminalText.h"
 #include "ui/BatchRunner.h"
 #include "ui/BatchSteps.h"
@@ -18,13 +19,6 @@
 #include <vector>
 
 namespace {
-
-void Require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
 
 using Parsed = std::variant<BatchCommandLine, BatchUsageError>;
 

@@ -4,6 +4,7 @@
 // cleared with one warning; a picture read empties zones B and C, fits zone A
 // within 350 x 350, and the writer and the reader give it back unchanged.
 
+#include "FuzzSupport.h"
 #include "store/CCorvaneDoc.h"
 #include "store/MemoryByteStream.h"
 #include "store/MessageSink.h"
@@ -19,26 +20,6 @@
 #include <vector>
 
 namespace {
-
-void Require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
-
-// Cannot tell its size and hands out at most 1000 bytes a call.
-class PipeStream : public ByteStream {
-public:
-    explicit PipeStream(std::span<const std::uint8_t> data) : m_inner(data) {}
-    std::size_t Read(void* buffer, std::size_t count) override {
-        return m_inner.Read(buffer, std::min<std::size_t>(count, 1000));
-    }
-    void Write(const void*, std::size_t) override {}
-
-private:
-    SpanByteStream m_inner;
-};
 
 class Capture : public MessageSink {
 public:
@@ -104,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CCorvaneDoc piped;
     Prepare(piped);
-    PipeStream pipe(bytes);
+    PipeStream pipe(bytes, 1000);
     capture.messages.clear();
     Require(piped.LoadImage(pipe) == loaded && capture.messages == messages,
             "a pipe ends the same way as a file");

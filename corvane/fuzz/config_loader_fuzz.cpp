@@ -5,6 +5,7 @@
 // fixed size and one knot per channel in each emission graph. The pictures
 // are never touched.
 
+#include "FuzzSupport.h"
 #include "store/ArchiveError.h"
 #include "store/CCorvaneDoc.h"
 #include "store/InvalidArgument.h"
@@ -20,26 +21,6 @@
 #include <vector>
 
 namespace {
-
-void Require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
-
-// Cannot tell its size and hands out at most 100 bytes a call.
-class PipeStream : public ByteStream {
-public:
-    explicit PipeStream(std::span<const std::uint8_t> data) : m_inner(data) {}
-    std::size_t Read(void* buffer, std::size_t count) override {
-        return m_inner.Read(buffer, std::min<std::size_t>(count, 100));
-    }
-    void Write(const void*, std::size_t) override {}
-
-private:
-    SpanByteStream m_inner;
-};
 
 void Prepare(CCorvaneDoc& doc) {
     doc.m_source.Resize(3, 2);
@@ -117,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CCorvaneDoc piped;
     Prepare(piped);
-    PipeStream pipe(bytes);
+    PipeStream pipe(bytes, 100);
     Require(Load(piped, pipe) == loaded, "a pipe ends the same way as a file");
     Require(SameVolume(piped, doc), "a pipe gives the same configuration as a file");
 

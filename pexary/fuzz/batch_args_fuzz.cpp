@@ -5,6 +5,7 @@
 // the same steps. Whatever an argument holds, its escaped echo holds no
 // control character.
 
+#include "FuzzSupport.h"
 #include "store/TerminalText.h"
 #include "ui/BatchCommandLine.h"
 #include "ui/BatchSteps.h"
@@ -17,13 +18,6 @@
 #include <vector>
 
 namespace {
-
-void require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
 
 bool sameCalls(const BatchCommandLine& a, const BatchCommandLine& b) {
     if (a.mode != b.mode || a.error != b.error || a.calls.size() != b.calls.size())

@@ -5,6 +5,7 @@
 // was; a picture read has the sizes its grids have, and the writer and the
 // reader give it back unchanged.
 
+#include "FuzzSupport.h"
 #include "store/Archive.h"
 #include "store/BmpFile.h"
 #include "store/CPexaryDoc.h"
@@ -18,26 +19,6 @@
 #include <vector>
 
 namespace {
-
-void require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
-
-// Cannot tell its size and hands out at most 1000 bytes a call.
-class PipeArchive : public Archive {
-public:
-    PipeArchive(const unsigned char* data, std::size_t size) : Archive(false), inner_(data, size) {}
-    std::size_t read(void* buf, std::size_t n) override {
-        return inner_.read(buf, std::min<std::size_t>(n, 1000));
-    }
-    void write(const void*, std::size_t) override {}
-
-private:
-    MemoryArchive inner_;
-};
 
 // Pictures in all three zones and flags that a fresh open would not leave,
 // so that any change a refusal makes shows.
@@ -106,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CPexaryDoc piped;
     prepare(piped);
-    PipeArchive pipe(data, size);
+    PipeArchive pipe(data, size, 1000);
     require(load(piped, pipe) == messages, "a pipe gives the same message as a file");
     require(same(piped.zones, sized.zones), "a pipe gives the same picture as a file");
 

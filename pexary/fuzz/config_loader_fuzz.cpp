@@ -4,6 +4,7 @@
 // messages; a configuration loaded shows none and each of its counts equals
 // the size of its table.
 
+#include "FuzzSupport.h"
 #include "store/Archive.h"
 #include "support/MessageCapture.h"
 #include "volume/ConfigReader.h"
@@ -19,25 +20,6 @@
 #include <vector>
 
 namespace {
-
-void require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
-
-class PipeArchive : public Archive {
-public:
-    PipeArchive(const unsigned char* data, std::size_t size) : Archive(false), inner_(data, size) {}
-    std::size_t read(void* buf, std::size_t n) override {
-        return inner_.read(buf, std::min<std::size_t>(n, 7));
-    }
-    void write(const void*, std::size_t) override {}
-
-private:
-    MemoryArchive inner_;
-};
 
 // Bit for bit, so that a NaN read from the file equals itself.
 bool same(double a, double b) {
@@ -75,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> messages = capture.messages;
 
     capture.messages.clear();
-    PipeArchive pipe(data, size);
+    PipeArchive pipe(data, size, 7);
     require(same(ReadVRConfig(pipe), config) && capture.messages == messages,
             "a pipe ends the same way as a file");
 
