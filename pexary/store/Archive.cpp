@@ -58,17 +58,27 @@ const unsigned char* MemoryArchive::view(std::uint64_t n) {
 // ---- FileArchive -----------------------------------------------------------
 
 FileArchive::FileArchive(const std::string& path) : Archive(false) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
+    // Without O_NONBLOCK, opening a named pipe waits for a writer that may
+    // never come; with it the open returns at once and the type is checked
+    // before anything is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return;
+    // Only a regular file has an end and a size: a folder, a pipe or a
+    // device is refused.
     struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-        std::fclose(f);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
         return;
     }
-    // Only a regular file can tell its size; a pipe or device cannot.
-    if (S_ISREG(st.st_mode))
-        size_ = std::uint64_t(st.st_size);
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        ::close(fd);
+        return;
+    }
+    size_ = std::uint64_t(st.st_size);
     file_ = f;
 }
 

@@ -73,7 +73,8 @@ private:
     std::size_t pos_ = 0;
 };
 
-// Reads a file. isOpen() tells whether it could be opened.
+// Reads a regular file. isOpen() tells whether it could be opened; anything
+// else (a folder, a named pipe, a device) is refused without waiting on it.
 class FileArchive : public Archive {
 public:
     explicit FileArchive(const std::string& path);

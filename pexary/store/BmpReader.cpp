@@ -83,19 +83,21 @@ BmpReadStatus readBmp(Archive& ar, RgbGrid& grid, int& width, int& height) {
     // Sizes in 64 bits: 3W + W mod 4 alone can exceed 32 bits.
     const std::uint64_t rowBytes = 3 * std::uint64_t(w);
     const std::uint64_t padding = std::uint64_t(w) % 4;
-    if (rowBytes * std::uint64_t(h) > kMaxPictureBytes)
-        return BmpReadStatus::mismatchFileFormat;
+    // At most (3 * (2^31 - 1) + 3) * (2^31 - 1) bytes: no overflow in 64 bits.
     const std::uint64_t fileBytes = (rowBytes + padding) * std::uint64_t(h);
     // Pixels start at the offset the header gives, but never before byte 54.
     const std::uint64_t gapBytes = pixelOffset > kHeaderSize ? pixelOffset - kHeaderSize : 0;
 
     // A stream that knows its size refuses a short file before anything of
-    // the declared size is allocated, and each row is read straight into its
-    // place. Otherwise (a pipe) the rows are kept in file order and the
-    // memory grows only as data actually arrives.
+    // the declared size is allocated, whatever size the header declares, and
+    // each row is read straight into its place. Otherwise (a pipe) the rows
+    // are kept in file order and the memory grows only as data actually
+    // arrives.
     const auto left = ar.remaining();
     if (left && (*left < gapBytes || *left - gapBytes < fileBytes))
         return BmpReadStatus::unexpectedEndOfFile;
+    if (rowBytes * std::uint64_t(h) > kMaxPictureBytes)
+        return BmpReadStatus::mismatchFileFormat;
     if (!skip(ar, gapBytes))
         return BmpReadStatus::unexpectedEndOfFile;
 

@@ -45,6 +45,9 @@ std::string readParameter(std::string_view text, StepCall& call) {
     case StepShape::None:
         return {};
     case StepShape::File:
+        // No file has an empty name: caught here, before any step runs.
+        if (text.empty())
+            return "empty file name";
         call.file = std::string(text);
         return {};
     case StepShape::OnOff:

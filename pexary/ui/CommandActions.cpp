@@ -5,7 +5,6 @@
 #include "ui/Session.h"
 #include "volume/ConfigReader.h"
 
-#include <filesystem>
 #include <optional>
 #include <utility>
 
@@ -32,10 +31,10 @@ bool saveDocumentAs(Session& session, const std::string& path) {
 }
 
 bool loadVolumeConfig(Session& session, const std::string& path) {
-    // Only a regular file has an end: a folder or a device is refused.
-    std::error_code error;
+    // The archive opens only a regular file: a folder, a pipe or a device
+    // is refused.
     FileArchive file(path);
-    if (!std::filesystem::is_regular_file(path, error) || !file.isOpen()) {
+    if (!file.isOpen()) {
         showMessage("Cannot open the configuration file \"" + path + "\".");
         return false;
     }

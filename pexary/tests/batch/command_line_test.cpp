@@ -6,6 +6,8 @@
 
 #include <map>
 
+#include <sys/stat.h>
+
 using namespace batchtest;
 
 namespace {
@@ -16,8 +18,8 @@ std::string firstLine(const std::string& text) {
 
 // Placeholders in arguments and expected texts: {good} a readable 400 x 300
 // picture, {bad} a 32-bit picture the reader refuses, {none} a file that
-// does not exist, {kept} a file that must be written, {lost} a file that
-// must not be.
+// does not exist, {fifo} a named pipe nobody writes to, {kept} a file that must be written, {lost}
+// a file that must not be.
 struct Refusal {
     const char* name;
     std::vector<std::string> arguments;
@@ -37,11 +39,10 @@ TEST_P(BatchRefusal, StopsWithItsStatusAndText) {
     const auto colour = [](int x, int y) { return Rgb{x % 256, y % 256, 90}; };
     writeFile(dir / "good.bmp", bmpFile(400, 300, colour));
     writeFile(dir / "bad.bmp", bmpFile(4, 4, colour, 32));
-    const std::map<std::string, std::string> files = {{"{good}", dir / "good.bmp"},
-                                                      {"{bad}", dir / "bad.bmp"},
-                                                      {"{none}", dir / "none.bmp"},
-                                                      {"{kept}", dir / "kept.bmp"},
-                                                      {"{lost}", dir / "lost.bmp"}};
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    const std::map<std::string, std::string> files = {
+        {"{good}", dir / "good.bmp"}, {"{bad}", dir / "bad.bmp"},   {"{none}", dir / "none.bmp"},
+        {"{fifo}", dir / "fifo"},     {"{kept}", dir / "kept.bmp"}, {"{lost}", dir / "lost.bmp"}};
     const auto substitute = [&](std::string text) {
         for (const auto& [key, value] : files)
             for (std::size_t at; (at = text.find(key)) != std::string::npos;)
@@ -79,22 +80,29 @@ std::vector<std::string> runnable(std::vector<std::string> tail) {
     return arguments;
 }
 
-INSTANTIATE_TEST_SUITE_P(EndsInAMessage, BatchRefusal,
-                         ::testing::Values(Refusal{"RefusedFile",
-                                                   {"--open", "{good}", "--select", "0,0",
-                                                    "--negative", "--save", "{kept}", "--open",
-                                                    "{bad}", "--save", "{lost}"},
-                                                   1,
-                                                   "Mismatch file format!"},
-                                           Refusal{"MissingFile",
-                                                   {"--open", "{none}", "--save", "{lost}"},
-                                                   1,
-                                                   "Failed to open document."},
-                                           Refusal{"NothingInZoneC",
-                                                   {"--open", "{good}", "--save", "{lost}"},
-                                                   1,
-                                                   "You haven't image in zone C!"}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    EndsInAMessage, BatchRefusal,
+    ::testing::Values(
+        Refusal{"RefusedFile",
+                {"--open", "{good}", "--select", "0,0", "--negative", "--save", "{kept}", "--open",
+                 "{bad}", "--save", "{lost}"},
+                1,
+                "Mismatch file format!"},
+        Refusal{
+            "MissingFile", {"--open", "{none}", "--save", "{lost}"}, 1, "Failed to open document."},
+        // Waiting for a writer would never end.
+        Refusal{
+            "NamedPipe", {"--open", "{fifo}", "--save", "{lost}"}, 1, "Failed to open document."},
+        Refusal{"NamedPipeAsConfiguration",
+                {"--config", "{fifo}", "--save", "{lost}"},
+                1,
+                "Cannot open the configuration file "
+                "\"{fifo}\"."},
+        Refusal{"NothingInZoneC",
+                {"--open", "{good}", "--save", "{lost}"},
+                1,
+                "You haven't image in zone C!"}),
+    [](const auto& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
     NotAvailable, BatchRefusal,
@@ -159,6 +167,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--open", "--negative", "--save", "{lost}"},
                 2,
                 "pexary: --open: missing parameter FILE"},
+        Refusal{"EmptyFileToOpen", runnable({"--open", ""}), 2, "pexary: --open: empty file name"},
+        Refusal{"EmptyFileToSave", runnable({"--save", ""}), 2, "pexary: --save: empty file name"},
+        Refusal{"EmptyConfigFile", runnable({"--config", ""}), 2,
+                "pexary: --config: empty file name"},
         Refusal{"StrayFileName", runnable({"{good}"}), 2, "pexary: unexpected argument '{good}'"},
         Refusal{"NoSteps", {"--quiet"}, 2, "pexary: no steps given"},
         // Echoed arguments cannot drive the terminal: control characters show

@@ -352,6 +352,7 @@ struct RefusalCase {
     const char* name;
     Bytes file;
     const char* message;
+    const char* pipeMessage = nullptr; // when a pipe gets another message
 };
 
 std::vector<RefusalCase> refusalCases() {
@@ -395,17 +396,24 @@ std::vector<RefusalCase> refusalCases() {
     cases.push_back(
         {"last byte missing", Bytes(good.begin(), good.end() - 1), kUnexpectedEndOfFile});
     cases.push_back({"header only", Bytes(good.begin(), good.begin() + 54), kUnexpectedEndOfFile});
-    // Pictures above 4 GiB of pixels are refused by their header; below it a
-    // file without the declared rows ends early.
+    // A file too short for its declared rows ends early, however large the
+    // picture it declares; a pipe cannot tell its size, so a picture above
+    // 4 GiB of pixels is refused there by its header alone.
     auto declared = [](std::int32_t w, std::int32_t h) {
         Bytes file = bmpHeaderBytes(Header{w, h});
         file.insert(file.end(), 1000, 0);
         return file;
     };
+    cases.push_back({"declares 2^31 - 1 squared", declared(2147483647, 2147483647),
+                     kUnexpectedEndOfFile, kMismatchFileFormat});
     cases.push_back(
-        {"declares 2^31 - 1 squared", declared(2147483647, 2147483647), kMismatchFileFormat});
-    cases.push_back({"one row of 6 GB", declared(2147483647, 1), kMismatchFileFormat});
-    cases.push_back({"one byte over 4 GiB", declared(65536, 21846), kMismatchFileFormat});
+        {"one row of 6 GB", declared(2147483647, 1), kUnexpectedEndOfFile, kMismatchFileFormat});
+    cases.push_back(
+        {"one byte over 4 GiB", declared(65536, 21846), kUnexpectedEndOfFile, kMismatchFileFormat});
+    Bytes fourPixels = bmpHeaderBytes(Header{60000, 40000});
+    fourPixels.insert(fourPixels.end(), 4, 0);
+    cases.push_back({"58 bytes declaring 60000 x 40000", fourPixels, kUnexpectedEndOfFile,
+                     kMismatchFileFormat});
     cases.push_back({"just under 4 GiB", declared(65536, 21845), kUnexpectedEndOfFile});
     cases.push_back({"declares 30000 squared", declared(30000, 30000), kUnexpectedEndOfFile});
     cases.push_back({"pixel offset past the end",
@@ -426,7 +434,8 @@ TEST(BmpReader, RefusedFilesShowTheirMessageAndChangeNothing) {
             prepare(before);
             ScopedMessageCapture capture;
             load(doc, c.file, pipe);
-            EXPECT_EQ(capture.messages, std::vector<std::string>{c.message});
+            const char* message = pipe && c.pipeMessage ? c.pipeMessage : c.message;
+            EXPECT_EQ(capture.messages, std::vector<std::string>{message});
             expectSameZones(doc.zones, before.zones);
         }
 }
