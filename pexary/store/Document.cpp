@@ -5,6 +5,8 @@
 
 #include <exception>
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 
 void CDocument::SetPathName(const std::string& path) {
     pathName_ = path;
@@ -22,11 +24,17 @@ bool CDocument::OnOpenDocument(const std::string& path) {
         showMessage(kFailedToOpenDocument);
         return false;
     }
+    // Serialize commits nothing before it has read everything, so after a
+    // failure the document is intact.
     try {
         Serialize(ar);
+    } catch (const std::bad_alloc&) {
+        showMessage(kNotEnoughMemory);
+        return false;
+    } catch (const std::length_error&) {
+        showMessage(kNotEnoughMemory);
+        return false;
     } catch (const std::exception&) {
-        // Typically a picture too large for memory; Serialize commits
-        // nothing before it has read everything, so the document is intact.
         showMessage(kFailedToOpenDocument);
         return false;
     }

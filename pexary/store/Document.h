@@ -20,7 +20,8 @@ public:
     // File New: no path, title "Untitled".
     virtual void OnNewDocument();
     // Reads `path` through Serialize (loading). Returns false, after a
-    // message, when the file cannot be opened or reading failed outright;
+    // message, when the file cannot be opened, the picture does not fit in
+    // memory (kNotEnoughMemory) or reading failed outright;
     // the path name then stays as it was. Messages of Serialize itself (a
     // refused format) do not make it fail. On success the document takes
     // the file's path and name.
@@ -42,3 +43,5 @@ private:
 // Framework texts for files that cannot be read or written at all.
 inline constexpr const char* kFailedToOpenDocument = "Failed to open document.";
 inline constexpr const char* kFailedToSaveDocument = "Failed to save document.";
+// Shown when an open, a save or a command cannot get the memory it needs.
+inline constexpr const char* kNotEnoughMemory = "Not enough memory to complete the operation.";

@@ -1,6 +1,7 @@
 #include "ui/BatchRunner.h"
 
 #include "filters/ParamCheck.h"
+#include "store/Document.h"
 #include "store/MessageSink.h"
 #include "store/TerminalText.h"
 #include "ui/BatchCommandLine.h"
@@ -16,6 +17,7 @@
 
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -252,6 +254,9 @@ int runBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
             refusal = carryOut(host, call);
             // What the repaint after a command does to the state.
             session->view.paintPending(session->doc);
+        } catch (const std::bad_alloc&) {
+            // The repaint after an open builds the zone surfaces.
+            showMessage(kNotEnoughMemory);
         } catch (const std::exception& e) {
             refusal = std::string("failed: ") + e.what();
         }

@@ -4,6 +4,8 @@
 #include "filters/ConvolutionParams.h"
 #include "filters/DitheringParams.h"
 #include "filters/EdgeParams.h"
+#include "store/Document.h"
+#include "store/MessageSink.h"
 #include "ui/CommandHandlers.h"
 #include "ui/CommandHost.h"
 #include "ui/CommandIds.h"
@@ -11,6 +13,8 @@
 #include "volume/VolumeParams.h"
 
 #include <array>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -319,7 +323,16 @@ CommandResult runCommand(CommandHost& host, int id) {
         return CommandResult::Disabled;
     if (!row->handler)
         return CommandResult::Unhandled;
-    row->handler(host, *row);
+    // Running out of memory ends the command, not the program: whatever the
+    // command builds is committed only when complete, so the document is as
+    // it was before.
+    try {
+        row->handler(host, *row);
+    } catch (const std::bad_alloc&) {
+        showMessage(kNotEnoughMemory);
+    } catch (const std::length_error&) {
+        showMessage(kNotEnoughMemory);
+    }
     return CommandResult::Ran;
 }
 

@@ -62,7 +62,8 @@ bool isChecked(const CommandRow& row, const Session& session);
 enum class CommandResult { Ran, Disabled, Unhandled };
 // The gate every command goes through, from a key, a menu item, a toolbar
 // button or a headless runner: runs the handler only while the command is
-// enabled.
+// enabled. A command that runs out of memory ends with the kNotEnoughMemory
+// message instead of ending the program.
 CommandResult runCommand(CommandHost& host, int id);
 
 // Menu bar layout. Items take their texts from the command rows.

@@ -1,8 +1,10 @@
 #include "filters/ConvolutionParams.h"
+#include "filters/ZoneResult.h"
 #include "support/FilterPictures.h"
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,27 @@ TEST(FilterProtocol, ZoneC) {
                 }
         }
     }
+}
+
+// A filter that runs out of memory halfway leaves zone C, its size, its
+// flag and its surface as they were.
+TEST(FilterProtocol, FailureLeavesZoneCAsItWas) {
+    ImageZones zones = noiseB(7, 6, 5);
+    PixelBuffer surface(30, 25);
+    zones.BlackAndWhite(surface);
+    const ImageZones before = zones;
+    const std::vector<unsigned char> surfaceBefore = surface.bytes();
+    EXPECT_THROW(writeZoneC(zones, 12, 11, surface,
+                            [](Grid& c) {
+                                c[0][0] = rgb(1, 2, 3);
+                                throw std::bad_alloc();
+                            }),
+                 std::bad_alloc);
+    EXPECT_EQ(zones.gridC, before.gridC);
+    EXPECT_EQ(zones.cWidth, before.cWidth);
+    EXPECT_EQ(zones.cHeight, before.cHeight);
+    EXPECT_EQ(zones.hasC, 1);
+    EXPECT_EQ(surface.bytes(), surfaceBefore);
 }
 
 } // namespace

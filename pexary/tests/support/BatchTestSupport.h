@@ -13,11 +13,13 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,11 +35,18 @@ struct RunResult {
     std::string err;
 };
 
+// Resource limits of the child, as `ulimit` sets them; 0 leaves one as it is.
+struct ChildLimits {
+    rlim_t addressSpaceBytes = 0; // ulimit -v
+    rlim_t fileSizeBytes = 0;     // ulimit -f
+};
+
 // Runs the program with `arguments`, without DISPLAY, WAYLAND_DISPLAY and
 // QT_QPA_PLATFORM, and with HOME and XDG_CONFIG_HOME pointing at `home` so
 // no per-user setting of the machine is read or written. Killed after a
 // minute.
-inline RunResult runPexary(const std::vector<std::string>& arguments, const fs::path& home) {
+inline RunResult runPexary(const std::vector<std::string>& arguments, const fs::path& home,
+                           const ChildLimits& limits = {}) {
     static const char* const kDropped[] = {
         "DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "HOME=", "XDG_CONFIG_HOME="};
     std::vector<std::string> environment;
@@ -77,6 +86,13 @@ inline RunResult runPexary(const std::vector<std::string>& arguments, const fs::
         ::close(outPipe[1]);
         ::close(errPipe[0]);
         ::close(errPipe[1]);
+        const std::pair<int, rlim_t> wanted[] = {{RLIMIT_AS, limits.addressSpaceBytes},
+                                                 {RLIMIT_FSIZE, limits.fileSizeBytes}};
+        for (const auto& [resource, value] : wanted) {
+            const rlimit limit{value, value};
+            if (value != 0 && ::setrlimit(resource, &limit) != 0)
+                ::_exit(126);
+        }
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }

@@ -5,6 +5,7 @@
 #include "support/MessageCapture.h"
 #include "support/PexaryTestSupport.h"
 
+#include "store/Document.h"
 #include "ui/BatchRunner.h"
 #include "ui/BatchSteps.h"
 #include "ui/CMainFrame.h"
@@ -21,7 +22,9 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 using namespace testsupport;
@@ -45,6 +48,13 @@ public:
     Session state;
     std::optional<ParamValues> answer;
     Session& session() override { return state; }
+    // What a render throws, as the window's worker passes it on.
+    std::exception_ptr renderFailure;
+    VolumeResult runRender(const RenderJob& job) override {
+        if (renderFailure)
+            std::rethrow_exception(renderFailure);
+        return CommandHost::runRender(job);
+    }
 
 protected:
     std::optional<ParamValues> fillParams(const CommandRow&, ParamValues) override {
@@ -65,6 +75,7 @@ private slots:
     void everyEnabledCommandHasAHandler();
     void helpListsEveryStepWithItsRanges();
     void parametersAHostCannotFillAreAnError();
+    void runningOutOfMemoryEndsTheCommandNotTheProgram();
 
 private:
     QTemporaryDir settingsDir;
@@ -188,6 +199,39 @@ void CommandsTest::parametersAHostCannotFillAreAnError() {
     app.showMessageBoxes = false;
     QVERIFY(app.InitInstance({}));
     QVERIFY_THROWS_EXCEPTION(std::logic_error, app.mainFrame()->askParams(unknown));
+}
+
+void CommandsTest::runningOutOfMemoryEndsTheCommandNotTheProgram() {
+    FixedHost host;
+    ImageZones& zones = host.state.doc.zones;
+    zones.resizeGrid(zones.gridB, 3, 2);
+    zones.bWidth = 3;
+    zones.bHeight = 2;
+    zones.hasB = 1;
+    zones.resizeGrid(zones.gridC, 2, 2);
+    zones.gridC[1][1] = Color::fromInts(1, 2, 3);
+    zones.cWidth = 2;
+    zones.cHeight = 2;
+    zones.hasC = 1;
+    host.state.view.configLoaded = 1;
+    const Grid gridC = zones.gridC;
+
+    const std::exception_ptr failures[] = {std::make_exception_ptr(std::bad_alloc()),
+                                           std::make_exception_ptr(std::length_error("huge"))};
+    for (const std::exception_ptr& failure : failures) {
+        host.renderFailure = failure;
+        host.answer = ParamValues{5, 5, 5};
+        ScopedMessageCapture capture;
+        QCOMPARE(runCommand(host, ID_RUN), CommandResult::Ran);
+        QCOMPARE(capture.messages, std::vector<std::string>{kNotEnoughMemory});
+        QCOMPARE(zones.gridC, gridC);
+        QCOMPARE(zones.cWidth, 2);
+        QCOMPARE(zones.cHeight, 2);
+        QCOMPARE(zones.hasC, 1);
+    }
+    // Other failures are no memory shortage and still reach the caller.
+    host.renderFailure = std::make_exception_ptr(std::runtime_error("other"));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, runCommand(host, ID_RUN));
 }
 
 QTEST_MAIN(CommandsTest)
