@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -109,6 +110,28 @@ std::optional<std::uint64_t> FileArchive::remaining() const {
 
 // ---- SaveFileArchive -------------------------------------------------------
 
+// Ignores a signal while it exists and then puts its action back.
+class IgnoredSignal {
+public:
+    explicit IgnoredSignal(int sig) : sig_(sig) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        set_ = ::sigaction(sig_, &ignore, &before_) == 0;
+    }
+    ~IgnoredSignal() {
+        if (set_)
+            ::sigaction(sig_, &before_, nullptr);
+    }
+    IgnoredSignal(const IgnoredSignal&) = delete;
+    IgnoredSignal& operator=(const IgnoredSignal&) = delete;
+
+private:
+    int sig_;
+    struct sigaction before_ {};
+    bool set_ = false;
+};
+
 namespace {
 
 // Writing through a symbolic link replaces the file it points to, not the
@@ -124,9 +147,24 @@ std::filesystem::path resolveTarget(const std::string& path) {
     return p;
 }
 
+// Writes all n bytes at the descriptor's position, through interruptions.
+bool writeAll(int fd, const unsigned char* p, std::size_t n) {
+    while (n > 0) {
+        const ssize_t done = ::write(fd, p, n);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        p += done;
+        n -= std::size_t(done);
+    }
+    return true;
+}
+
 } // namespace
 
-SaveFileArchive::SaveFileArchive(const std::string& path) : Archive(true) {
+SaveFileArchive::SaveFileArchive(const std::string& path)
+    : Archive(true), fileSizeSignal_(std::make_unique<IgnoredSignal>(SIGXFSZ)) {
     if (path.empty())
         return;
     // stat follows links: the type and rights are those of what a plain
@@ -143,20 +181,24 @@ SaveFileArchive::SaveFileArchive(const std::string& path) : Archive(true) {
         return;
     target_ = target.string();
     auto temp = std::make_unique<TemporaryFile>(target.parent_path().string());
-    if (!temp->isOpen())
-        return;
-    if (targetExists) {
-        // Best effort: the owner can only be given back by a process allowed
-        // to; the group alone may still be possible.
-        if (::fchown(temp->fd(), targetStat.st_uid, targetStat.st_gid) != 0)
-            (void)::fchown(temp->fd(), uid_t(-1), targetStat.st_gid);
-        (void)::fchmod(temp->fd(), targetStat.st_mode & 07777);
+    // A file that may be written keeps its owner and group only if the
+    // replacement can take them; otherwise it is written in place.
+    const bool replaceable =
+        temp->isOpen() &&
+        (!targetExists || ::fchown(temp->fd(), targetStat.st_uid, targetStat.st_gid) == 0);
+    if (!replaceable) {
+        if (targetExists)
+            mode_ = Mode::InPlace;
+        return; // the temporary file, if any, closes and removes itself
     }
+    if (targetExists)
+        (void)::fchmod(temp->fd(), targetStat.st_mode & 07777);
     file_ = ::fdopen(temp->fd(), "wb");
     if (!file_)
-        return; // the temporary file closes and removes itself
+        return;
     temp->release();
     temp_ = std::move(temp);
+    mode_ = Mode::Replace;
 }
 
 SaveFileArchive::~SaveFileArchive() {
@@ -168,6 +210,11 @@ std::size_t SaveFileArchive::read(void*, std::size_t) {
 }
 
 void SaveFileArchive::write(const void* buf, std::size_t n) {
+    if (mode_ == Mode::InPlace) {
+        const auto* p = static_cast<const unsigned char*>(buf);
+        kept_.insert(kept_.end(), p, p + n);
+        return;
+    }
     if (!file_) {
         setFailed();
         return;
@@ -177,21 +224,49 @@ void SaveFileArchive::write(const void* buf, std::size_t n) {
 }
 
 bool SaveFileArchive::commit() {
-    if (!file_ || failed() || abandoned()) {
+    if (mode_ == Mode::Refused || failed() || abandoned()) {
         discard();
         return false;
+    }
+    if (mode_ == Mode::InPlace) {
+        const bool ok = writeInPlace();
+        if (!ok)
+            setFailed();
+        kept_ = {};
+        return ok;
     }
     bool ok = std::fflush(file_) == 0;
     ok = ::fsync(fileno(file_)) == 0 && ok;
     ok = std::fclose(file_) == 0 && ok;
     file_ = nullptr;
-    if (ok && temp_->renameTo(target_)) {
+    if (ok && temp_->renameOver(std::filesystem::path(target_).filename().string())) {
         temp_.reset();
         return true;
     }
     setFailed();
     discard();
     return false;
+}
+
+bool SaveFileArchive::writeInPlace() {
+    // Never onto something that has become a pipe or a device meanwhile, and
+    // without waiting for a reader.
+    const int fd = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // The room is taken first, so a full disk or a file-size limit refuses
+    // the save before any byte of the old picture is overwritten (where the
+    // file system can reserve room at all).
+    const auto size = off_t(kept_.size());
+    if (ok && size > st.st_size && ::fallocate(fd, 0, 0, size) != 0)
+        ok = errno == EOPNOTSUPP || errno == ENOSYS;
+    ok = ok && writeAll(fd, kept_.data(), kept_.size());
+    ok = ok && ::ftruncate(fd, size) == 0;
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    return ok;
 }
 
 void SaveFileArchive::discard() {

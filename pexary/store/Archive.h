@@ -95,17 +95,24 @@ private:
 };
 
 class TemporaryFile;
+class IgnoredSignal;
 
 // Writes a file without ever leaving it half-written: the bytes go to a
 // temporary file in the same folder, which commit() renames over the target.
 // Without a successful commit() the target is left as it was and the
-// temporary file is removed (also when SIGINT or SIGTERM ends the process).
+// temporary file is removed (also when a signal such as SIGINT, SIGTERM or
+// SIGHUP ends the process). While the archive exists SIGXFSZ is ignored, so
+// a file-size limit makes the write fail instead of ending the process.
 //
 // Only what a plain write could replace is replaced: an existing target
 // that is not a regular file (a device, a pipe, a folder) or that may not be
 // written is refused, and isOpen() is false. A replaced file keeps its
-// permissions and, where the process may set it, its owner. A symbolic link
-// stays a link: the file it points to is replaced.
+// permissions, owner and group. Where a replacement could not keep them (the
+// file belongs to someone else) or no temporary file can be made beside the
+// target (the folder may not be written) but the file itself may be, the
+// picture is kept in memory and commit() writes it into the file in place:
+// nothing of the file is touched before the whole picture is ready. A
+// symbolic link stays a link: the file it points to is written.
 class SaveFileArchive : public Archive {
 public:
     explicit SaveFileArchive(const std::string& path);
@@ -113,19 +120,28 @@ public:
     SaveFileArchive(const SaveFileArchive&) = delete;
     SaveFileArchive& operator=(const SaveFileArchive&) = delete;
 
-    bool isOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return mode_ != Mode::Refused; }
+    // The target is written in place at commit() rather than replaced.
+    bool writesInPlace() const { return mode_ == Mode::InPlace; }
 
     std::size_t read(void* buf, std::size_t n) override;
     void write(const void* buf, std::size_t n) override;
 
-    // Flushes the temporary file to disk and renames it over the target;
-    // false if anything failed (then the target is unchanged).
+    // Puts the picture in place: renames the flushed temporary file over
+    // the target, or writes the kept bytes into it. False if anything failed
+    // (a replaced target is then unchanged).
     bool commit();
 
 private:
-    void discard();
+    enum class Mode { Refused, Replace, InPlace };
 
+    void discard();
+    bool writeInPlace();
+
+    Mode mode_ = Mode::Refused;
     std::string target_;
     std::unique_ptr<TemporaryFile> temp_;
     std::FILE* file_ = nullptr;
+    std::vector<unsigned char> kept_; // InPlace: the whole picture
+    std::unique_ptr<IgnoredSignal> fileSizeSignal_;
 };

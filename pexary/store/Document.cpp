@@ -48,11 +48,19 @@ bool CDocument::OnSaveDocument(const std::string& path) {
         showMessage(kFailedToSaveDocument);
         return false;
     }
+    // After a failure the archive removes its temporary file; a file to be
+    // written in place has not been touched yet.
     try {
         Serialize(ar);
+    } catch (const std::bad_alloc&) {
+        showMessage(kNotEnoughMemory);
+        return false;
+    } catch (const std::length_error&) {
+        showMessage(kNotEnoughMemory);
+        return false;
     } catch (const std::exception&) {
         showMessage(kFailedToSaveDocument);
-        return false; // the archive removes its temporary file
+        return false;
     }
     if (ar.abandoned())
         return false; // Serialize has said why

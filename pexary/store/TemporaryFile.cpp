@@ -5,23 +5,29 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM};
+// The signals whose default action ends the process and that a user or the
+// system sends to ask for it; the ones that report a fault of the process
+// itself (SIGSEGV and the like) are not among them.
+constexpr int kSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2};
+constexpr std::size_t kSignalCount = std::size(kSignals);
 
-// What the signal handler needs, kept where it may read it: the path of the
-// file to remove and the handlers to put back.
-char removePath[4096];
+// What the signal handler needs, kept where it may read it: the folder and
+// name of the file to remove and the handlers to put back.
+char removeName[256];
+volatile std::sig_atomic_t removeFolder = -1;
 volatile std::sig_atomic_t armed = 0;
-struct sigaction previous[2];
-bool installed[2] = {false, false};
+struct sigaction previous[kSignalCount];
+bool installed[kSignalCount] = {};
 
 void restoreHandlers() {
-    for (int i = 0; i < 2; ++i)
+    for (std::size_t i = 0; i < kSignalCount; ++i)
         if (installed[i]) {
             ::sigaction(kSignals[i], &previous[i], nullptr);
             installed[i] = false;
@@ -30,18 +36,18 @@ void restoreHandlers() {
 
 extern "C" void removeAndResignal(int sig) {
     if (armed) {
-        ::unlink(removePath);
+        ::unlinkat(removeFolder, removeName, 0);
         armed = 0;
     }
-    // Only async-signal-safe calls: put the old handler back and send the
+    // Only async-signal-safe calls: put the old handlers back and send the
     // signal again; it arrives as soon as this handler returns.
-    for (int i = 0; i < 2; ++i)
+    for (std::size_t i = 0; i < kSignalCount; ++i)
         if (installed[i])
             ::sigaction(kSignals[i], &previous[i], nullptr);
     ::raise(sig);
 }
 
-// Blocks SIGINT and SIGTERM while it exists, so that the file and the
+// Blocks the handled signals while it exists, so that the file and the
 // handler's record of it appear together.
 class BlockedSignals {
 public:
@@ -58,14 +64,18 @@ private:
     sigset_t old_;
 };
 
-void arm(const std::string& path) {
-    if (armed || path.size() >= sizeof removePath)
+void arm(int folderFd, const std::string& name) {
+    if (armed || name.size() >= sizeof removeName)
         return;
-    std::memcpy(removePath, path.c_str(), path.size() + 1);
+    std::memcpy(removeName, name.c_str(), name.size() + 1);
+    removeFolder = folderFd;
     armed = 1;
-    for (int i = 0; i < 2; ++i) {
+    for (std::size_t i = 0; i < kSignalCount; ++i) {
+        // An ignored signal stays ignored; any other action runs after the
+        // file is gone.
         struct sigaction current {};
-        if (::sigaction(kSignals[i], nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+        if (::sigaction(kSignals[i], nullptr, &current) != 0 ||
+            (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN))
             continue;
         struct sigaction ours {};
         ours.sa_handler = removeAndResignal;
@@ -77,9 +87,9 @@ void arm(const std::string& path) {
     }
 }
 
-void disarm(const std::string& path) {
+void disarm(int folderFd, const std::string& name) {
     BlockedSignals blocked;
-    if (armed && path == removePath) {
+    if (armed && removeFolder == folderFd && name == removeName) {
         armed = 0;
         restoreHandlers();
     }
@@ -88,7 +98,9 @@ void disarm(const std::string& path) {
 } // namespace
 
 TemporaryFile::TemporaryFile(const std::string& folder) {
-    const std::string dir = folder.empty() ? std::string(".") : folder;
+    folderFd_ = ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd_ < 0)
+        return;
     auto seed = static_cast<unsigned long long>(
         std::chrono::steady_clock::now().time_since_epoch().count());
     seed ^= static_cast<unsigned long long>(::getpid()) << 32;
@@ -96,14 +108,13 @@ TemporaryFile::TemporaryFile(const std::string& folder) {
         seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
         char name[32];
         std::snprintf(name, sizeof name, ".pexary-%08llx.tmp", (seed >> 32) & 0xFFFFFFFFULL);
-        const std::string candidate = dir + "/" + name;
         BlockedSignals blocked;
         // 0666 before the umask: the permissions a newly created file gets.
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::openat(folderFd_, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             fd_ = fd;
-            path_ = candidate;
-            arm(path_);
+            name_ = name;
+            arm(folderFd_, name_);
             return;
         }
         if (errno != EEXIST)
@@ -113,14 +124,16 @@ TemporaryFile::TemporaryFile(const std::string& folder) {
 
 TemporaryFile::~TemporaryFile() {
     remove();
+    if (folderFd_ >= 0)
+        ::close(folderFd_);
 }
 
-bool TemporaryFile::renameTo(const std::string& target) {
+bool TemporaryFile::renameOver(const std::string& name) {
     BlockedSignals blocked;
-    if (path_.empty() || ::rename(path_.c_str(), target.c_str()) != 0)
+    if (name_.empty() || ::renameat(folderFd_, name_.c_str(), folderFd_, name.c_str()) != 0)
         return false;
-    disarm(path_);
-    path_.clear();
+    disarm(folderFd_, name_);
+    name_.clear();
     return true;
 }
 
@@ -129,10 +142,10 @@ void TemporaryFile::remove() {
         ::close(fd_);
         fd_ = -1;
     }
-    if (!path_.empty()) {
+    if (!name_.empty()) {
         BlockedSignals blocked;
-        ::unlink(path_.c_str());
-        disarm(path_);
-        path_.clear();
+        ::unlinkat(folderFd_, name_.c_str(), 0);
+        disarm(folderFd_, name_);
+        name_.clear();
     }
 }

@@ -4,17 +4,22 @@
 
 // A new file in a folder, for a save that replaces a file there. Its name is
 // short and its own (".pexary-" and random letters): the target's name may
-// already be as long as the folder allows, so nothing is added to it. It is
-// created exclusively, like mkstemp, with the permissions a new file gets.
+// already be as long as the folder allows, so nothing is added to it. The
+// folder is held open and the file is named relative to it, so a folder
+// path as long as the system takes still leaves room for the name. The file
+// is created exclusively, like mkstemp, with the permissions a new file gets.
 //
-// While it exists, SIGINT or SIGTERM first removes it and then ends the
-// process as the signal would have; a signal the process ignores stays
-// ignored. One temporary file at a time has this protection.
+// While it exists, a signal that ends the process by default (SIGHUP,
+// SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2) first
+// removes it and then ends the process as the signal would have (or runs
+// the handler that was installed before); a signal the process ignores
+// stays ignored. One temporary file at a time has this protection.
 class TemporaryFile {
 public:
-    // Creates the file in `folder`; isOpen() tells whether that worked.
+    // Creates the file in `folder` ("" is the current folder); isOpen()
+    // tells whether that worked.
     explicit TemporaryFile(const std::string& folder);
-    // Removes the file unless renameTo() succeeded.
+    // Removes the file unless renameOver() succeeded.
     ~TemporaryFile();
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -22,15 +27,16 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     // Open for writing; the caller closes it (see release()).
     int fd() const { return fd_; }
-    const std::string& path() const { return path_; }
     // The caller has taken over the descriptor and will close it.
     void release() { fd_ = -1; }
 
-    // Renames the file over `target`; afterwards it is no longer removed.
-    bool renameTo(const std::string& target);
+    // Renames the file over `name` in the same folder; afterwards it is no
+    // longer removed.
+    bool renameOver(const std::string& name);
     void remove();
 
 private:
+    int folderFd_ = -1;
     int fd_ = -1;
-    std::string path_;
+    std::string name_;
 };

@@ -15,6 +15,7 @@
 
 #include <csignal>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -209,6 +210,84 @@ TEST(DocumentSave, ReplacedFileKeepsItsOwner) {
     EXPECT_EQ(readFile(target), kTwoPixelFile);
 }
 
+// A file the user may write but not replace is written in place: one in a
+// folder that may not be written, and (when the tests can make one)
+// someone else's file, which a replacement would take from them. A new
+// file in such a folder is still refused, and nothing is left beside the
+// target.
+TEST(DocumentSave, WritableFileThatCannotBeReplacedIsWrittenInPlace) {
+    struct Case {
+        const char* name;
+        bool folderWritable;
+        bool targetExists;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"folder may not be written", false, true, true},
+        {"someone else's file", true, true, true},
+        {"new file in a folder that may not be written", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder dir;
+        const fs::path target = dir / "shared.bmp";
+        struct stat before {};
+        if (c.targetExists) {
+            writeFile(target, kOldContent);
+            ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+            ASSERT_EQ(::stat(target.c_str(), &before), 0);
+        }
+        // As root the file stays root's and the save runs as another user;
+        // otherwise the save runs as its owner, and only the folder case
+        // applies.
+        if (c.folderWritable && ::geteuid() != 0)
+            continue;
+        ASSERT_EQ(::chmod(dir.path().c_str(), c.folderWritable ? 0777 : 0555), 0);
+        const bool saved = runUnprivileged([&] {
+            CPexaryDoc doc;
+            givePictureC(doc);
+            ScopedMessageCapture capture;
+            const bool ok = doc.OnSaveDocument(target.string());
+            return ok == c.saved &&
+                   capture.messages == (ok ? std::vector<std::string>{}
+                                           : std::vector<std::string>{kFailedToSaveDocument});
+        });
+        ::chmod(dir.path().c_str(), 0755);
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(dir.names(), c.targetExists ? std::vector<std::string>{"shared.bmp"}
+                                              : std::vector<std::string>{});
+        if (!c.targetExists)
+            continue;
+        EXPECT_EQ(readFile(target), kTwoPixelFile);
+        struct stat after {};
+        ASSERT_EQ(::stat(target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+    }
+}
+
+// In place the new picture may be shorter than the old file: nothing of the
+// old bytes is left behind it.
+TEST(DocumentSave, InPlaceWriteCutsTheOldTail) {
+    ScratchFolder dir;
+    const fs::path target = dir / "long.bmp";
+    writeFile(target, Bytes(5000, 'x'));
+    ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+    const bool saved = runUnprivileged([&] {
+        SaveFileArchive ar(target.string());
+        if (!ar.writesInPlace())
+            return false;
+        ar.write(kTwoPixelFile.data(), kTwoPixelFile.size());
+        // Nothing is touched before the commit.
+        return readFile(target) == Bytes(5000, 'x') && ar.commit();
+    });
+    ::chmod(dir.path().c_str(), 0755);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(readFile(target), kTwoPixelFile);
+}
+
 TEST(DocumentSave, LongestFileNameCanBeSaved) {
     // The temporary file must not borrow the target's name: a 255-byte name
     // leaves no room for additions.
@@ -230,9 +309,11 @@ TEST(DocumentSave, SignalDuringASaveRemovesTheTemporaryFile) {
         bool ignored; // an ignored signal stays ignored and the save completes
     };
     const Case cases[] = {
-        {"SIGTERM", SIGTERM, false},
-        {"SIGINT", SIGINT, false},
-        {"ignored SIGINT", SIGINT, true},
+        {"SIGTERM", SIGTERM, false},      {"SIGINT", SIGINT, false},
+        {"SIGHUP", SIGHUP, false},        {"SIGQUIT", SIGQUIT, false},
+        {"SIGPIPE", SIGPIPE, false},      {"SIGALRM", SIGALRM, false},
+        {"SIGUSR1", SIGUSR1, false},      {"SIGUSR2", SIGUSR2, false},
+        {"ignored SIGINT", SIGINT, true}, {"ignored SIGHUP", SIGHUP, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,6 +322,8 @@ TEST(DocumentSave, SignalDuringASaveRemovesTheTemporaryFile) {
         writeFile(target, kOldContent);
         const pid_t child = ::fork();
         if (child == 0) {
+            const rlimit noCoreFile{0, 0}; // SIGQUIT would dump one
+            ::setrlimit(RLIMIT_CORE, &noCoreFile);
             if (c.ignored)
                 std::signal(c.sig, SIG_IGN);
             SaveFileArchive ar(target.string());
@@ -293,13 +376,15 @@ TEST(DocumentOpen, UnreadableFileIsReportedAndKeepsTheName) {
     ScratchFolder dir;
     writeFile(dir / "two.bmp", kTwoPixelFile);
     fs::create_directory(dir / "folder.bmp");
+    ASSERT_EQ(::mkfifo((dir / "pipe.bmp").c_str(), 0644), 0);
     CPexaryDoc doc;
     ScopedMessageCapture capture;
     ASSERT_TRUE(doc.OnOpenDocument((dir / "two.bmp").string()));
     EXPECT_FALSE(doc.OnOpenDocument((dir / "nothing.bmp").string()));
     EXPECT_FALSE(doc.OnOpenDocument((dir / "folder.bmp").string()));
-    EXPECT_EQ(capture.messages,
-              (std::vector<std::string>{kFailedToOpenDocument, kFailedToOpenDocument}));
+    // A named pipe without a writer would keep the open waiting for ever.
+    EXPECT_FALSE(doc.OnOpenDocument((dir / "pipe.bmp").string()));
+    EXPECT_EQ(capture.messages, std::vector<std::string>(3, kFailedToOpenDocument));
     EXPECT_EQ(doc.GetTitle(), "two.bmp");
     EXPECT_EQ(doc.zones.srcWidth, 2);
 }
