@@ -5,6 +5,7 @@
 #include "ui/Session.h"
 #include "volume/ConfigReader.h"
 
+#include <climits>
 #include <optional>
 #include <utility>
 
@@ -13,20 +14,36 @@ void newDocument(Session& session) {
     session.view.OnInitialUpdate();
 }
 
+namespace {
+
+// The absolute form of a name is what the document and the recent-file list
+// keep, but a name relative to a deep current folder may have an absolute
+// form longer than the system takes, which the system would refuse. Such a
+// name is opened and written as given, and is too long to be listed.
+bool fitsTheSystem(const std::string& full) {
+    return full.size() < PATH_MAX;
+}
+
+} // namespace
+
 bool openDocument(Session& session, const std::string& path) {
     const std::string full = absoluteFilePath(path);
-    if (!session.doc.OnOpenDocument(full))
+    const bool fits = fitsTheSystem(full);
+    if (!session.doc.OnOpenDocument(fits ? full : path))
         return false;
-    session.recentFiles.add(full);
+    if (fits)
+        session.recentFiles.add(full);
     session.view.OnInitialUpdate();
     return true;
 }
 
 bool saveDocumentAs(Session& session, const std::string& path) {
     const std::string full = absoluteFilePath(path);
-    if (!session.doc.OnSaveDocument(full))
+    const bool fits = fitsTheSystem(full);
+    if (!session.doc.OnSaveDocument(fits ? full : path))
         return false;
-    session.recentFiles.add(full);
+    if (fits)
+        session.recentFiles.add(full);
     return true;
 }
 

@@ -15,12 +15,26 @@ TEST(BatchLimits, PictureTooLargeForMemoryIsReported) {
     // 20000 x 20000 pixels: 1.2 GB of rows, in a sparse file.
     writeFile(dir / "huge.bmp", bmpHeaderBytes(BmpHeader{20000, 20000}));
     fs::resize_file(dir / "huge.bmp", 54 + std::uintmax_t(3) * 20000 * 20000);
-    ChildLimits limits;
+    ChildOptions limits;
     limits.addressSpaceBytes = rlim_t(400) << 20;
     const RunResult run =
         runPexary({"--open", dir / "huge.bmp", "--select", "0,0"}, dir.path(), limits);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "Not enough memory to complete the operation.\n");
+}
+
+TEST(BatchLimits, FileSizeLimitFailsTheSaveAndLeavesNothing) {
+    // As after `ulimit -f 100`: the 350 x 300 picture needs 315,654 bytes.
+    ScratchFolder dir;
+    writeFile(dir / "in.bmp", bmpFile(400, 300, [](int x, int y) { return Rgb{x % 256, y, 3}; }));
+    ChildOptions limits;
+    limits.fileSizeBytes = 100 * 1024;
+    const RunResult run = runPexary(
+        {"--open", dir / "in.bmp", "--select", "0,0", "--negative", "--save", dir / "out.bmp"},
+        dir.path(), limits);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Failed to save document.\n");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"in.bmp"});
 }
 
 } // namespace

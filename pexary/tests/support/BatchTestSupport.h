@@ -35,10 +35,12 @@ struct RunResult {
     std::string err;
 };
 
-// Resource limits of the child, as `ulimit` sets them; 0 leaves one as it is.
-struct ChildLimits {
+// How the child starts: resource limits as `ulimit` sets them (0 leaves one
+// as it is) and the folder it starts in (empty: the test's own).
+struct ChildOptions {
     rlim_t addressSpaceBytes = 0; // ulimit -v
     rlim_t fileSizeBytes = 0;     // ulimit -f
+    fs::path workingFolder;
 };
 
 // Runs the program with `arguments`, without DISPLAY, WAYLAND_DISPLAY and
@@ -46,7 +48,7 @@ struct ChildLimits {
 // no per-user setting of the machine is read or written. Killed after a
 // minute.
 inline RunResult runPexary(const std::vector<std::string>& arguments, const fs::path& home,
-                           const ChildLimits& limits = {}) {
+                           const ChildOptions& options = {}) {
     static const char* const kDropped[] = {
         "DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "HOME=", "XDG_CONFIG_HOME="};
     std::vector<std::string> environment;
@@ -86,8 +88,10 @@ inline RunResult runPexary(const std::vector<std::string>& arguments, const fs::
         ::close(outPipe[1]);
         ::close(errPipe[0]);
         ::close(errPipe[1]);
-        const std::pair<int, rlim_t> wanted[] = {{RLIMIT_AS, limits.addressSpaceBytes},
-                                                 {RLIMIT_FSIZE, limits.fileSizeBytes}};
+        if (!options.workingFolder.empty() && ::chdir(options.workingFolder.c_str()) != 0)
+            ::_exit(126);
+        const std::pair<int, rlim_t> wanted[] = {{RLIMIT_AS, options.addressSpaceBytes},
+                                                 {RLIMIT_FSIZE, options.fileSizeBytes}};
         for (const auto& [resource, value] : wanted) {
             const rlimit limit{value, value};
             if (value != 0 && ::setrlimit(resource, &limit) != 0)

@@ -127,8 +127,11 @@ inline Bytes bmpFile(int width, int height, const PixelFn& pixel, int bitsPerPix
     h.height = height;
     h.bitsPerPixel = std::uint32_t(bitsPerPixel);
     h.fileSize = std::uint32_t(54 + row * std::size_t(height));
-    Bytes bytes = bmpHeaderBytes(h);
-    bytes.resize(h.fileSize, 0);
+    // Sized first and the header copied in: growing the 54 header bytes
+    // trips a false -Warray-bounds of GCC 12.
+    Bytes bytes(h.fileSize, 0);
+    const Bytes header = bmpHeaderBytes(h);
+    std::copy(header.begin(), header.end(), bytes.begin());
     for (int y = 0; y < height; ++y) {
         std::size_t at = 54 + row * std::size_t(height - 1 - y);
         for (int x = 0; x < width; ++x) {
