@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <algorithm>
 
@@ -122,6 +124,20 @@ std::map<int, QWidget*> buildDialog(QDialog* dialog, const DialogTemplate& layou
             QRect wider = rect;
             wider.setWidth(std::max(rect.width(), widget->sizeHint().width()));
             widget->setGeometry(wider);
+        }
+        if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
+            // Likewise beside a radio button's indicator: widened by what
+            // its longest line lacks.
+            radio->ensurePolished();
+            QStyleOptionButton option;
+            option.initFrom(radio);
+            option.text = radio->text();
+            const QRect room =
+                radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
+            const int needed =
+                radio->fontMetrics().size(Qt::TextShowMnemonic, radio->text()).width();
+            if (room.width() < needed)
+                radio->setGeometry(rect.adjusted(0, 0, needed - room.width(), 0));
         }
         if (widget->focusPolicy() != Qt::NoFocus) {
             if (previous)

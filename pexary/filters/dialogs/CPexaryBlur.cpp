@@ -2,6 +2,7 @@
 
 #include "filters/ConvolutionParams.h"
 
+#include <QKeyEvent>
 #include <QRadioButton>
 
 namespace {
@@ -26,7 +27,37 @@ CPexaryBlur::CPexaryBlur(QWidget* parent)
     for (int choice = kBlurChoiceParam.minValue; choice <= kBlurChoiceParam.maxValue; ++choice) {
         QRadioButton* radio = control<QRadioButton>(kFirstRadio + choice - 1);
         connect(radio, &QRadioButton::clicked, this, [this, choice] { choose(choice); });
+        radio->installEventFilter(this);
     }
+}
+
+// Plain radio buttons only move the focus on the arrow keys; here the
+// kernel reached is chosen as a click would choose it, so what Enter
+// applies is what shows the focus. Past either end the keys wrap around.
+bool CPexaryBlur::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return CPexaryDialog::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    int step = 0;
+    if (key->key() == Qt::Key_Right || key->key() == Qt::Key_Down)
+        step = 1;
+    else if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Up)
+        step = -1;
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (step == 0 || modifiers != Qt::NoModifier)
+        return CPexaryDialog::eventFilter(watched, event);
+    const int first = kBlurChoiceParam.minValue;
+    const int count = kBlurChoiceParam.maxValue - first + 1;
+    for (int choice = first; choice < first + count; ++choice) {
+        if (watched != control<QRadioButton>(kFirstRadio + choice - 1))
+            continue;
+        const int next = (choice - first + step + count) % count + first;
+        control<QRadioButton>(kFirstRadio + next - 1)
+            ->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        choose(next);
+        return true;
+    }
+    return CPexaryDialog::eventFilter(watched, event);
 }
 
 void CPexaryBlur::OnInitDialog() {

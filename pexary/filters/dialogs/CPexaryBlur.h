@@ -15,6 +15,8 @@ public:
 protected:
     void OnInitDialog() override;
     bool DoDataExchange(bool save) override;
+    // The arrow keys on a radio button choose the next or previous kernel.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Choice n: checks radio button 1000 + n - 1 and unchecks the others.

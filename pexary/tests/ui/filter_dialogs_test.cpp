@@ -6,18 +6,23 @@
 #include "filters/DitheringParams.h"
 #include "filters/EdgeParams.h"
 #include "filters/dialogs/CPexaryBlur.h"
+#include "filters/dialogs/CPexaryBrightness.h"
+#include "filters/dialogs/CPexaryContrast.h"
 #include "filters/dialogs/CPexaryDithering.h"
+#include "filters/dialogs/CPexaryGamma.h"
 #include "filters/dialogs/CPexaryLevel.h"
 #include "filters/dialogs/CPexaryMat.h"
 #include "filters/dialogs/CPexarySpecial.h"
 #include "support/MessageCapture.h"
 #include "support/PixelBuffer.h"
+#include "ui/CAboutDlg.h"
 #include "ui/CMainFrame.h"
 #include "ui/CPexaryApp.h"
 #include "ui/CPexaryView.h"
 #include "ui/CommandIds.h"
 #include "ui/DialogUnits.h"
 #include "ui/Session.h"
+#include "volume/dialogs/CPexaryVRC.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +33,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -89,6 +96,8 @@ class FilterDialogsTest : public QObject {
 private slots:
     void initTestCase();
     void blurRadioButtons();
+    void blurArrowKeysChooseTheKernelReached();
+    void noDialogTextIsClipped();
     void levelOpensWithTheCommandsLevel();
     void levelTrackbarWritesTheBox();
     void levelLeavingTheBoxClamps_data();
@@ -129,6 +138,76 @@ void FilterDialogsTest::blurRadioButtons() {
     QTest::mouseClick(button(d, "ok"), Qt::LeftButton);
     QCOMPARE(d.result(), int(QDialog::Accepted));
     QCOMPARE(d.value, 2);
+}
+
+// The arrow keys move through the kernels as a click would choose them,
+// so Enter applies the kernel that shows the focus; past either end they
+// wrap around, as a radio group on the desktop does.
+void FilterDialogsTest::blurArrowKeysChooseTheKernelReached() {
+    CPexaryBlur d;
+    QVERIFY(showAndActivate(d));
+    d.control<QRadioButton>(1000)->setFocus();
+    const struct {
+        Qt::Key key;
+        int choice;
+    } steps[] = {{Qt::Key_Right, 2}, {Qt::Key_Down, 3}, {Qt::Key_Right, 4},
+                 {Qt::Key_Right, 1}, {Qt::Key_Left, 4}, {Qt::Key_Up, 3}};
+    for (const auto& step : steps) {
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        QCOMPARE(d.value, step.choice);
+        QCOMPARE(radioChecks(d), std::vector<int>{999 + step.choice});
+        QCOMPARE(QApplication::focusWidget(), d.control<QRadioButton>(999 + step.choice));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(d.value, 3);
+}
+
+// Every text of every dialog fits its control in the dialog font: the
+// space the style leaves for the text of a label, a radio button (beside
+// its indicator) or a push button is as wide as its longest line.
+void FilterDialogsTest::noDialogTextIsClipped() {
+    std::vector<std::unique_ptr<QDialog>> dialogs;
+    dialogs.push_back(std::make_unique<CPexaryBlur>());
+    dialogs.push_back(std::make_unique<CPexarySpecial>());
+    dialogs.push_back(std::make_unique<CPexaryDithering>());
+    dialogs.push_back(std::make_unique<CPexaryMat>());
+    dialogs.push_back(std::make_unique<CPexaryLevel>(kSobelEdgesLevelParam));
+    dialogs.push_back(std::make_unique<CPexaryGamma>());
+    dialogs.push_back(std::make_unique<CPexaryBrightness>());
+    dialogs.push_back(std::make_unique<CPexaryContrast>());
+    dialogs.push_back(std::make_unique<CPexaryVRC>());
+    dialogs.push_back(std::make_unique<CAboutDlg>());
+    int checked = 0;
+    for (const std::unique_ptr<QDialog>& d : dialogs) {
+        d->ensurePolished();
+        for (QWidget* w : d->findChildren<QWidget*>()) {
+            QString text;
+            QRect room;
+            if (auto* label = qobject_cast<QLabel*>(w)) {
+                text = label->text();
+                room = label->contentsRect();
+            } else if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+                QStyleOptionButton option;
+                option.initFrom(radio);
+                option.text = radio->text();
+                text = radio->text();
+                room =
+                    radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
+            } else if (auto* push = qobject_cast<QPushButton*>(w)) {
+                text = push->text();
+                room = push->rect();
+            }
+            if (text.isEmpty())
+                continue;
+            const QSize needed = w->fontMetrics().size(Qt::TextShowMnemonic, text);
+            const QString where =
+                QString::fromLatin1(d->metaObject()->className()) + QStringLiteral(": ") + text;
+            QVERIFY2(room.width() >= needed.width(), qPrintable(where));
+            ++checked;
+        }
+    }
+    QVERIFY(checked > 20);
 }
 
 void FilterDialogsTest::levelOpensWithTheCommandsLevel() {
