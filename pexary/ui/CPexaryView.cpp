@@ -36,10 +36,23 @@ void stepByPage(QScrollBar* bar, int action, int step) {
 // lies trunc(L * graphWidth / 100) to the right of the origin; the emission
 // passes (red, green, blue) are shifted by 1, 3 and 5 pixels so that equal
 // curves stay apart.
+// A graph offset in pixels: truncated toward zero like any int conversion,
+// but held within +-2^24 and 0 for a NaN. The loader keeps every table
+// within the graph's box; a table it would refuse must still give points
+// whose sums with an origin cannot overflow. The painter clips each line to
+// the surface before it rasterises it, so a far point costs no more than a
+// near one.
+int graphOffset(double value) {
+    constexpr double kFar = 1 << 24;
+    if (std::isnan(value))
+        return 0;
+    return int(std::clamp(value, -kFar, kFar));
+}
+
 void drawGraphs(QPainter& painter, const ViewState& view, int absOrigin, int emOrigin,
                 int baseline) {
     const double perLevel = view.graphWidth / 100.0;
-    auto xOf = [perLevel](int level) { return int(level * perLevel); };
+    auto xOf = [perLevel](int level) { return graphOffset(level * perLevel); };
     auto polyline = [&painter](const QColor& colour, const std::vector<QPoint>& points) {
         painter.setPen(QPen(colour, 1));
         for (std::size_t k = 0; k + 1 < points.size(); ++k)
@@ -49,7 +62,7 @@ void drawGraphs(QPainter& painter, const ViewState& view, int absOrigin, int emO
     std::vector<QPoint> points;
     for (const CPexaryAbs& p : config.absTable)
         points.emplace_back(absOrigin + xOf(p.level) + 1,
-                            baseline - (int(view.graphHeight * p.absorption) + 1));
+                            baseline - (graphOffset(view.graphHeight * p.absorption) + 1));
     polyline(QColor(0, 0, 0), points);
 
     struct Pass {
@@ -65,7 +78,8 @@ void drawGraphs(QPainter& painter, const ViewState& view, int absOrigin, int emO
         for (const CPexaryEm& p : config.emTable)
             points.emplace_back(
                 emOrigin + xOf(p.level) + pass.shift,
-                baseline - (int(p.*pass.component * (view.graphHeight / 255.0)) + pass.shift));
+                baseline -
+                    (graphOffset(p.*pass.component * (view.graphHeight / 255.0)) + pass.shift));
         polyline(pass.colour, points);
     }
 }

@@ -8,9 +8,12 @@
 #include "ui/Session.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 using namespace testsupport;
@@ -43,6 +46,8 @@ private slots:
     void scrolledClickSelectsSamePicturePoint();
     void fileNewShowsEmptyZones();
     void graphsOfTheLoadedConfiguration();
+    void graphsMatchTheirKnotsPixelForPixel();
+    void tablesOutOfRangeStillDraw();
 
 private:
     void openPicture(int width, int height, const PixelFn& pixel);
@@ -249,13 +254,13 @@ void ViewTest::graphsOfTheLoadedConfiguration() {
         QRgb colour;
     };
     const Point points[] = {
-        {{126, 469}, kBlack},            // absorption level 0, 0
-        {{326, 419}, kBlack},            // level 50, 0.5
-        {{526, 369}, kBlack},            // level 100, 1
-        {{956, 369}, qRgb(255, 0, 0)},   // red of level 100 (255), shift 1
-        {{958, 467}, qRgb(0, 255, 0)},   // green of level 100 (0), shift 3
-        {{560, 365}, qRgb(0, 0, 255)},   // blue of level 0 (255), shift 5
-        {{556, 469}, qRgb(255, 0, 0)},   // red of level 0 (0)
+        {{126, 469}, kBlack},          // absorption level 0, 0
+        {{326, 419}, kBlack},          // level 50, 0.5
+        {{526, 369}, kBlack},          // level 100, 1
+        {{956, 369}, qRgb(255, 0, 0)}, // red of level 100 (255), shift 1
+        {{958, 467}, qRgb(0, 255, 0)}, // green of level 100 (0), shift 3
+        {{560, 365}, qRgb(0, 0, 255)}, // blue of level 0 (255), shift 5
+        {{556, 469}, qRgb(255, 0, 0)}, // red of level 0 (0)
     };
     view->Invalidate();
     QImage shot = grab();
@@ -280,6 +285,94 @@ void ViewTest::graphsOfTheLoadedConfiguration() {
     for (const Point& p : points)
         QCOMPARE(shot.pixel(p.at), kWhite);
     QCOMPARE(shot.pixel(125, 420), kBlack); // the axis is still there
+}
+
+// The graphs as the description draws them, on top of what the view shows
+// without them: each segment a solid 1-pixel line between knots mapped by
+// trunc(L * graphWidth / 100) and the value's trunc. The view must match it
+// pixel for pixel, scrolled or not.
+void ViewTest::graphsMatchTheirKnotsPixelForPixel() {
+    VRConfig& config = session->view.vrConfig;
+    config.absTable = {{0, 0.0}, {10, 0.3}, {37, 0.91}, {37, 0.05}, {80, 0.12}, {100, 1.0}};
+    config.emTable = {{0, 10, 200, 30}, {25, 255, 0, 128}, {60, 3, 77, 250}, {100, 0, 255, 0}};
+    config.absCount = int(config.absTable.size());
+    config.emCount = int(config.emTable.size());
+    // A small window, so that the graphs also cross the window's edges.
+    for (const QSize size : {QSize(1100, 500), QSize(420, 260)}) {
+        view->resize(size);
+        for (const QPoint scroll : {QPoint(0, 0), QPoint(300, 230)}) {
+            view->horizontalScrollBar()->setValue(scroll.x());
+            view->verticalScrollBar()->setValue(scroll.y());
+            const QPoint at(view->horizontalScrollBar()->value(),
+                            view->verticalScrollBar()->value());
+            session->view.configLoaded = 0;
+            view->Invalidate();
+            QImage expected = grab();
+            session->view.configLoaded = 1;
+            view->Invalidate();
+            const QImage shot = grab();
+
+            QPainter painter(&expected);
+            painter.translate(-at);
+            const int baseline = 350 + 2 * 10 + 100;
+            auto segment = [&](QColor colour, QPoint a, QPoint b) {
+                painter.setPen(QPen(colour, 1));
+                painter.drawLine(a, b);
+            };
+            for (std::size_t k = 0; k + 1 < config.absTable.size(); ++k) {
+                auto point = [&](const CPexaryAbs& p) {
+                    return QPoint(125 + int(p.level * 4.0) + 1,
+                                  baseline - (int(100 * p.absorption) + 1));
+                };
+                segment(Qt::black, point(config.absTable[k]), point(config.absTable[k + 1]));
+            }
+            const struct {
+                QColor colour;
+                int CPexaryEm::*component;
+                int shift;
+            } passes[] = {{QColor(255, 0, 0), &CPexaryEm::r, 1},
+                          {QColor(0, 255, 0), &CPexaryEm::g, 3},
+                          {QColor(0, 0, 255), &CPexaryEm::b, 5}};
+            for (const auto& pass : passes)
+                for (std::size_t k = 0; k + 1 < config.emTable.size(); ++k) {
+                    auto point = [&](const CPexaryEm& p) {
+                        return QPoint(555 + int(p.level * 4.0) + pass.shift,
+                                      baseline -
+                                          (int(p.*pass.component * (100 / 255.0)) + pass.shift));
+                    };
+                    segment(pass.colour, point(config.emTable[k]), point(config.emTable[k + 1]));
+                }
+            painter.end();
+            QVERIFY2(shot == expected, qPrintable(QStringLiteral("%1x%2 at %3,%4")
+                                                      .arg(size.width())
+                                                      .arg(size.height())
+                                                      .arg(at.x())
+                                                      .arg(at.y())));
+        }
+    }
+}
+
+// Tables the loader refuses (values far out of range, infinities, NaN), put
+// straight into the view's state: the paint completes (no line is walked
+// pixel by pixel toward a far point) and the frames and axes stay.
+void ViewTest::tablesOutOfRangeStillDraw() {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const int most = std::numeric_limits<int>::max();
+    const int least = std::numeric_limits<int>::min();
+    VRConfig& config = session->view.vrConfig;
+    config.absTable = {{0, 1e7}, {least, nan}, {most, -inf}, {50, inf}, {100, -1e300}};
+    config.emTable = {{most, least, most, 0}, {least, most, least, 255}, {0, 0, 0, 0}};
+    config.absCount = int(config.absTable.size());
+    config.emCount = int(config.emTable.size());
+    view->Invalidate();
+    const QImage before = grab();
+    session->view.configLoaded = 1;
+    view->Invalidate();
+    const QImage shot = grab();
+    QCOMPARE(shot.size(), before.size());
+    QCOMPARE(shot.pixel(125, 420), kBlack);             // an axis
+    QCOMPARE(shot.pixel(9, 100), before.pixel(9, 100)); // zone A's frame
 }
 
 QTEST_MAIN(ViewTest)
