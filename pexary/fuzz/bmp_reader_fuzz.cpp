@@ -1,8 +1,9 @@
 // libFuzzer target: the BMP reader as File > Open runs it (the document's
 // Serialize in load mode), once from a stream that knows its size and once
 // from one that does not (a pipe handing out small pieces). Both must end
-// the same way. A refused file leaves every field of the pixel store as it
-// was; a picture read has the sizes its grids have, and the writer and the
+// the same way, except that a file too short for a picture above 4 GiB ends
+// early where a pipe, which cannot tell, refuses the header. A refused file leaves every field of
+// the pixel store as it was; a picture read has the sizes its grids have, and the writer and the
 // reader give it back unchanged.
 
 #include "FuzzSupport.h"
@@ -47,6 +48,19 @@ bool same(const ImageZones& a, const ImageZones& b) {
            a.gridA == b.gridA && a.gridB == b.gridB && a.gridC == b.gridC;
 }
 
+// A readable header (signature aside) whose picture is above 4 GiB.
+bool declaresOverFourGiB(const std::uint8_t* data, std::size_t size) {
+    if (size < 54)
+        return false;
+    auto get32 = [data](std::size_t at) {
+        return std::uint32_t(data[at]) | std::uint32_t(data[at + 1]) << 8 |
+               std::uint32_t(data[at + 2]) << 16 | std::uint32_t(data[at + 3]) << 24;
+    };
+    const auto w = std::int32_t(get32(18));
+    const auto h = std::int32_t(get32(22));
+    return w >= 0 && h >= 0 && 3 * std::uint64_t(w) * std::uint64_t(h) > kMaxPictureBytes;
+}
+
 std::vector<std::string> load(CPexaryDoc& doc, Archive& ar) {
     ScopedMessageCapture capture;
     doc.Serialize(ar);
@@ -88,7 +102,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CPexaryDoc piped;
     prepare(piped);
     PipeArchive pipe(data, size, 1000);
-    require(load(piped, pipe) == messages, "a pipe gives the same message as a file");
+    const std::vector<std::string> pipeMessages = load(piped, pipe);
+    if (declaresOverFourGiB(data, size))
+        require(pipeMessages == std::vector<std::string>{kMismatchFileFormat} &&
+                    (messages == pipeMessages ||
+                     messages == std::vector<std::string>{kUnexpectedEndOfFile}),
+                "a pipe refuses a picture above 4 GiB; a file refuses it or ends early");
+    else
+        require(pipeMessages == messages, "a pipe gives the same message as a file");
     require(same(piped.zones, sized.zones), "a pipe gives the same picture as a file");
 
     const ImageZones& z = sized.zones;
