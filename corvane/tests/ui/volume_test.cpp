@@ -217,19 +217,71 @@ private slots:
     }
 
     // One layer each way: every cell has the same value, so the first
-    // lookup fails. Zone C takes zone B's size, keeping its old pixels where
-    // the sizes overlap, and the stop box is shown.
-    void failureShowsTheStopBoxAndResizesZoneC() {
+    // lookup fails with the stop box. Zone C keeps the picture of Double,
+    // size and pixels, so a save writes what the screen shows.
+    void failureShowsTheStopBoxAndLeavesZoneCAsItWas() {
         Program p;
         PrepareRender(p, m_dir, "0\n0\n1\n0.5 0.5 0.5 1\n");
-        p.doc().m_zoneC = RasterOf(3, 150, [](int, int) { return CorvaneColor(1, 2, 3); });
+        QCOMPARE(p.frame().RunCommand(cmd::kDouble), CommandResult::Done);
+        const Raster doubled = p.doc().m_zoneC;
+        QCOMPARE(doubled.GetWidth(), 350);
         AnswerLayers(nullptr, {"1", "1", "1"});
         QCOMPARE(p.frame().RunCommand(cmd::kRenderVolume), CommandResult::Failed);
         QCOMPARE(Texts(p.sink), std::vector<std::string>{"Encountered an improper argument."});
-        QCOMPARE(p.doc().m_zoneC.GetWidth(), 200);
-        QCOMPARE(p.doc().m_zoneC.GetHeight(), 100);
-        QVERIFY(p.doc().m_zoneC.GetPixel(99, 2) == CorvaneColor(1, 2, 3));
-        QVERIFY(p.doc().m_zoneC.GetPixel(0, 3) == CorvaneColor());
+        QCOMPARE(p.doc().m_zoneC, doubled);
+    }
+
+    // Memory that runs out in a filter or on the render thread ends the
+    // command with a stop box of its own and leaves zone C as it was.
+    void exhaustedMemoryIsReportedAndChangesNothing() {
+        Program p;
+        PrepareRender(p, m_dir, kConfig);
+        QCOMPARE(p.frame().RunCommand(cmd::kCopyRight), CommandResult::Done);
+        const Raster before = p.doc().m_zoneC;
+        CommandContext context{p.session(), p.frame()};
+
+        // A filter that had begun writing zone C.
+        const CommandRow filter{cmd::kBlur,
+                                "&Blur",
+                                nullptr,
+                                "Blur image",
+                                "Blur",
+                                nullptr,
+                                nullptr,
+                                {},
+                                [](CommandContext& c) {
+                                    c.session.RunFilterCommand([](CCorvaneDoc& doc) {
+                                        doc.m_zoneC.Resize(7, 5);
+                                        throw std::bad_alloc();
+                                    });
+                                }};
+        QCOMPARE(ExecuteCommand(filter, context), CommandResult::Failed);
+
+        // A render whose worker thread could not get its memory.
+        const CommandRow render{cmd::kRenderVolume,
+                                "Render &Volume...",
+                                nullptr,
+                                "Render volume",
+                                "Render volume",
+                                nullptr,
+                                nullptr,
+                                {},
+                                [](CommandContext& c) {
+                                    c.session.RunFilterCommand([&c](CCorvaneDoc& doc) {
+                                        c.host.RunWithProgress([&doc](RenderProgress&) {
+                                            doc.m_zoneC.Resize(7, 5);
+                                            throw std::bad_alloc();
+                                        });
+                                    });
+                                }};
+        QCOMPARE(ExecuteCommand(render, context), CommandResult::Failed);
+
+        QCOMPARE(Texts(p.sink), (std::vector<std::string>{kOutOfMemoryText, kOutOfMemoryText}));
+        QVERIFY(p.sink.messages[1].icon == MessageIcon::Stop);
+        QCOMPARE(p.doc().m_zoneC, before);
+        // The window goes on as before.
+        AnswerLayers(nullptr, {"5", "5", "5"});
+        QCOMPARE(p.frame().RunCommand(cmd::kRenderVolume), CommandResult::Done);
     }
 };
 
