@@ -378,8 +378,9 @@ TEST_F(CorvaneBatch, HelpListsTheFilterSteps) {
     EXPECT_NE(run.out.find("threshold T (0..360)"), std::string::npos);
 }
 
-// Numbers outside the dialogs' ranges are refused with the dialogs' messages.
-TEST_F(CorvaneBatch, FilterParametersOutOfRangeRunNothing) {
+// Numbers the dialogs refuse, out of range or no integer at all, are refused
+// with the dialogs' messages; a number beyond 32 bits is out of range.
+TEST_F(CorvaneBatch, FilterParametersTheDialogsRefuseRunNothing) {
     struct Case {
         const char* steps;
         const char* reason;
@@ -394,6 +395,13 @@ TEST_F(CorvaneBatch, FilterParametersOutOfRangeRunNothing) {
         {"--sobel 361", "corvane: --sobel 361: Enter an integer between 0 and 360."},
         {"--roberts -1", "corvane: --roberts -1: Enter an integer between 0 and 360."},
         {"--roberts", "corvane: --roberts: missing parameter T"},
+        {"--sobel abc", "corvane: --sobel abc: Enter an integer."},
+        {"--roberts 99999999999",
+         "corvane: --roberts 99999999999: Enter an integer between 0 and 360."},
+        {"--roberts -99999999999",
+         "corvane: --roberts -99999999999: Enter an integer between 0 and 360."},
+        {"--floyd-steinberg 2,+3,4", "corvane: --floyd-steinberg 2,+3,4: Enter an integer."},
+        {"--floyd-steinberg 2,,4", "corvane: --floyd-steinberg 2,,4: Enter an integer."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.steps);
