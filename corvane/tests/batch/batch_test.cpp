@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -200,7 +201,11 @@ TEST_F(CorvaneBatch, StepsEndingInAMessageStopTheRun) {
         {"--open @missing.bmp", "Cannot open the file " + Path("missing.bmp") + ".\n"},
         {"--open @in.bmp --select 0,0 --copy-right --save @no/such/folder/out.bmp",
          "Save image failed\n"},
+        // A pipe without a writer is refused at once, not waited on.
+        {"--open @pipe", "Cannot open the file " + Path("pipe") + ".\n"},
+        {"--config @pipe", "File is corrupt or has invalid format\n"},
     };
+    ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0644), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.steps);
         const Outcome run = Corvane(std::string(c.steps) + " --emission on");

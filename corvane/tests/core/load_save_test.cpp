@@ -185,6 +185,22 @@ TEST_F(CorvaneFiles, LoadFromAFile) {
     EXPECT_THROW(FileByteStream::OpenRead((m_dir / "missing.bmp").string()), ArchiveError);
 }
 
+TEST_F(CorvaneFiles, OnlyARegularFileIsOpenedForReading) {
+    // A pipe without a writer would block the open for good; it, a link to
+    // it, a folder and a device are refused at once.
+    ASSERT_EQ(::mkfifo((m_dir / "pipe").c_str(), 0644), 0);
+    fs::create_symlink(m_dir / "pipe", m_dir / "link-to-pipe");
+    fs::create_directory(m_dir / "folder");
+    for (const fs::path& path :
+         {m_dir / "pipe", m_dir / "link-to-pipe", m_dir / "folder", fs::path("/dev/null")}) {
+        EXPECT_THROW(FileByteStream::OpenRead(path.string()), ArchiveError) << path;
+        CCorvaneDoc doc;
+        EXPECT_FALSE(doc.OpenConfiguration(path.string())) << path;
+    }
+    EXPECT_EQ(m_sink.messages.size(), 4u);
+    EXPECT_TRUE(fs::is_fifo(m_dir / "pipe"));
+}
+
 TEST_F(CorvaneFiles, SaveWritesZoneCAndNothingElse) {
     CCorvaneDoc doc;
     doc.m_zoneC = Picture(5, 3);
