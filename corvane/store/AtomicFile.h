@@ -12,8 +12,9 @@ class ByteStream;
 // and, where the process may set them, its owner and group. Only what a plain
 // write could replace is replaced: an existing path that is not a regular
 // file (a device, a pipe, a directory) or that may not be written is refused
-// untouched. On any failure, and when SIGINT or SIGTERM ends the process
-// during the save, the temporary file is removed and the file at path is
+// untouched. On any failure (a file-size limit included), and when a
+// terminating signal ends the process during the save, the temporary file is
+// removed and the file at path is
 // untouched; failures pass on (ArchiveError for I/O failures and refusals, or
 // whatever write() threw).
 void WriteFileAtomically(const std::string& path, const std::function<void(ByteStream&)>& write);

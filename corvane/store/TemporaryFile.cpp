@@ -6,25 +6,37 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
 
-constexpr int kSignals[2] = {SIGINT, SIGTERM};
+// Every signal whose default action ends the process and that a user, a
+// terminal or a closed pipe sends.
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2};
+constexpr int kSignalCount = static_cast<int>(std::size(kSignals));
 
 // What the signal handler reads: the file to remove and the handlers to put
 // back. Plain static storage, since the handler may not allocate.
 char g_removePath[4096];
 volatile std::sig_atomic_t g_armed = 0;
-struct sigaction g_previous[2];
-bool g_installed[2] = {false, false};
+struct sigaction g_previous[kSignalCount];
+bool g_installed[kSignalCount] = {};
+// A file-size limit reached while writing ends the process with SIGXFSZ;
+// ignored, the write fails with EFBIG instead, and the save with it.
+struct sigaction g_previousFileSize;
+bool g_fileSizeIgnored = false;
 
 void RestoreHandlers() {
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < kSignalCount; ++i) {
         if (g_installed[i]) {
             ::sigaction(kSignals[i], &g_previous[i], nullptr);
             g_installed[i] = false;
         }
+    }
+    if (g_fileSizeIgnored) {
+        ::sigaction(SIGXFSZ, &g_previousFileSize, nullptr);
+        g_fileSizeIgnored = false;
     }
 }
 
@@ -35,7 +47,7 @@ extern "C" void RemoveAndResignal(int sig) {
     }
     // Async-signal-safe calls only: the old handler back, the signal again;
     // it is delivered as soon as this handler returns.
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < kSignalCount; ++i) {
         if (g_installed[i]) {
             ::sigaction(kSignals[i], &g_previous[i], nullptr);
         }
@@ -43,7 +55,7 @@ extern "C" void RemoveAndResignal(int sig) {
     ::raise(sig);
 }
 
-// SIGINT and SIGTERM wait while this exists, so that the file and the
+// The signals wait while this exists, so that the file and the
 // handler's record of it come and go together.
 class SignalsHeld {
 public:
@@ -69,7 +81,7 @@ void Arm(const std::string& path) {
     }
     std::memcpy(g_removePath, path.c_str(), path.size() + 1);
     g_armed = 1;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < kSignalCount; ++i) {
         struct sigaction current {};
         if (::sigaction(kSignals[i], nullptr, &current) != 0 || current.sa_handler == SIG_IGN) {
             continue;
@@ -84,6 +96,10 @@ void Arm(const std::string& path) {
             g_installed[i] = true;
         }
     }
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    g_fileSizeIgnored = ::sigaction(SIGXFSZ, &ignore, &g_previousFileSize) == 0;
 }
 
 void Disarm(const std::string& path) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -352,9 +353,11 @@ TEST_F(CorvaneFiles, SignalDuringASaveRemovesTheTemporaryFile) {
         bool ignored; // an ignored signal stays ignored and the save completes
     };
     const Case cases[] = {
-        {"SIGTERM", SIGTERM, false},
-        {"SIGINT", SIGINT, false},
-        {"ignored SIGINT", SIGINT, true},
+        {"SIGTERM", SIGTERM, false},      {"SIGINT", SIGINT, false},
+        {"SIGHUP", SIGHUP, false},        {"SIGQUIT", SIGQUIT, false},
+        {"SIGPIPE", SIGPIPE, false},      {"SIGALRM", SIGALRM, false},
+        {"SIGUSR1", SIGUSR1, false},      {"SIGUSR2", SIGUSR2, false},
+        {"ignored SIGINT", SIGINT, true}, {"ignored SIGPIPE", SIGPIPE, true},
     };
     const fs::path path = m_dir / "keep.bmp";
     const Bytes old{9, 8, 7, 6};
@@ -383,4 +386,29 @@ TEST_F(CorvaneFiles, SignalDuringASaveRemovesTheTemporaryFile) {
             EXPECT_EQ(ReadFile(path), old) << c.name;
         }
     }
+}
+
+TEST_F(CorvaneFiles, FileSizeLimitFailsTheSaveAndLeavesNothing) {
+    // 100 KiB, as "ulimit -f 100" sets it; the picture needs 270 KiB.
+    const fs::path path = m_dir / "keep.bmp";
+    const Bytes old{9, 8, 7, 6};
+    WriteFile(path, old);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit limit{100 * 1024, 100 * 1024};
+        CapturingSink sink;
+        CCorvaneDoc doc;
+        doc.m_zoneC = Picture(300, 300);
+        const bool refused =
+            ::setrlimit(RLIMIT_FSIZE, &limit) == 0 && !doc.SaveImage(path.string()) &&
+            !doc.SaveImage((m_dir / "new.bmp").string()) &&
+            sink.messages == std::vector<std::pair<std::string, MessageIcon>>(2, kSaveFailed);
+        ::_exit(refused ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_EQ(Entries(m_dir), std::vector<std::string>{"keep.bmp"});
 }
