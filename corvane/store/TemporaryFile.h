@@ -11,9 +11,7 @@
 // While it exists, a terminating signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
 // SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2) first removes it and then ends the
 // process as the signal would have; a signal the process ignores stays
-// ignored. SIGXFSZ is ignored meanwhile, so that a write beyond the
-// file-size limit fails instead of ending the process. One temporary file at
-// a time has this protection.
+// ignored. One temporary file at a time has this protection.
 class TemporaryFile {
 public:
     // Creates the file in dir; IsOpen() tells whether that worked.

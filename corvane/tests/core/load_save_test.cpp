@@ -334,6 +334,72 @@ TEST_F(CorvaneFiles, SaveKeepsTheOwnerOfTheReplacedFile) {
     EXPECT_EQ(fs::file_size(path), 70u);
 }
 
+// A writable file that a replacement would give to another owner, or that
+// sits in a folder where no new file can be made, is written into: it keeps
+// its owner, group and rights, gets the whole picture and nothing else, and
+// is left as it was when the picture cannot be made or does not fit.
+TEST_F(CorvaneFiles, AFileThatCannotBeReplacedIsWrittenInPlace) {
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        fs::perms folder;
+        bool othersFile; // the file belongs to root, the save runs as nobody
+    };
+    std::vector<Case> cases{
+        {"folder without write permission", root ? fs::perms(0755) : fs::perms(0555), root}};
+    if (root) {
+        cases.push_back({"another user's file", fs::perms(0777), true});
+    }
+    const fs::path path = m_dir / "theirs.bmp";
+    const Bytes old(1000, 0x33);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::permissions(m_dir, fs::perms::all);
+        WriteFile(path, old);
+        fs::permissions(path, c.othersFile ? fs::perms(0666) : fs::perms(0644));
+        fs::permissions(m_dir, c.folder);
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+        const bool saved = AsOrdinaryUser([&] {
+            CapturingSink sink;
+            // A picture that cannot be made, and one over the file-size
+            // limit, touch nothing.
+            const auto failing = [](ByteStream& out) {
+                out.Write("BM", 2);
+                throw ArchiveError(ArchiveError::Cause::WriteFailed, "encoder failed");
+            };
+            try {
+                WriteFileAtomically(path.string(), failing);
+                return false;
+            } catch (const ArchiveError&) {
+            }
+            CCorvaneDoc doc;
+            doc.m_zoneC = Picture(40, 40);
+            const rlimit limit{1024, RLIM_INFINITY};
+            rlimit previous{};
+            if (::getrlimit(RLIMIT_FSIZE, &previous) != 0 ||
+                ::setrlimit(RLIMIT_FSIZE, &limit) != 0 || doc.SaveImage(path.string()) ||
+                ::setrlimit(RLIMIT_FSIZE, &previous) != 0 || ReadFile(path) != Bytes(1000, 0x33)) {
+                return false;
+            }
+            doc.m_zoneC = Picture(2, 2);
+            return doc.SaveImage(path.string()) &&
+                   sink.messages == std::vector<std::pair<std::string, MessageIcon>>{kSaveFailed};
+        });
+        fs::permissions(m_dir, fs::perms::all);
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(ReadFile(path), WrittenBmpOf(Picture(2, 2)));
+        EXPECT_EQ(Entries(m_dir), std::vector<std::string>{"theirs.bmp"});
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+    }
+}
+
 TEST_F(CorvaneFiles, SaveUnderTheLongestFileName) {
     // The temporary file must not borrow the target's name: a 255-byte name
     // leaves no room for additions.
