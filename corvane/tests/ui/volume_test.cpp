@@ -216,6 +216,67 @@ private slots:
         QVERIFY(p.sink.messages.empty());
     }
 
+    // The window's render path in quick succession, as a user clicks through
+    // it: a render accepted after three refused entries, one cancelled as
+    // soon as its progress shows, and a re-run, three times over. Every
+    // accepted render is the document's own; a cancelled one leaves zone C
+    // as it was. (Run under ThreadSanitizer by ./dev test --tsan.)
+    void acceptRefuseCancelAndRerunInQuickSuccession() {
+        Program p;
+        PrepareRender(p, m_dir, SlowConfig());
+        CCorvaneDoc reference = p.doc();
+        QVERIFY(reference.RenderVolume(20, 10, 30));
+        const Raster first = reference.m_zoneC;
+        QVERIFY(reference.RenderVolume(7, 9, 11));
+        const Raster second = reference.m_zoneC;
+
+        for (int round = 0; round < 3; ++round) {
+            p.sink.messages.clear();
+            WhenModal([](QWidget* w) {
+                auto* dialog = dynamic_cast<CCorvane_VRDialog*>(w);
+                if (!dialog) {
+                    qWarning("expected the layer dialog");
+                    return;
+                }
+                // Each refused entry is put right before the next one is made.
+                const auto enter = [dialog](int edit, const char* text) {
+                    dialog->Edit(edit)->setText(QString::fromLatin1(text));
+                    QTest::mouseClick(dialog->Control(kIdOk), Qt::LeftButton);
+                };
+                enter(1006, "351");
+                dialog->Edit(1006)->setText(QStringLiteral("20"));
+                enter(1007, "1,5");
+                dialog->Edit(1007)->setText(QStringLiteral("10"));
+                enter(1008, "0");
+                enter(1008, "30");
+            });
+            QCOMPARE(p.frame().RunCommand(cmd::kRenderVolume), CommandResult::Done);
+            QCOMPARE(Texts(p.sink), (std::vector<std::string>{
+                                        "Enter an integer between 1 and 350.", "Enter an integer.",
+                                        "Enter an integer between 1 and 350."}));
+            QCOMPARE(p.doc().m_zoneC, first);
+
+            AnswerLayers(nullptr, {"350", "350", "350"});
+            bool progressShown = false;
+            QTimer::singleShot(0, [&] {
+                WhenModal([&](QWidget* w) {
+                    if (auto* progress = qobject_cast<QProgressDialog*>(w)) {
+                        progressShown = true;
+                        progress->cancel();
+                    }
+                });
+            });
+            QCOMPARE(p.frame().RunCommand(cmd::kRenderVolume), CommandResult::Done);
+            QVERIFY(progressShown);
+            QCOMPARE(p.doc().m_zoneC, first);
+
+            AnswerLayers(nullptr, {"7", "9", "11"});
+            QCOMPARE(p.frame().RunCommand(cmd::kRenderVolume), CommandResult::Done);
+            QCOMPARE(p.doc().m_zoneC, second);
+            QCOMPARE(p.sink.messages.size(), std::size_t{3});
+        }
+    }
+
     // One layer each way: every cell has the same value, so the first
     // lookup fails with the stop box. Zone C keeps the picture of Double,
     // size and pixels, so a save writes what the screen shows.
