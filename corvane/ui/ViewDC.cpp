@@ -138,10 +138,10 @@ void NarrowSteps(std::int64_t start, int sign, std::int64_t low, std::int64_t hi
 
 void ViewDC::LineTo(ViewPoint p) {
     // The pixels of a Bresenham walk from the pen position toward p, p itself
-    // left for the next line, which starts there. Pixel k of the walk is at
-    // major + k and minor + MinorOffset(k), so only the steps that can land in
-    // the clip region are visited: an end point far outside the window costs
-    // no more than a short line.
+    // left for the next line, which starts there. Pixel k of the walk is k
+    // steps along the major axis and MinorOffset(k) along the other, so only
+    // the steps that can land in the clip region are visited: an end point
+    // far outside the window costs no more than a short line.
     const std::int64_t x0 = m_position.x;
     const std::int64_t y0 = m_position.y;
     const std::int64_t dx = std::abs(p.x - x0);
