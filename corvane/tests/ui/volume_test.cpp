@@ -79,6 +79,26 @@ void AnswerLayers(QStringList* shown, const QStringList& layers) {
     });
 }
 
+// A filter that runs out of memory after it began writing zone C.
+void FilterOutOfMemory(CommandContext& c) {
+    c.session.RunFilterCommand([](CCorvaneDoc& doc) {
+        doc.m_zoneC.Resize(7, 5);
+        throw std::bad_alloc();
+    });
+}
+
+// A render whose worker thread runs out of memory. Like the real one it
+// writes only its own copy of zone C there, since the window repaints.
+void RenderOutOfMemory(CommandContext& c) {
+    c.session.RunFilterCommand([&c](CCorvaneDoc&) {
+        c.host.RunWithProgress([](RenderProgress&) {
+            Raster copy;
+            copy.Resize(7, 5);
+            throw std::bad_alloc();
+        });
+    });
+}
+
 class VolumeTest : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
@@ -301,40 +321,11 @@ private slots:
         const Raster before = p.doc().m_zoneC;
         CommandContext context{p.session(), p.frame()};
 
-        // A filter that had begun writing zone C.
-        const CommandRow filter{cmd::kBlur,
-                                "&Blur",
-                                nullptr,
-                                "Blur image",
-                                "Blur",
-                                nullptr,
-                                nullptr,
-                                {},
-                                [](CommandContext& c) {
-                                    c.session.RunFilterCommand([](CCorvaneDoc& doc) {
-                                        doc.m_zoneC.Resize(7, 5);
-                                        throw std::bad_alloc();
-                                    });
-                                }};
+        CommandRow filter = *FindCommand(cmd::kBlur);
+        filter.handler = FilterOutOfMemory;
         QCOMPARE(ExecuteCommand(filter, context), CommandResult::Failed);
-
-        // A render whose worker thread could not get its memory.
-        const CommandRow render{cmd::kRenderVolume,
-                                "Render &Volume...",
-                                nullptr,
-                                "Render volume",
-                                "Render volume",
-                                nullptr,
-                                nullptr,
-                                {},
-                                [](CommandContext& c) {
-                                    c.session.RunFilterCommand([&c](CCorvaneDoc& doc) {
-                                        c.host.RunWithProgress([&doc](RenderProgress&) {
-                                            doc.m_zoneC.Resize(7, 5);
-                                            throw std::bad_alloc();
-                                        });
-                                    });
-                                }};
+        CommandRow render = *FindCommand(cmd::kRenderVolume);
+        render.handler = RenderOutOfMemory;
         QCOMPARE(ExecuteCommand(render, context), CommandResult::Failed);
 
         QCOMPARE(Texts(p.sink), (std::vector<std::string>{kOutOfMemoryText, kOutOfMemoryText}));
