@@ -376,10 +376,12 @@ TEST_F(CorvaneFiles, AFileThatCannotBeReplacedIsWrittenInPlace) {
             }
             CCorvaneDoc doc;
             doc.m_zoneC = Picture(40, 40);
-            const rlimit limit{1024, RLIM_INFINITY};
             rlimit previous{};
-            if (::getrlimit(RLIMIT_FSIZE, &previous) != 0 ||
-                ::setrlimit(RLIMIT_FSIZE, &limit) != 0 || doc.SaveImage(path.string()) ||
+            if (::getrlimit(RLIMIT_FSIZE, &previous) != 0) {
+                return false;
+            }
+            const rlimit limit{1024, previous.rlim_max};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || doc.SaveImage(path.string()) ||
                 ::setrlimit(RLIMIT_FSIZE, &previous) != 0 || ReadFile(path) != Bytes(1000, 0x33)) {
                 return false;
             }
