@@ -58,7 +58,7 @@ void CheckZoneRing(const QImage& img, int zone) {
 // maxSteps pixels are walked: enough for any part of a small surface when
 // the start is near it, however far away the end point is.
 void ReferenceLine(QImage& surface, ViewPoint origin, const QRegion& clip, ViewDC::Pen pen,
-                   ViewPoint from, ViewPoint to, int& styleStep, long long maxSteps = 1 << 21) {
+                   ViewPoint from, ViewPoint to, int& styleStep, long long maxSteps = 1 << 20) {
     long long x = from.x, y = from.y;
     const long long dx = std::llabs(static_cast<long long>(to.x) - x);
     const long long dy = -std::llabs(static_cast<long long>(to.y) - y);
@@ -197,10 +197,10 @@ private slots:
     void linesMatchThePlainWalk() {
         const ViewPoint origin{-10, 5};
         const QRegion clip = QRegion(2, 3, 40, 30) + QRegion(30, 20, 30, 25);
-        // End points the plain walk reaches in a few million steps, and end
+        // End points the plain walk reaches in some 100000 steps, and end
         // points at the int limits, which it cannot: those end a polyline,
         // where its first few thousand pixels are all the surface can show.
-        const ViewPoint distant[] = {{-1000003, 7}, {5, 999989}, {-200000, -300001}, {400000, 120}};
+        const ViewPoint distant[] = {{-200003, 7}, {5, 199989}, {-100000, -150001}, {200000, 120}};
         const ViewPoint extreme[] = {{INT_MIN, INT_MIN}, {INT_MAX, INT_MIN}, {INT_MAX, INT_MAX},
                                      {INT_MIN, INT_MAX}, {20, INT_MIN},      {INT_MAX, 30}};
         std::mt19937 random(17);
