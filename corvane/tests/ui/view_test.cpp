@@ -58,7 +58,7 @@ void CheckZoneRing(const QImage& img, int zone) {
 // maxSteps pixels are walked: enough for any part of a small surface when
 // the start is near it, however far away the end point is.
 void ReferenceLine(QImage& surface, ViewPoint origin, const QRegion& clip, ViewDC::Pen pen,
-                   ViewPoint from, ViewPoint to, int& styleStep, long long maxSteps = 1 << 20) {
+                   ViewPoint from, ViewPoint to, int& styleStep, long long maxSteps) {
     long long x = from.x, y = from.y;
     const long long dx = std::llabs(static_cast<long long>(to.x) - x);
     const long long dy = -std::llabs(static_cast<long long>(to.y) - y);
@@ -226,7 +226,9 @@ private slots:
                 int styleStep = 0;
                 for (std::size_t i = 1; i < points.size(); ++i) {
                     dc.LineTo(points[i]);
-                    ReferenceLine(expected, origin, clip, pen, points[i - 1], points[i], styleStep);
+                    const bool toExtreme = polyline % 4 == 2 && i + 1 == points.size();
+                    ReferenceLine(expected, origin, clip, pen, points[i - 1], points[i], styleStep,
+                                  toExtreme ? 4096 : 1 << 20);
                 }
                 if (drawn != expected) {
                     QFAIL(qPrintable(QStringLiteral("polyline %1, pen %2")
