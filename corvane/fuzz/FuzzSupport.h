@@ -18,13 +18,25 @@ inline void Require(bool ok, const char* what) {
     }
 }
 
-// Hands out at most `chunk` bytes a call, as a pipe may.
+// A stream that cannot tell its size, as a pipe read through
+// FileByteStream: the data arrives `chunk` bytes at a time underneath, and a
+// read still returns fewer bytes than asked only at the end of the data, as
+// the ByteStream contract requires.
 class PipeStream : public ByteStream {
 public:
     PipeStream(std::span<const std::uint8_t> data, std::size_t chunk)
         : m_inner(data), m_chunk(chunk) {}
     std::size_t Read(void* buffer, std::size_t count) override {
-        return m_inner.Read(buffer, std::min(count, m_chunk));
+        auto* out = static_cast<std::uint8_t*>(buffer);
+        std::size_t done = 0;
+        while (done < count) {
+            const std::size_t n = m_inner.Read(out + done, std::min(count - done, m_chunk));
+            if (n == 0) {
+                break;
+            }
+            done += n;
+        }
+        return done;
     }
     void Write(const void*, std::size_t) override {}
 

@@ -2,13 +2,19 @@
 
 #include "store/ArchiveError.h"
 #include "store/FileByteStream.h"
+#include "store/MemoryByteStream.h"
+#include "store/SaveSignals.h"
 #include "store/TemporaryFile.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -28,12 +34,63 @@ std::filesystem::path ResolveTarget(const std::string& path) {
     return target;
 }
 
+// Writes the encoded picture over the file at path, which stat found as
+// existing: still the same regular file once open, room for all of it
+// reserved and the file-size limit checked before the first byte changes, and
+// the terminating signals held until it is all written, so that the file is
+// either as it was or the whole new picture.
+void WriteInPlace(const std::string& path, const struct stat& existing,
+                  const std::vector<std::uint8_t>& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        Fail("cannot open the file");
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != existing.st_dev ||
+        opened.st_ino != existing.st_ino) {
+        Fail("the file changed");
+    }
+    const auto size = static_cast<off_t>(bytes.size());
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        bytes.size() > limit.rlim_cur) {
+        Fail("over the file-size limit");
+    }
+    if (size > 0) {
+        const int reserved = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size);
+        if (reserved != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+            Fail("no room for the file");
+        }
+    }
+    const TerminatingSignalsHeld held;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            Fail("write failed");
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::ftruncate(fd, size) != 0 || ::fsync(fd) != 0) {
+        Fail("write failed");
+    }
+}
+
 } // namespace
 
 void WriteFileAtomically(const std::string& path, const std::function<void(ByteStream&)>& write) {
     if (path.empty()) {
         Fail("no file name");
     }
+    const FileSizeLimitAsError sizeLimit;
     // Only what a plain write could replace is replaced. stat follows links,
     // so type and rights are those of what opening path would reach; the
     // effective ids decide, as they would for the open.
@@ -48,15 +105,21 @@ void WriteFileAtomically(const std::string& path, const std::function<void(ByteS
 
     const std::filesystem::path target = ResolveTarget(path);
     TemporaryFile temp(target.has_parent_path() ? target.parent_path().string() : ".");
+    // A file that may be written but not replaced as it is (no new file can
+    // be made beside it, or a new one could not belong to the same owner and
+    // group) is written into, once the whole picture is ready.
+    const bool replaceable = temp.IsOpen() && (!targetExists || ::fchown(temp.Fd(), existing.st_uid,
+                                                                         existing.st_gid) == 0);
+    if (targetExists && !replaceable) {
+        MemoryByteStream encoded;
+        write(encoded);
+        WriteInPlace(path, existing, encoded.data());
+        return;
+    }
     if (!temp.IsOpen()) {
         Fail("cannot create a temporary file");
     }
     if (targetExists) {
-        // Best effort: only a process allowed to can give the owner back; the
-        // group alone may still be possible. The permission bits always can.
-        if (::fchown(temp.Fd(), existing.st_uid, existing.st_gid) != 0) {
-            (void)::fchown(temp.Fd(), static_cast<uid_t>(-1), existing.st_gid);
-        }
         (void)::fchmod(temp.Fd(), existing.st_mode & 07777);
     }
     const int fd = temp.Release();

@@ -41,15 +41,22 @@ void WriteAll(int fd, const unsigned char* data, std::size_t count) {
 } // namespace
 
 FileByteStream FileByteStream::OpenRead(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a pipe with no writer blocks the open for good; the
+    // flag is dropped again once the file is known to be a regular one.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         throw ArchiveError(ArchiveError::Cause::ReadFailed, "cannot open file");
     }
-    // A folder opens here but is no file to read.
+    // A folder, a pipe or a device opens here but is no picture file to read.
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        throw ArchiveError(ArchiveError::Cause::ReadFailed, "cannot open a folder");
+        throw ArchiveError(ArchiveError::Cause::ReadFailed, "not a regular file");
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        throw ArchiveError(ArchiveError::Cause::ReadFailed, "cannot open file");
     }
     return FileByteStream(fd, Mode::Read);
 }

@@ -14,7 +14,8 @@ public:
     enum class Mode { Read, Write };
 
     // Opens path for reading; throws ArchiveError(ReadFailed) when it cannot
-    // or when path is a folder.
+    // or when path is no regular file (a folder, a pipe, a device), without
+    // waiting for a pipe's writer.
     static FileByteStream OpenRead(const std::string& path);
 
     // Takes ownership of fd (closed by the destructor).

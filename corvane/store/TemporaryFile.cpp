@@ -1,5 +1,7 @@
 #include "store/TemporaryFile.h"
 
+#include "store/SaveSignals.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -10,19 +12,17 @@
 
 namespace {
 
-constexpr int kSignals[2] = {SIGINT, SIGTERM};
-
 // What the signal handler reads: the file to remove and the handlers to put
 // back. Plain static storage, since the handler may not allocate.
 char g_removePath[4096];
 volatile std::sig_atomic_t g_armed = 0;
-struct sigaction g_previous[2];
-bool g_installed[2] = {false, false};
+struct sigaction g_previous[kTerminatingSignalCount];
+bool g_installed[kTerminatingSignalCount] = {};
 
 void RestoreHandlers() {
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < kTerminatingSignalCount; ++i) {
         if (g_installed[i]) {
-            ::sigaction(kSignals[i], &g_previous[i], nullptr);
+            ::sigaction(kTerminatingSignals[i], &g_previous[i], nullptr);
             g_installed[i] = false;
         }
     }
@@ -35,33 +35,13 @@ extern "C" void RemoveAndResignal(int sig) {
     }
     // Async-signal-safe calls only: the old handler back, the signal again;
     // it is delivered as soon as this handler returns.
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < kTerminatingSignalCount; ++i) {
         if (g_installed[i]) {
-            ::sigaction(kSignals[i], &g_previous[i], nullptr);
+            ::sigaction(kTerminatingSignals[i], &g_previous[i], nullptr);
         }
     }
     ::raise(sig);
 }
-
-// SIGINT and SIGTERM wait while this exists, so that the file and the
-// handler's record of it come and go together.
-class SignalsHeld {
-public:
-    SignalsHeld() {
-        sigset_t set;
-        sigemptyset(&set);
-        for (int sig : kSignals) {
-            sigaddset(&set, sig);
-        }
-        ::pthread_sigmask(SIG_BLOCK, &set, &m_old);
-    }
-    ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &m_old, nullptr); }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-    sigset_t m_old;
-};
 
 void Arm(const std::string& path) {
     if (g_armed || path.size() >= sizeof g_removePath) {
@@ -69,18 +49,19 @@ void Arm(const std::string& path) {
     }
     std::memcpy(g_removePath, path.c_str(), path.size() + 1);
     g_armed = 1;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < kTerminatingSignalCount; ++i) {
         struct sigaction current {};
-        if (::sigaction(kSignals[i], nullptr, &current) != 0 || current.sa_handler == SIG_IGN) {
+        if (::sigaction(kTerminatingSignals[i], nullptr, &current) != 0 ||
+            current.sa_handler == SIG_IGN) {
             continue;
         }
         struct sigaction ours {};
         ours.sa_handler = RemoveAndResignal;
         sigemptyset(&ours.sa_mask);
-        for (int sig : kSignals) {
+        for (int sig : kTerminatingSignals) {
             sigaddset(&ours.sa_mask, sig);
         }
-        if (::sigaction(kSignals[i], &ours, &g_previous[i]) == 0) {
+        if (::sigaction(kTerminatingSignals[i], &ours, &g_previous[i]) == 0) {
             g_installed[i] = true;
         }
     }
@@ -105,7 +86,7 @@ TemporaryFile::TemporaryFile(const std::string& dir) {
         char name[32];
         std::snprintf(name, sizeof name, ".corvane-%08llx.tmp", (seed >> 32) & 0xFFFFFFFFULL);
         const std::string candidate = folder + "/" + name;
-        SignalsHeld held;
+        TerminatingSignalsHeld held;
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             m_fd = fd;
@@ -130,7 +111,7 @@ int TemporaryFile::Release() {
 }
 
 bool TemporaryFile::RenameTo(const std::string& target) {
-    SignalsHeld held;
+    TerminatingSignalsHeld held;
     if (m_path.empty() || ::rename(m_path.c_str(), target.c_str()) != 0) {
         return false;
     }
@@ -145,7 +126,7 @@ void TemporaryFile::Remove() {
         m_fd = -1;
     }
     if (!m_path.empty()) {
-        SignalsHeld held;
+        TerminatingSignalsHeld held;
         ::unlink(m_path.c_str());
         Disarm(m_path);
         m_path.clear();

@@ -8,7 +8,8 @@
 // It is created exclusively, like mkstemp, with the permissions an ordinary
 // new file gets.
 //
-// While it exists, SIGINT or SIGTERM first removes it and then ends the
+// While it exists, a terminating signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+// SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2) first removes it and then ends the
 // process as the signal would have; a signal the process ignores stays
 // ignored. One temporary file at a time has this protection.
 class TemporaryFile {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <charconv>
+#include <string>
 
 namespace {
 
@@ -122,6 +123,19 @@ std::optional<int> ParseInteger(std::string_view text) {
     return value;
 }
 
+// A field of a step whose numbers a dialog asks for, checked as that dialog
+// checks its edit box, in the same stricter syntax as ParseInteger: not an
+// integer gives the dialog's "Enter an integer.", and a number beyond 32 bits
+// saturates, so that the range check refuses it with the range message.
+std::optional<std::string> CheckDialogField(std::string_view text, const IntParam& param,
+                                            int& value) {
+    const std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+        return std::string(kEnterIntegerText);
+    }
+    return CheckIntText(text, param, value);
+}
+
 } // namespace
 
 ParamList BatchStepParams(const BatchStep& step) {
@@ -231,16 +245,25 @@ std::optional<std::string> ParseBatchParameter(const BatchStep& step, std::strin
         }
         const std::size_t comma = text.find(',', start);
         const std::size_t end = comma == std::string_view::npos ? text.size() : comma;
-        const std::optional<int> value = ParseInteger(text.substr(start, end - start));
-        if (!value) {
-            return malformed;
+        const std::string_view field = text.substr(start, end - start);
+        int value = 0;
+        if (step.integers.empty()) {
+            // The dialog checks each value as it reads it, in order, and
+            // stops at the first one it refuses.
+            if (auto refusal = CheckDialogField(field, declared, value)) {
+                return refusal;
+            }
+        } else {
+            const std::optional<int> parsed = ParseInteger(field);
+            if (!parsed) {
+                return malformed;
+            }
+            if (*parsed < declared.min || *parsed > declared.max) {
+                return EnterIntegerBetweenText(declared);
+            }
+            value = *parsed;
         }
-        // The dialog checks each value as it reads it, in order, and stops at
-        // the first one out of range.
-        if (*value < declared.min || *value > declared.max) {
-            return EnterIntegerBetweenText(declared);
-        }
-        values.push_back(*value);
+        values.push_back(value);
         start = end + 1;
     }
     if (start <= text.size()) {

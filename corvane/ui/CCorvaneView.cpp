@@ -157,6 +157,8 @@ void CCorvaneView::RepaintInvalidated() {
         OnDraw(dc);
     } catch (const InvalidArgumentError&) {
         // An error during a repaint ends that repaint without a message.
+    } catch (const std::bad_alloc&) {
+        // So does memory running out: no box can be shown from a paint.
     }
 }
 

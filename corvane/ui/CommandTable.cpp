@@ -142,22 +142,15 @@ void OnOpenConfiguration(CommandContext& c) {
 }
 
 // The render goes through the host (in the window: on another thread behind a
-// progress dialog) into a copy of zone C, which becomes zone C unless the
-// user cancelled: a cancelled render leaves zone C exactly as it was. A
-// failure keeps what the render wrote before it, as the document's own
-// render does.
+// progress dialog) into a copy of zone C, which becomes zone C only when the
+// render completed: a cancelled or failed render leaves zone C exactly as it
+// was, so the picture on the screen is still the one a save writes.
 void RenderThroughHost(CommandHost& host, CCorvaneDoc& doc, int nx, int ny, int nz) {
     Raster result = doc.m_zoneC;
     bool completed = false;
-    bool kept = false;
-    try {
-        kept = host.RunWithProgress([&](RenderProgress& progress) {
-            completed = doc.RenderVolumeTo(result, nx, ny, nz, &progress);
-        });
-    } catch (const InvalidArgumentError&) {
-        doc.m_zoneC = std::move(result);
-        throw;
-    }
+    const bool kept = host.RunWithProgress([&](RenderProgress& progress) {
+        completed = doc.RenderVolumeTo(result, nx, ny, nz, &progress);
+    });
     if (kept && completed) {
         doc.m_zoneC = std::move(result);
     }
@@ -384,6 +377,10 @@ void RunParameterCommand(CommandContext& context, int id, std::initializer_list<
 
 void ReportImproperArgument() {
     showMessage(kImproperArgumentText, MessageIcon::Stop);
+}
+
+void ReportOutOfMemory() {
+    showMessage(kOutOfMemoryText, MessageIcon::Stop);
 }
 
 CommandResult ExecuteCommand(const CommandRow& row, CommandContext& context) {

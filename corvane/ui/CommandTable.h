@@ -5,8 +5,10 @@
 
 #include <functional>
 #include <initializer_list>
+#include <new>
 #include <span>
 #include <string>
+#include <system_error>
 
 class CCorvaneDoc;
 class CorvaneSession;
@@ -69,16 +71,18 @@ std::span<const int> ToolbarLayout();
 enum class CommandResult {
     Done,         // the handler ran (it may have shown a message of its own)
     NotAvailable, // refused: disabled in this state, or not offered yet
-    Failed,       // an invalid-argument error ended it; the message was shown
+    Failed,       // an invalid-argument error or exhausted memory ended it; the message was shown
 };
 
 // The gate every command passes: refuses a disabled command, runs the
 // handler, and turns an invalid-argument error that escapes it into the stop
 // box "Encountered an improper argument.", keeping the changes made so far.
+// Memory that runs out ends the command with a stop box of its own.
 CommandResult ExecuteCommand(const CommandRow& row, CommandContext& context);
 CommandResult ExecuteCommand(int id, CommandContext& context);
 
 inline constexpr const char* kImproperArgumentText = "Encountered an improper argument.";
+inline constexpr const char* kOutOfMemoryText = "Not enough memory to complete the operation.";
 
 // The filter command protocol for command id with parameters: the host
 // fills the row's parameters, preset from the remembered members (one per
@@ -89,12 +93,14 @@ void RunParameterCommand(CommandContext& context, int id, std::initializer_list<
                          const std::function<void(CCorvaneDoc&)>& operation);
 
 // Runs a mouse action (or any other action outside the command gate) with the
-// same report of an invalid-argument error. Returns false when it was ended
-// by one.
+// same report of an invalid-argument error or exhausted memory. Returns false
+// when it was ended by one.
 template <class Action> bool RunGuarded(Action&& action);
 
 // Shows the stop box for an invalid-argument error.
 void ReportImproperArgument();
+// Shows the stop box for memory that ran out.
+void ReportOutOfMemory();
 
 template <class Action> bool RunGuarded(Action&& action) {
     try {
@@ -102,6 +108,16 @@ template <class Action> bool RunGuarded(Action&& action) {
         return true;
     } catch (const InvalidArgumentError&) {
         ReportImproperArgument();
+        return false;
+    } catch (const std::bad_alloc&) {
+        ReportOutOfMemory();
+        return false;
+    } catch (const std::system_error& error) {
+        // A thread that could not be started: its stack is memory too.
+        if (error.code() != std::errc::resource_unavailable_try_again) {
+            throw;
+        }
+        ReportOutOfMemory();
         return false;
     }
 }

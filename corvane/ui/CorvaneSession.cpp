@@ -5,6 +5,7 @@
 #include "store/InvalidArgument.h"
 #include "store/MessageSink.h"
 
+#include <new>
 #include <optional>
 
 namespace {
@@ -206,6 +207,14 @@ void CorvaneSession::RunFilterCommand(const std::function<void(CCorvaneDoc&)>& o
     if (gather && !gather()) {
         return;
     }
-    operation(m_doc);
+    // A filter that runs out of memory part way leaves zone C as it was; the
+    // copy is made first, so it failing changes nothing either.
+    Raster before = m_doc.m_zoneC;
+    try {
+        operation(m_doc);
+    } catch (const std::bad_alloc&) {
+        m_doc.m_zoneC = std::move(before);
+        throw;
+    }
     InvalidateZone(2);
 }

@@ -1,5 +1,6 @@
 #include "ui/ViewDC.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 ViewDC::ViewDC(QImage& surface, ViewPoint origin, const QRegion& clip)
@@ -111,27 +112,97 @@ ViewPoint ViewDC::MoveTo(ViewPoint p) {
     return old;
 }
 
+namespace {
+
+// Products of a line's deltas and a step count reach 2^66 for end points
+// near the int limits.
+__extension__ typedef __int128 WideInt;
+
+// How far the minor coordinate of a Bresenham line has moved after `step`
+// steps along the major axis: (2 minor step + major) / (2 major), rounded
+// down, which is where the walk's error term puts it.
+std::int64_t MinorOffset(std::int64_t step, std::int64_t major, std::int64_t minor) {
+    return static_cast<std::int64_t>((2 * static_cast<WideInt>(minor) * step + major) /
+                                     (2 * static_cast<WideInt>(major)));
+}
+
+// The steps of [first, last] along a line whose major coordinate is
+// start + sign * step, narrowed to those that land in [low, high].
+void NarrowSteps(std::int64_t start, int sign, std::int64_t low, std::int64_t high,
+                 std::int64_t& first, std::int64_t& last) {
+    first = std::max(first, sign > 0 ? low - start : start - high);
+    last = std::min(last, sign > 0 ? high - start : start - low);
+}
+
+} // namespace
+
 void ViewDC::LineTo(ViewPoint p) {
-    // Bresenham from the pen position; the end point is left for the next
-    // line, which starts there.
-    int x = m_position.x;
-    int y = m_position.y;
-    const int dx = std::abs(p.x - x);
-    const int dy = -std::abs(p.y - y);
-    const int sx = x < p.x ? 1 : -1;
-    const int sy = y < p.y ? 1 : -1;
-    int err = dx + dy;
-    while (x != p.x || y != p.y) {
-        PenPixel(x, y);
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
+    // The pixels of a Bresenham walk from the pen position toward p, p itself
+    // left for the next line, which starts there. Pixel k of the walk is k
+    // steps along the major axis and MinorOffset(k) along the other, so only
+    // the steps that can land in the clip region are visited: an end point
+    // far outside the window costs no more than a short line.
+    const std::int64_t x0 = m_position.x;
+    const std::int64_t y0 = m_position.y;
+    const std::int64_t dx = std::abs(p.x - x0);
+    const std::int64_t dy = std::abs(p.y - y0);
+    const int sx = x0 < p.x ? 1 : -1;
+    const int sy = y0 < p.y ? 1 : -1;
+    const bool xMajor = dx >= dy;
+    const std::int64_t major = xMajor ? dx : dy;
+    const std::int64_t minor = xMajor ? dy : dx;
+    const std::int64_t majorStart = xMajor ? x0 : y0;
+    const std::int64_t minorStart = xMajor ? y0 : x0;
+    const int majorSign = xMajor ? sx : sy;
+    const int minorSign = xMajor ? sy : sx;
+    const int styleStart = m_styleStep;
+
+    const QRect bounds = m_clip.boundingRect();
+    if (major > 0 && !bounds.isEmpty() && m_pen.style != PenStyle::Null) {
+        const std::int64_t left = std::int64_t{bounds.left()} + m_origin.x;
+        const std::int64_t right = std::int64_t{bounds.right()} + m_origin.x;
+        const std::int64_t top = std::int64_t{bounds.top()} + m_origin.y;
+        const std::int64_t bottom = std::int64_t{bounds.bottom()} + m_origin.y;
+        std::int64_t first = 0;
+        std::int64_t last = major - 1;
+        NarrowSteps(majorStart, majorSign, xMajor ? left : top, xMajor ? right : bottom, first,
+                    last);
+        // The minor offset never decreases along the walk: the steps whose
+        // offset lies in range form one run, found by bisection.
+        std::int64_t offsetLow = 0;
+        std::int64_t offsetHigh = minor;
+        NarrowSteps(minorStart, minorSign, xMajor ? top : left, xMajor ? bottom : right, offsetLow,
+                    offsetHigh);
+        auto firstStepReaching = [&](std::int64_t offset, std::int64_t lo, std::int64_t hi) {
+            // The first step in [lo, hi] whose offset is at least `offset`, or hi + 1.
+            ++hi;
+            while (lo < hi) {
+                const std::int64_t mid = lo + (hi - lo) / 2;
+                if (MinorOffset(mid, major, minor) >= offset) {
+                    hi = mid;
+                } else {
+                    lo = mid + 1;
+                }
+            }
+            return lo;
+        };
+        if (first <= last && offsetLow <= offsetHigh) {
+            const std::int64_t begin = firstStepReaching(offsetLow, first, last);
+            const std::int64_t end = firstStepReaching(offsetHigh + 1, begin, last);
+            for (std::int64_t k = begin; k < end; ++k) {
+                // The dot pattern counts every pixel of the walk, seen or not.
+                m_styleStep = static_cast<int>((styleStart + k) % 2);
+                const std::int64_t majorAt = majorStart + majorSign * k;
+                const std::int64_t minorAt = minorStart + minorSign * MinorOffset(k, major, minor);
+                PenPixel(static_cast<int>(xMajor ? majorAt : minorAt),
+                         static_cast<int>(xMajor ? minorAt : majorAt));
+            }
         }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
-        }
+    }
+    if (m_pen.style == PenStyle::Dot) {
+        m_styleStep = static_cast<int>((styleStart + major) % 2);
+    } else {
+        m_styleStep = styleStart;
     }
     m_position = p;
 }

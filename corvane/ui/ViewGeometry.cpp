@@ -48,8 +48,14 @@ ViewRect GetGraphRect(int graph) {
 }
 
 ViewPoint MapGraphPoint(const ViewRect& rect, const CCorvaneDoc::GraphPoint& point) {
-    return {rect.left + RoundHalfUp((rect.right - rect.left) * point.x),
-            rect.top + RoundHalfUp((rect.bottom - rect.top) * (1 - point.y))};
+    // A knot far outside 0..1 (or not a number) is pinned to the int range,
+    // offset included; the line drawing clips it.
+    const auto pinnedSum = [](int origin, int offset) {
+        const long long sum = static_cast<long long>(origin) + offset;
+        return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
+    };
+    return {pinnedSum(rect.left, RoundHalfUp((rect.right - rect.left) * point.x)),
+            pinnedSum(rect.top, RoundHalfUp((rect.bottom - rect.top) * (1 - point.y)))};
 }
 
 ViewSize GetScrollSize(bool configLoaded) {

@@ -1,11 +1,13 @@
 #include "ui/BatchRunner.h"
 #include "ui/CCorvaneApp.h"
+#include "ui/CommandTable.h"
 
 #include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <new>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -39,9 +41,7 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     // Steps on the command line run without a window, and so without a
     // QApplication: constructing one needs a display.
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -69,4 +69,17 @@ int main(int argc, char** argv) {
     const int status = application.exec();
     app.ExitInstance();
     return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Commands report exhausted memory themselves; this is for what runs
+    // outside them (reading the command line, making the window).
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "corvane: %s\n", kOutOfMemoryText);
+        return 1;
+    }
 }

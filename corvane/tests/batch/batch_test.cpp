@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -200,7 +201,11 @@ TEST_F(CorvaneBatch, StepsEndingInAMessageStopTheRun) {
         {"--open @missing.bmp", "Cannot open the file " + Path("missing.bmp") + ".\n"},
         {"--open @in.bmp --select 0,0 --copy-right --save @no/such/folder/out.bmp",
          "Save image failed\n"},
+        // A pipe without a writer is refused at once, not waited on.
+        {"--open @pipe", "Cannot open the file " + Path("pipe") + ".\n"},
+        {"--config @pipe", "File is corrupt or has invalid format\n"},
     };
+    ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0644), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.steps);
         const Outcome run = Corvane(std::string(c.steps) + " --emission on");
@@ -378,8 +383,9 @@ TEST_F(CorvaneBatch, HelpListsTheFilterSteps) {
     EXPECT_NE(run.out.find("threshold T (0..360)"), std::string::npos);
 }
 
-// Numbers outside the dialogs' ranges are refused with the dialogs' messages.
-TEST_F(CorvaneBatch, FilterParametersOutOfRangeRunNothing) {
+// Numbers the dialogs refuse, out of range or no integer at all, are refused
+// with the dialogs' messages; a number beyond 32 bits is out of range.
+TEST_F(CorvaneBatch, FilterParametersTheDialogsRefuseRunNothing) {
     struct Case {
         const char* steps;
         const char* reason;
@@ -394,6 +400,13 @@ TEST_F(CorvaneBatch, FilterParametersOutOfRangeRunNothing) {
         {"--sobel 361", "corvane: --sobel 361: Enter an integer between 0 and 360."},
         {"--roberts -1", "corvane: --roberts -1: Enter an integer between 0 and 360."},
         {"--roberts", "corvane: --roberts: missing parameter T"},
+        {"--sobel abc", "corvane: --sobel abc: Enter an integer."},
+        {"--roberts 99999999999",
+         "corvane: --roberts 99999999999: Enter an integer between 0 and 360."},
+        {"--roberts -99999999999",
+         "corvane: --roberts -99999999999: Enter an integer between 0 and 360."},
+        {"--floyd-steinberg 2,+3,4", "corvane: --floyd-steinberg 2,+3,4: Enter an integer."},
+        {"--floyd-steinberg 2,,4", "corvane: --floyd-steinberg 2,,4: Enter an integer."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.steps);

@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,7 +70,9 @@ protected:
 
     // Runs the program without a display; "@name" is a file of the temporary
     // folder. Standard error goes to a file, or to a terminal of its own.
-    RunResult Corvane(const std::string& line, bool terminal = false) const {
+    // addressSpace: a limit on the program's memory in bytes, 0 for none.
+    RunResult Corvane(const std::string& line, bool terminal = false,
+                      rlim_t addressSpace = 0) const {
         std::vector<std::string> arguments{CORVANE_EXECUTABLE};
         std::istringstream words(line);
         for (std::string word; words >> word;) {
@@ -93,6 +96,10 @@ protected:
             if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
                 _exit(127);
             }
+            const rlimit limit{addressSpace, addressSpace};
+            if (addressSpace != 0 && setrlimit(RLIMIT_AS, &limit) != 0) {
+                _exit(127);
+            }
             execve(argv[0], argv.data(), env.data());
             _exit(127);
         }
@@ -106,8 +113,8 @@ protected:
             close(master);
         }
         int status = 0;
-        if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-            run.status = WEXITSTATUS(status);
+        if (pid > 0 && waitpid(pid, &status, 0) == pid) {
+            run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
         if (!terminal) {
             run.err = ReadText(errPath);
@@ -197,4 +204,24 @@ TEST_F(VolumeBatch, ProgressLineOnlyOnATerminalAndNotWhenQuiet) {
     const RunResult toFile = Corvane(steps);
     EXPECT_EQ(toFile.status, 0);
     EXPECT_EQ(toFile.err, "");
+}
+
+// A full-size render with little memory: the program either fits or says it
+// did not, with exit status 1 and nothing saved; it never aborts.
+TEST_F(VolumeBatch, RenderWithoutEnoughMemoryEndsWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
+#endif
+    const std::string samples = CORVANE_SAMPLES_DIR;
+    const RunResult run =
+        Corvane("--open " + samples + "/waves-1000x500.bmp --select 0,0 --config " + samples +
+                    "/corvane-dipole.cfg --render 350,350,350 --save @out.bmp",
+                false, rlim_t{150} << 20);
+    if (run.status == 0) {
+        EXPECT_TRUE(fs::exists(Path("out.bmp")));
+    } else {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "Not enough memory to complete the operation.\n");
+        EXPECT_FALSE(fs::exists(Path("out.bmp")));
+    }
 }

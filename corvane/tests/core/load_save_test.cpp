@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -185,6 +186,22 @@ TEST_F(CorvaneFiles, LoadFromAFile) {
     EXPECT_THROW(FileByteStream::OpenRead((m_dir / "missing.bmp").string()), ArchiveError);
 }
 
+TEST_F(CorvaneFiles, OnlyARegularFileIsOpenedForReading) {
+    // A pipe without a writer would block the open for good; it, a link to
+    // it, a folder and a device are refused at once.
+    ASSERT_EQ(::mkfifo((m_dir / "pipe").c_str(), 0644), 0);
+    fs::create_symlink(m_dir / "pipe", m_dir / "link-to-pipe");
+    fs::create_directory(m_dir / "folder");
+    for (const fs::path& path :
+         {m_dir / "pipe", m_dir / "link-to-pipe", m_dir / "folder", fs::path("/dev/null")}) {
+        EXPECT_THROW(FileByteStream::OpenRead(path.string()), ArchiveError) << path;
+        CCorvaneDoc doc;
+        EXPECT_FALSE(doc.OpenConfiguration(path.string())) << path;
+    }
+    EXPECT_EQ(m_sink.messages.size(), 4u);
+    EXPECT_TRUE(fs::is_fifo(m_dir / "pipe"));
+}
+
 TEST_F(CorvaneFiles, SaveWritesZoneCAndNothingElse) {
     CCorvaneDoc doc;
     doc.m_zoneC = Picture(5, 3);
@@ -317,6 +334,74 @@ TEST_F(CorvaneFiles, SaveKeepsTheOwnerOfTheReplacedFile) {
     EXPECT_EQ(fs::file_size(path), 70u);
 }
 
+// A writable file that a replacement would give to another owner, or that
+// sits in a folder where no new file can be made, is written into: it keeps
+// its owner, group and rights, gets the whole picture and nothing else, and
+// is left as it was when the picture cannot be made or does not fit.
+TEST_F(CorvaneFiles, AFileThatCannotBeReplacedIsWrittenInPlace) {
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        fs::perms folder;
+        bool othersFile; // the file belongs to root, the save runs as nobody
+    };
+    std::vector<Case> cases{
+        {"folder without write permission", root ? fs::perms(0755) : fs::perms(0555), root}};
+    if (root) {
+        cases.push_back({"another user's file", fs::perms(0777), true});
+    }
+    const fs::path path = m_dir / "theirs.bmp";
+    const Bytes old(1000, 0x33);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::permissions(m_dir, fs::perms::all);
+        WriteFile(path, old);
+        fs::permissions(path, c.othersFile ? fs::perms(0666) : fs::perms(0644));
+        fs::permissions(m_dir, c.folder);
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+        const bool saved = AsOrdinaryUser([&] {
+            CapturingSink sink;
+            // A picture that cannot be made, and one over the file-size
+            // limit, touch nothing.
+            const auto failing = [](ByteStream& out) {
+                out.Write("BM", 2);
+                throw ArchiveError(ArchiveError::Cause::WriteFailed, "encoder failed");
+            };
+            try {
+                WriteFileAtomically(path.string(), failing);
+                return false;
+            } catch (const ArchiveError&) {
+            }
+            CCorvaneDoc doc;
+            doc.m_zoneC = Picture(40, 40);
+            rlimit previous{};
+            if (::getrlimit(RLIMIT_FSIZE, &previous) != 0) {
+                return false;
+            }
+            const rlimit limit{1024, previous.rlim_max};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || doc.SaveImage(path.string()) ||
+                ::setrlimit(RLIMIT_FSIZE, &previous) != 0 || ReadFile(path) != Bytes(1000, 0x33)) {
+                return false;
+            }
+            doc.m_zoneC = Picture(2, 2);
+            return doc.SaveImage(path.string()) &&
+                   sink.messages == std::vector<std::pair<std::string, MessageIcon>>{kSaveFailed};
+        });
+        fs::permissions(m_dir, fs::perms::all);
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(ReadFile(path), WrittenBmpOf(Picture(2, 2)));
+        EXPECT_EQ(Entries(m_dir), std::vector<std::string>{"theirs.bmp"});
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+    }
+}
+
 TEST_F(CorvaneFiles, SaveUnderTheLongestFileName) {
     // The temporary file must not borrow the target's name: a 255-byte name
     // leaves no room for additions.
@@ -336,9 +421,11 @@ TEST_F(CorvaneFiles, SignalDuringASaveRemovesTheTemporaryFile) {
         bool ignored; // an ignored signal stays ignored and the save completes
     };
     const Case cases[] = {
-        {"SIGTERM", SIGTERM, false},
-        {"SIGINT", SIGINT, false},
-        {"ignored SIGINT", SIGINT, true},
+        {"SIGTERM", SIGTERM, false},      {"SIGINT", SIGINT, false},
+        {"SIGHUP", SIGHUP, false},        {"SIGQUIT", SIGQUIT, false},
+        {"SIGPIPE", SIGPIPE, false},      {"SIGALRM", SIGALRM, false},
+        {"SIGUSR1", SIGUSR1, false},      {"SIGUSR2", SIGUSR2, false},
+        {"ignored SIGINT", SIGINT, true}, {"ignored SIGPIPE", SIGPIPE, true},
     };
     const fs::path path = m_dir / "keep.bmp";
     const Bytes old{9, 8, 7, 6};
@@ -367,4 +454,29 @@ TEST_F(CorvaneFiles, SignalDuringASaveRemovesTheTemporaryFile) {
             EXPECT_EQ(ReadFile(path), old) << c.name;
         }
     }
+}
+
+TEST_F(CorvaneFiles, FileSizeLimitFailsTheSaveAndLeavesNothing) {
+    // 100 KiB, as "ulimit -f 100" sets it; the picture needs 270 KiB.
+    const fs::path path = m_dir / "keep.bmp";
+    const Bytes old{9, 8, 7, 6};
+    WriteFile(path, old);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit limit{100 * 1024, 100 * 1024};
+        CapturingSink sink;
+        CCorvaneDoc doc;
+        doc.m_zoneC = Picture(300, 300);
+        const bool refused =
+            ::setrlimit(RLIMIT_FSIZE, &limit) == 0 && !doc.SaveImage(path.string()) &&
+            !doc.SaveImage((m_dir / "new.bmp").string()) &&
+            sink.messages == std::vector<std::pair<std::string, MessageIcon>>(2, kSaveFailed);
+        ::_exit(refused ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_EQ(Entries(m_dir), std::vector<std::string>{"keep.bmp"});
 }

@@ -4,9 +4,17 @@
 #include "TestSupport.h"
 
 #include "ui/CommandIds.h"
+#include "ui/ViewDC.h"
 #include "ui/ViewGeometry.h"
 
 #include <QScrollBar>
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <tuple>
 
 using namespace testsupport;
 
@@ -43,6 +51,38 @@ void CheckZoneRing(const QImage& img, int zone) {
     // Background outside, nothing drawn over the ring's neighbours.
     QCOMPARE(RgbAt(img, l - 1, t - 1), kWhite);
     QCOMPARE(RgbAt(img, r + 1, b + 1), kWhite);
+}
+
+// The line as the plain Bresenham walk draws it, pixel after pixel from the
+// start toward the end point, end point excluded, in 64 bits. Only the first
+// maxSteps pixels are walked: enough for any part of a small surface when
+// the start is near it, however far away the end point is.
+void ReferenceLine(QImage& surface, ViewPoint origin, const QRegion& clip, ViewDC::Pen pen,
+                   ViewPoint from, ViewPoint to, int& styleStep, long long maxSteps) {
+    long long x = from.x, y = from.y;
+    const long long dx = std::llabs(static_cast<long long>(to.x) - x);
+    const long long dy = -std::llabs(static_cast<long long>(to.y) - y);
+    const int sx = x < to.x ? 1 : -1;
+    const int sy = y < to.y ? 1 : -1;
+    long long err = dx + dy;
+    for (long long n = 0; (x != to.x || y != to.y) && n < maxSteps; ++n) {
+        const QRgb color = pen.style == ViewDC::PenStyle::Dot && styleStep++ % 2 != 0
+                               ? ViewDC::kBackground
+                               : pen.color;
+        const QPoint at(static_cast<int>(x - origin.x), static_cast<int>(y - origin.y));
+        if (surface.rect().contains(at) && clip.contains(at)) {
+            surface.setPixel(at, color | 0xff000000u);
+        }
+        const long long e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
 }
 
 class ViewTest : public QObject {
@@ -149,6 +189,103 @@ private slots:
         // Outside 0..1 lands outside the rectangle; -63.5 rounds toward zero.
         QCOMPARE(MapGraphPoint(GetGraphRect(0), {-0.5, 1.5}), (ViewPoint{16 - 266, 382 - 63}));
         QCOMPARE(GetGraphRect(2), (ViewRect{567, 380, 1100, 508}));
+    }
+
+    // Polylines over a small surface scrolled to (-10, 5), clipped to two
+    // rectangles, against the plain walk: every pixel the same, whichever the
+    // pen, the octant, or how far outside the surface an end point lies.
+    void linesMatchThePlainWalk() {
+        const ViewPoint origin{-10, 5};
+        const QRegion clip = QRegion(2, 3, 40, 30) + QRegion(30, 20, 30, 25);
+        // End points the plain walk reaches in some 100000 steps, and end
+        // points at the int limits, which it cannot: those end a polyline,
+        // where its first few thousand pixels are all the surface can show.
+        const ViewPoint distant[] = {{-200003, 7}, {5, 199989}, {-100000, -150001}, {200000, 120}};
+        const ViewPoint extreme[] = {{INT_MIN, INT_MIN}, {INT_MAX, INT_MIN}, {INT_MAX, INT_MAX},
+                                     {INT_MIN, INT_MAX}, {20, INT_MIN},      {INT_MAX, 30}};
+        std::mt19937 random(17);
+        std::uniform_int_distribution<int> near(-80, 120);
+        for (const ViewDC::PenStyle style : {ViewDC::PenStyle::Solid, ViewDC::PenStyle::Dot}) {
+            const ViewDC::Pen pen{style, qRgb(0, 0, 255)};
+            for (int polyline = 0; polyline < 200; ++polyline) {
+                QImage drawn(64, 48, QImage::Format_RGB32);
+                drawn.fill(qRgb(255, 255, 0));
+                QImage expected = drawn;
+                ViewDC dc(drawn, origin, clip);
+                dc.SelectPen(pen);
+                std::vector<ViewPoint> points;
+                for (int i = 0; i < 4; ++i) {
+                    points.push_back({near(random), near(random)});
+                }
+                if (polyline % 4 == 1) {
+                    points.insert(points.begin() + 2, distant[polyline / 4 % std::size(distant)]);
+                } else if (polyline % 4 == 2) {
+                    points.push_back(extreme[polyline / 4 % std::size(extreme)]);
+                }
+                dc.MoveTo(points.front());
+                int styleStep = 0;
+                for (std::size_t i = 1; i < points.size(); ++i) {
+                    dc.LineTo(points[i]);
+                    const bool toExtreme = polyline % 4 == 2 && i + 1 == points.size();
+                    ReferenceLine(expected, origin, clip, pen, points[i - 1], points[i], styleStep,
+                                  toExtreme ? 4096 : 1 << 20);
+                }
+                if (drawn != expected) {
+                    QFAIL(qPrintable(QStringLiteral("polyline %1, pen %2")
+                                         .arg(polyline)
+                                         .arg(static_cast<int>(style))));
+                }
+            }
+        }
+    }
+
+    // Knots that map far outside the window, or to no number at all, draw
+    // what can be seen of their lines and let the rest of the picture be.
+    // (The plain walk cannot follow a line back from such a knot in time, so
+    // the far knot ends each curve here.)
+    void extremeKnotsAreDrawnClipped() {
+        const double inf = std::numeric_limits<double>::infinity();
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        for (const double value : {nan, inf, -inf, 1e7, -1e300, 1e300}) {
+            Program p;
+            CCorvaneDoc& doc = p.doc();
+            doc.m_configLoaded = true;
+            doc.m_absorptionGraph = {{0.5, 0.5}, {0.0, 0.0}, {1.0, value}};
+            doc.m_emissionGraphRed = {{0.0, 0.25}, {1.0, 0.25}};
+            doc.m_emissionGraphGreen = {{0.0, 0.25}, {0.7, value}};
+            doc.m_emissionGraphBlue = {{0.0, 0.25}, {1.0, 0.25}};
+            p.session().OnUpdate();
+            const QImage img = p.Grab();
+
+            // The same window without curves, then the curves drawn by the
+            // plain walk, each line cut off once it is past anything the
+            // window shows.
+            const auto graphs = std::make_tuple(doc.m_absorptionGraph, doc.m_emissionGraphRed,
+                                                doc.m_emissionGraphGreen, doc.m_emissionGraphBlue);
+            doc.m_absorptionGraph.clear();
+            doc.m_emissionGraphRed.clear();
+            doc.m_emissionGraphGreen.clear();
+            doc.m_emissionGraphBlue.clear();
+            p.session().OnUpdate();
+            QImage expected = p.Grab();
+            const QRegion all(expected.rect());
+            const ViewPoint origin = p.view().GetScrollPosition();
+            const auto drawGraph = [&](int rect, QRgb color,
+                                       const std::vector<CCorvaneDoc::GraphPoint>& graph) {
+                int styleStep = 0;
+                for (std::size_t i = 1; i < graph.size(); ++i) {
+                    ReferenceLine(expected, origin, all, {ViewDC::PenStyle::Solid, color},
+                                  MapGraphPoint(GetGraphRect(rect), graph[i - 1]),
+                                  MapGraphPoint(GetGraphRect(rect), graph[i]), styleStep, 4096);
+                }
+            };
+            drawGraph(0, qRgb(0, 0, 0), std::get<0>(graphs));
+            drawGraph(1, qRgb(255, 0, 0), std::get<1>(graphs));
+            drawGraph(2, qRgb(0, 255, 0), std::get<2>(graphs));
+            drawGraph(3, qRgb(0, 0, 255), std::get<3>(graphs));
+            QVERIFY2(img == expected, qPrintable(QString::number(value)));
+            QCOMPARE(RgbAt(img, 700, 478), (Rgb{255, 0, 0}));
+        }
     }
 
     void singleKnotDrawsNothing() {

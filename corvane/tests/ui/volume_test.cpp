@@ -79,6 +79,26 @@ void AnswerLayers(QStringList* shown, const QStringList& layers) {
     });
 }
 
+// A filter that runs out of memory after it began writing zone C.
+void FilterOutOfMemory(CommandContext& c) {
+    c.session.RunFilterCommand([](CCorvaneDoc& doc) {
+        doc.m_zoneC.Resize(7, 5);
+        throw std::bad_alloc();
+    });
+}
+
+// A render whose worker thread runs out of memory. Like the real one it
+// writes only its own copy of zone C there, since the window repaints.
+void RenderOutOfMemory(CommandContext& c) {
+    c.session.RunFilterCommand([&c](CCorvaneDoc&) {
+        c.host.RunWithProgress([](RenderProgress&) {
+            Raster copy;
+            copy.Resize(7, 5);
+            throw std::bad_alloc();
+        });
+    });
+}
+
 class VolumeTest : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
@@ -216,20 +236,104 @@ private slots:
         QVERIFY(p.sink.messages.empty());
     }
 
+    // The window's render path in quick succession, as a user clicks through
+    // it: a render accepted after three refused entries, one cancelled as
+    // soon as its progress shows, and a re-run, three times over. Every
+    // accepted render is the document's own; a cancelled one leaves zone C
+    // as it was. (Run under ThreadSanitizer by ./dev test --tsan.)
+    void acceptRefuseCancelAndRerunInQuickSuccession() {
+        Program p;
+        PrepareRender(p, m_dir, SlowConfig());
+        CCorvaneDoc reference = p.doc();
+        QVERIFY(reference.RenderVolume(20, 10, 30));
+        const Raster first = reference.m_zoneC;
+        QVERIFY(reference.RenderVolume(7, 9, 11));
+        const Raster second = reference.m_zoneC;
+
+        for (int round = 0; round < 3; ++round) {
+            p.sink.messages.clear();
+            WhenModal([](QWidget* w) {
+                auto* dialog = dynamic_cast<CCorvane_VRDialog*>(w);
+                if (!dialog) {
+                    qWarning("expected the layer dialog");
+                    return;
+                }
+                // Each refused entry is put right before the next one is made.
+                const auto enter = [dialog](int edit, const char* text) {
+                    dialog->Edit(edit)->setText(QString::fromLatin1(text));
+                    QTest::mouseClick(dialog->Control(kIdOk), Qt::LeftButton);
+                };
+                enter(1006, "351");
+                dialog->Edit(1006)->setText(QStringLiteral("20"));
+                enter(1007, "1,5");
+                dialog->Edit(1007)->setText(QStringLiteral("10"));
+                enter(1008, "0");
+                enter(1008, "30");
+            });
+            QCOMPARE(p.frame().RunCommand(cmd::kRenderVolume), CommandResult::Done);
+            QCOMPARE(Texts(p.sink), (std::vector<std::string>{
+                                        "Enter an integer between 1 and 350.", "Enter an integer.",
+                                        "Enter an integer between 1 and 350."}));
+            QCOMPARE(p.doc().m_zoneC, first);
+
+            AnswerLayers(nullptr, {"350", "350", "350"});
+            bool progressShown = false;
+            QTimer::singleShot(0, [&] {
+                WhenModal([&](QWidget* w) {
+                    if (auto* progress = qobject_cast<QProgressDialog*>(w)) {
+                        progressShown = true;
+                        progress->cancel();
+                    }
+                });
+            });
+            QCOMPARE(p.frame().RunCommand(cmd::kRenderVolume), CommandResult::Done);
+            QVERIFY(progressShown);
+            QCOMPARE(p.doc().m_zoneC, first);
+
+            AnswerLayers(nullptr, {"7", "9", "11"});
+            QCOMPARE(p.frame().RunCommand(cmd::kRenderVolume), CommandResult::Done);
+            QCOMPARE(p.doc().m_zoneC, second);
+            QCOMPARE(p.sink.messages.size(), std::size_t{3});
+        }
+    }
+
     // One layer each way: every cell has the same value, so the first
-    // lookup fails. Zone C takes zone B's size, keeping its old pixels where
-    // the sizes overlap, and the stop box is shown.
-    void failureShowsTheStopBoxAndResizesZoneC() {
+    // lookup fails with the stop box. Zone C keeps the picture of Double,
+    // size and pixels, so a save writes what the screen shows.
+    void failureShowsTheStopBoxAndLeavesZoneCAsItWas() {
         Program p;
         PrepareRender(p, m_dir, "0\n0\n1\n0.5 0.5 0.5 1\n");
-        p.doc().m_zoneC = RasterOf(3, 150, [](int, int) { return CorvaneColor(1, 2, 3); });
+        QCOMPARE(p.frame().RunCommand(cmd::kDouble), CommandResult::Done);
+        const Raster doubled = p.doc().m_zoneC;
+        QCOMPARE(doubled.GetWidth(), 350);
         AnswerLayers(nullptr, {"1", "1", "1"});
         QCOMPARE(p.frame().RunCommand(cmd::kRenderVolume), CommandResult::Failed);
         QCOMPARE(Texts(p.sink), std::vector<std::string>{"Encountered an improper argument."});
-        QCOMPARE(p.doc().m_zoneC.GetWidth(), 200);
-        QCOMPARE(p.doc().m_zoneC.GetHeight(), 100);
-        QVERIFY(p.doc().m_zoneC.GetPixel(99, 2) == CorvaneColor(1, 2, 3));
-        QVERIFY(p.doc().m_zoneC.GetPixel(0, 3) == CorvaneColor());
+        QCOMPARE(p.doc().m_zoneC, doubled);
+    }
+
+    // Memory that runs out in a filter or on the render thread ends the
+    // command with a stop box of its own and leaves zone C as it was.
+    void exhaustedMemoryIsReportedAndChangesNothing() {
+        Program p;
+        PrepareRender(p, m_dir, kConfig);
+        QCOMPARE(p.frame().RunCommand(cmd::kCopyRight), CommandResult::Done);
+        const Raster before = p.doc().m_zoneC;
+        CommandContext context{p.session(), p.frame()};
+
+        CommandRow filter = *FindCommand(cmd::kBlur);
+        filter.handler = FilterOutOfMemory;
+        QCOMPARE(ExecuteCommand(filter, context), CommandResult::Failed);
+        CommandRow render = *FindCommand(cmd::kRenderVolume);
+        render.handler = RenderOutOfMemory;
+        QCOMPARE(ExecuteCommand(render, context), CommandResult::Failed);
+
+        QCOMPARE(Texts(p.sink), (std::vector<std::string>{kOutOfMemoryText, kOutOfMemoryText}));
+        QVERIFY(p.sink.messages[1].icon == MessageIcon::Stop);
+        QCOMPARE(p.doc().m_zoneC, before);
+        // The window goes on as before.
+        AnswerLayers(nullptr, {"5", "5", "5"});
+        QCOMPARE(p.frame().RunCommand(cmd::kRenderVolume), CommandResult::Done);
     }
 };
 
