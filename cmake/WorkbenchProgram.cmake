@@ -22,6 +22,10 @@ function(add_workbench_program name)
     foreach(folder store filters volume ui res)
         add_subdirectory(${folder})
     endforeach()
+    # --version, the About box and the manual page show the project's
+    # version; only this one file is rebuilt when it changes.
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/ui/version.cpp PROPERTIES
+        COMPILE_DEFINITIONS "WORKBENCH_VERSION=\"${PROJECT_VERSION}\"")
     if(WORKBENCH_TESTS)
         add_subdirectory(tests)
     endif()
