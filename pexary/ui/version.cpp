@@ -2,4 +2,6 @@
 
 // The build gives the project's version, declared once in the top-level
 // CMakeLists.txt.
-const char* programVersion() { return WORKBENCH_VERSION; }
+const char* programVersion() {
+    return WORKBENCH_VERSION;
+}
