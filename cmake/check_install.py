@@ -219,17 +219,26 @@ def main():
         check(result.returncode == 0 and len(offered) >= 2 and set(offered[0].split()) == words
               and offered[1] == "in.bmp", f"bash completes: {result.stdout}{result.stderr}")
 
-        # Nothing installed may lead back into the trees it was made from.
-        result = run(["readelf", "-d", executable])
+        # Nothing installed may lead back into the trees it was made from:
+        # no library path, no library found there, no file naming them.
+        trees = [os.path.realpath(args.source_dir), os.path.realpath(args.build_dir)]
+        result = run(["readelf", "-d", "-S", executable])
         check(result.returncode == 0 and "RPATH" not in result.stdout
               and "RUNPATH" not in result.stdout, "the executable carries a library path")
-        trees = [os.path.realpath(args.source_dir).encode(),
-                 os.path.realpath(args.build_dir).encode()]
+        # Debug information and sanitizer reports name source files without
+        # needing them; such a build's executable is not searched.
+        diagnostic = (".debug_info" in result.stdout or "libasan" in result.stdout
+                      or "libubsan" in result.stdout or "libtsan" in result.stdout)
+        result = run(["ldd", executable], env=env)
+        check(result.returncode == 0 and not any(tree in result.stdout for tree in trees),
+              f"ldd: {result.stdout}{result.stderr}")
         for name in sorted(found):
+            if diagnostic and name.startswith("bin/"):
+                continue
             with open(os.path.join(prefix, name), "rb") as f:
                 data = f.read()
             for tree in trees:
-                check(tree not in data, f"{name} names {tree.decode()}")
+                check(tree.encode() not in data, f"{name} names {tree}")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
