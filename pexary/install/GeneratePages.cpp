@@ -18,7 +18,8 @@
 namespace {
 
 // The ranges as --help appends them to a step's text: " (G: 1e-05 to 10)";
-// an integer that takes any value is not mentioned.
+// an integer that takes any value is not mentioned. --help formats them in
+// BatchRunner.cpp; the install test compares the two texts step by step.
 std::string rangesText(const BatchStep& step) {
     std::string ranges;
     for (const ParamField& field : step.fields) {
