@@ -1,3 +1,5 @@
+include(GNUInstallDirs)
+
 # The build recipe both programs follow. Only the recipe is common: each
 # program has its own sources, libraries and executable, and neither links
 # anything of the other.
@@ -19,9 +21,13 @@ function(add_workbench_program name)
     set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
     target_link_libraries(${name} PRIVATE ${name}_ui)
 
-    foreach(folder store filters volume ui res)
+    foreach(folder store filters volume ui res install)
         add_subdirectory(${folder})
     endforeach()
+    # --version, the About box and the manual page show the project's
+    # version; only this one file is rebuilt when it changes.
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/ui/version.cpp PROPERTIES
+        COMPILE_DEFINITIONS "WORKBENCH_VERSION=\"${PROJECT_VERSION}\"")
     if(WORKBENCH_TESTS)
         add_subdirectory(tests)
     endif()
@@ -99,4 +105,53 @@ function(add_workbench_fuzz name)
             target_link_libraries(${name}_${stem} PRIVATE ${name}_core)
         endif()
     endforeach()
+endfunction()
+
+# Called from <name>/install: what `cmake --install` puts under the prefix,
+# the program's files only, in the install component <name>:
+#  - the executable in bin/;
+#  - <id>.desktop and <id>.metainfo.xml from that folder, in
+#    share/applications/ and share/metainfo/;
+#  - icons/<size>/<id>.png and icons/<id>.svg in the hicolor theme;
+#  - the manual page and the bash completion, written at build time by
+#    <name>_generate_pages from the batch-step table that --help prints.
+# With the tests, <name>_install installs the component into a temporary
+# prefix and checks it there; NEGATIVE_STEP is the program's step that turns
+# zone B into its negative, for the batch run of the installed executable.
+function(install_workbench_program name id)
+    cmake_parse_arguments(INSTALL "" "NEGATIVE_STEP" "" ${ARGN})
+    set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+    set(out ${CMAKE_CURRENT_BINARY_DIR})
+    add_custom_command(OUTPUT ${out}/${name}.1 ${out}/${name}.bash
+        COMMAND ${name}_generate_pages man ${out}/${name}.1
+        COMMAND ${name}_generate_pages bash-completion ${out}/${name}.bash
+        DEPENDS ${name}_generate_pages
+        COMMENT "Writing the manual page and the bash completion of ${name}"
+        VERBATIM)
+    add_custom_target(${name}_pages ALL DEPENDS ${out}/${name}.1 ${out}/${name}.bash)
+
+    install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${name})
+    install(FILES ${dir}/${id}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT ${name})
+    install(FILES ${dir}/${id}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT ${name})
+    foreach(size 48 64 128 256)
+        install(FILES ${dir}/icons/${size}/${id}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            COMPONENT ${name})
+    endforeach()
+    install(FILES ${dir}/icons/${id}.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT ${name})
+    install(FILES ${out}/${name}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${name})
+    install(FILES ${out}/${name}.bash RENAME ${name}
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT ${name})
+
+    if(WORKBENCH_TESTS)
+        find_package(Python3 REQUIRED COMPONENTS Interpreter)
+        add_test(NAME ${name}_install
+            COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/check_install.py
+                --build-dir ${PROJECT_BINARY_DIR} --source-dir ${PROJECT_SOURCE_DIR}
+                --program ${name} --id ${id} --version ${PROJECT_VERSION}
+                --negative-step=${INSTALL_NEGATIVE_STEP} --cmake ${CMAKE_COMMAND})
+    endif()
 endfunction()

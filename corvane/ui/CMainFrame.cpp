@@ -2,6 +2,7 @@
 
 #include "filters/dialogs/CCorvane_DitherDialog.h"
 #include "filters/dialogs/CCorvane_EdgeDialog.h"
+#include "res/ProgramIcon.h"
 #include "res/ToolbarImages.h"
 #include "ui/CCorvaneApp.h"
 #include "ui/CCorvaneView.h"
@@ -94,7 +95,7 @@ QImage EtchedImage(const QImage& image) {
 CMainFrame::CMainFrame(CCorvaneApp& app, CorvaneSession& session)
     : m_app(app), m_session(session), m_messageSink(this) {
     m_previousSink = setMessageSink(&m_messageSink);
-    setWindowIcon(QIcon(QPixmap::fromImage(MainIconImage(32))));
+    setWindowIcon(ProgramIcon());
 }
 
 CMainFrame::~CMainFrame() {

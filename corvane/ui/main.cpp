@@ -62,6 +62,8 @@ int Run(int argc, char** argv) {
     g_starting = true;
     QApplication application(argc, argv);
     g_starting = false;
+    // Desktops match the window to its desktop entry, and so to its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.corvane.Corvane"));
     CCorvaneApp app;
     if (!app.InitInstance(QCoreApplication::arguments())) {
         return 1;

@@ -9,6 +9,7 @@
 #include "filters/dialogs/CPexaryLevel.h"
 #include "filters/dialogs/CPexaryMat.h"
 #include "filters/dialogs/CPexarySpecial.h"
+#include "res/ProgramIcon.h"
 #include "res/Strings.h"
 #include "res/ToolbarImages.h"
 #include "ui/CAboutDlg.h"
@@ -127,7 +128,7 @@ public:
 CMainFrame::CMainFrame(Session& session, CPexaryApp& app, QWidget* parent)
     : QMainWindow(parent), session_(session), app_(app), view_(new CPexaryView(session, this)),
       savedRecentFiles_(session.recentFiles), messageBoxSink_(this) {
-    setWindowIcon(QIcon(QPixmap::fromImage(applicationIcon())));
+    setWindowIcon(programIcon());
     setContextMenuPolicy(Qt::NoContextMenu);
     setCentralWidget(view_);
     buildMenus();

@@ -59,6 +59,8 @@ int main(int argc, char** argv) {
     starting = true;
     QApplication app(argc, argv);
     starting = false;
+    // Desktops match the window to its desktop entry, and so to its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.pexary.Pexary"));
     CPexaryApp theApp;
     if (!theApp.InitInstance(QCoreApplication::arguments().mid(1)))
         return 1;

@@ -1,3 +1,7 @@
 #include "ui/version.h"
 
-const char* programVersion() { return "1.0"; }
+// The build gives the project's version, declared once in the top-level
+// CMakeLists.txt.
+const char* programVersion() {
+    return WORKBENCH_VERSION;
+}

@@ -1,0 +1,35 @@
+# Debian packages made by CPack (`./dev package`): one per program, each
+# holding its install component, with the shared libraries it links found by
+# dpkg-shlibdeps and what Qt loads at run time declared by hand.
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME workbenches)
+set(CPACK_PACKAGE_CONTACT "Pexary and Corvane developers")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL pexary corvane)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+# The window needs a Qt platform plugin (xcb, wayland) and a font: Pexary's
+# dialogs prefer Liberation Sans, Corvane takes the default sans serif.
+set(CPACK_DEBIAN_PEXARY_PACKAGE_NAME pexary)
+set(CPACK_DEBIAN_PEXARY_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation | fonts-dejavu-core")
+set(CPACK_COMPONENT_PEXARY_DESCRIPTION
+    "three-zone workbench for filtering BMP pictures
+Pexary opens an uncompressed 24-bit BMP picture, copies a window of it into
+zone B and filters it, with integer colours, into zone C, which it saves as a
+BMP file. Its batch mode runs the same commands from a script without a
+display.")
+
+set(CPACK_DEBIAN_CORVANE_PACKAGE_NAME corvane)
+set(CPACK_DEBIAN_CORVANE_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-core | fonts-liberation")
+set(CPACK_COMPONENT_CORVANE_DESCRIPTION
+    "three-zone workbench for filtering BMP pictures and rendering volumes
+Corvane opens an uncompressed 24-bit BMP picture, copies a window of it into
+zone B and filters it, with double-precision colours, or renders a
+point-charge volume over it, into zone C, which it saves as a BMP file. Its
+batch mode runs the same commands from a script without a display.")
+
+include(CPack)
