@@ -11,8 +11,9 @@
 // This computes exactly the same doubles as that straightforward form, and
 // these are the shortcuts it takes, each giving bit-identical results:
 //  1. The range pass evaluates only the blocks of cells that can hold the
-//     smallest or the largest value (volume/FieldRange.cpp); no field value
-//     is kept between the passes.
+//     smallest or the largest value (volume/FieldRange.cpp; every block when
+//     a charge is not finite), and no field value is kept between the
+//     passes: the ray pass evaluates each cell column it needs once.
 //  2. Pixels whose centres fall into the same cell column see the same field
 //     values, hence the same E and T: those are computed once per cell column
 //     and combined with each pixel's own B at the end. A ray's centre
