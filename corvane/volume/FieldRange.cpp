@@ -104,8 +104,8 @@ void Lower(std::atomic<double>& shared, double v) {
 
 } // namespace
 
-bool FindFieldRange(const VolumeKernel& kernel, const FieldGrid& grid, RenderCrew& crew,
-                    FieldExtremes& out) {
+bool FindFieldRange(const VolumeKernel& kernel, const FieldGrid& grid, long long laterUnits,
+                    RenderCrew& crew, FieldExtremes& out) {
     const Blocks blocks(grid);
     std::vector<Worker> workers(static_cast<std::size_t>(crew.Size()));
     for (Worker& w : workers) {
@@ -177,6 +177,19 @@ bool FindFieldRange(const VolumeKernel& kernel, const FieldGrid& grid, RenderCre
         if (crew.Cancelled()) {
             return false;
         }
+
+        // About the blocks that will be evaluated: those whose bounds reach
+        // beyond the bound every block is sure to meet.
+        const double surelyAbove = *std::max_element(lower.begin(), lower.end());
+        const double surelyBelow = *std::min_element(upper.begin(), upper.end());
+        long long candidates = 0;
+        for (int block = 0; block < blocks.Count(); ++block) {
+            const auto at = static_cast<std::size_t>(block);
+            if (upper[at] > surelyAbove || lower[at] < surelyBelow) {
+                candidates += CellCount(blocks.Cells(grid, block));
+            }
+        }
+        crew.Replan(crew.Done() + candidates + laterUnits);
 
         std::vector<int> order(lower.size());
         std::vector<char> done(lower.size(), 0);

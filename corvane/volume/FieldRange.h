@@ -11,10 +11,11 @@ struct FieldExtremes {
     double max;
 };
 
-// Advances crew by one unit per cell it evaluates. Returns false, with out
-// unchanged, when the crew was cancelled.
-bool FindFieldRange(const VolumeKernel& kernel, const FieldGrid& grid, RenderCrew& crew,
-                    FieldExtremes& out);
+// Advances crew by one unit per cell it evaluates, and once it knows about
+// how many cells that will be, plans that many and laterUnits more. Returns
+// false, with out unchanged, when the crew was cancelled.
+bool FindFieldRange(const VolumeKernel& kernel, const FieldGrid& grid, long long laterUnits,
+                    RenderCrew& crew, FieldExtremes& out);
 
 // The running minimum starts at the largest finite double; the running
 // maximum at the smallest positive normal double, so it never ends below it.

@@ -25,8 +25,7 @@ public:
     // Any thread.
     void Advance(long long units) { m_done.fetch_add(units, std::memory_order_relaxed); }
     long long Done() const { return m_done.load(std::memory_order_relaxed); }
-    // Between two For calls: the work still planned shrank. Never makes the
-    // share smaller than it was.
+    // The work planned in all, once better known.
     void Replan(long long plannedUnits) { m_total.store(plannedUnits); }
 
     // body(item, worker) for every item, on Size() threads while the calling
@@ -81,12 +80,17 @@ public:
         }
     }
 
-    // On the thread that started the render.
-    void Report() const {
+    // On the thread that started the render. The share shown never goes
+    // back, also when a new plan is larger than the one before.
+    void Report() {
         const long long total = m_total.load();
         if (m_watcher != nullptr && total > 0) {
             const long long done = m_done.load();
-            m_watcher->SetPercent(static_cast<int>((done < total ? done : total) * 100 / total));
+            const int percent = static_cast<int>((done < total ? done : total) * 100 / total);
+            if (percent > m_shown) {
+                m_shown = percent;
+                m_watcher->SetPercent(percent);
+            }
         }
     }
 
@@ -95,4 +99,5 @@ private:
     std::atomic<long long> m_total;
     std::atomic<long long> m_done{0};
     int m_size = 1;
+    int m_shown = -1;
 };

@@ -126,10 +126,10 @@ bool CCorvaneDoc::RenderVolumeTo(Raster& target, int nx, int ny, int nz,
         const long long rayUnits = static_cast<long long>(nX * nY) * nz;
         RenderCrew crew(progress, static_cast<long long>(nx) * ny * nz + rayUnits);
         FieldExtremes extremes{};
-        if (!FindFieldRange(kernel, grid, crew, extremes)) {
+        if (!FindFieldRange(kernel, grid, rayUnits, crew, extremes)) {
             return false;
         }
-        // The range pass took what it needed of the share it was given.
+        // The plan, now exact: what the range pass did, then the rays.
         crew.Replan(crew.Done() + rayUnits);
 
         std::vector<double> xs(nX);

@@ -293,7 +293,7 @@ TEST(VolumeFieldRange, MatchesThePlainScan) {
                                                 << nz << ", " << SimdLevelName(level));
                 RenderCrew crew(nullptr, 1);
                 FieldExtremes found{};
-                ASSERT_TRUE(FindFieldRange(VolumeKernelFor(level), grid, crew, found));
+                ASSERT_TRUE(FindFieldRange(VolumeKernelFor(level), grid, 0, crew, found));
                 EXPECT_EQ(found.min, min);
                 EXPECT_EQ(found.max, max);
             }
