@@ -123,11 +123,8 @@ bool FindFieldRange(const VolumeKernel& kernel, const FieldGrid& grid, long long
     bool finite = true;
     for (int c = 0; c < charges; ++c) {
         finite = finite && std::isfinite(grid.chargeX[c]) && std::isfinite(grid.chargeY[c]) &&
-                 std::isfinite(grid.chargeQ[c]);
+                 std::isfinite(grid.chargeZ[c]) && std::isfinite(grid.chargeQ[c]);
         totalCharge += std::fabs(grid.chargeQ[c]);
-    }
-    for (int i = 0; i < charges * grid.nz; ++i) {
-        finite = finite && !std::isnan(grid.dz2[i]); // a z that is not a number
     }
     const double margin = (charges + 16) * 0x1p-50 * (10.0 * totalCharge) + 1e-300;
     finite = finite && std::isfinite(20.0 * totalCharge) && std::isfinite(margin);
@@ -137,20 +134,7 @@ bool FindFieldRange(const VolumeKernel& kernel, const FieldGrid& grid, long long
     } else {
         const std::vector<Reach> rx = AxisReach(grid.nx, kBlockColumns, grid.chargeX, charges);
         const std::vector<Reach> ry = AxisReach(grid.ny, kBlockRows, grid.chargeY, charges);
-        // Along z the squared distances of the layers are at hand.
-        std::vector<Reach> rz(static_cast<std::size_t>(blocks.layers * charges));
-        for (int bz = 0; bz < blocks.layers; ++bz) {
-            const int k0 = bz * kBlockLayers;
-            const int k1 = std::min(grid.nz, k0 + kBlockLayers);
-            for (int c = 0; c < charges; ++c) {
-                const double* dz2 = grid.dz2 + static_cast<std::ptrdiff_t>(c) * grid.nz;
-                Reach& r = rz[static_cast<std::size_t>(bz * charges + c)];
-                r = {dz2[k0], dz2[k0]};
-                for (int k = k0 + 1; k < k1; ++k) {
-                    r = {std::min(r.near2, dz2[k]), std::max(r.far2, dz2[k])};
-                }
-            }
-        }
+        const std::vector<Reach> rz = AxisReach(grid.nz, kBlockLayers, grid.chargeZ, charges);
         std::vector<double> lower(static_cast<std::size_t>(blocks.Count()));
         std::vector<double> upper(lower.size());
         crew.For(blocks.columns, [&](int bx, int) {

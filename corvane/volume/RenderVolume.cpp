@@ -68,24 +68,21 @@ Axis MapAxis(int layers, int pixels) {
     return axis;
 }
 
-// The charges in the kernels' layout, with the z part of every distance.
+// The charges in the kernels' layout.
 struct ChargeColumns {
-    std::vector<double> x, y, q, dz2;
+    std::vector<double> x, y, z, q;
 
-    ChargeColumns(const std::vector<CCorvaneDoc::Charge>& charges, int nz) {
+    explicit ChargeColumns(const std::vector<CCorvaneDoc::Charge>& charges) {
         for (const CCorvaneDoc::Charge& c : charges) {
             x.push_back(c.x);
             y.push_back(c.y);
+            z.push_back(c.z);
             q.push_back(c.q);
-            for (int k = 0; k < nz; ++k) {
-                const double z = (k + 0.5) / nz;
-                dz2.push_back((z - c.z) * (z - c.z));
-            }
         }
     }
 
     FieldGrid Grid(int nx, int ny, int nz) const {
-        return {x.data(), y.data(), q.data(), static_cast<int>(q.size()), nx, ny, nz, dz2.data()};
+        return {x.data(), y.data(), z.data(), q.data(), static_cast<int>(q.size()), nx, ny, nz};
     }
 };
 
@@ -121,7 +118,7 @@ bool CCorvaneDoc::RenderVolumeTo(Raster& target, int nx, int ny, int nz,
 
     if (lit) {
         const VolumeKernel& kernel = VolumeKernelFor(ChosenSimdLevel());
-        const ChargeColumns charges(m_charges, nz);
+        const ChargeColumns charges(m_charges);
         const FieldGrid grid = charges.Grid(nx, ny, nz);
         const long long rayUnits = static_cast<long long>(nX * nY) * nz;
         RenderCrew crew(progress, static_cast<long long>(nx) * ny * nz + rayUnits);

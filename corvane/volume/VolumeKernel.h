@@ -13,10 +13,10 @@
 struct FieldGrid {
     const double* chargeX;
     const double* chargeY;
+    const double* chargeZ;
     const double* chargeQ;
     int charges;
     int nx, ny, nz;
-    const double* dz2; // (z_k - cz)^2 at [charge * nz + k]
 };
 
 // The cells j0..j1-1, i0..i1-1, k0..k1-1 of the grid.

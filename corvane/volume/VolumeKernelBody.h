@@ -36,9 +36,10 @@ template <class L> struct KernelOf {
     static Real Field(const FieldGrid& g, const double* parts, int k) {
         const Real limit = L::Splat(0.1);
         Real sum = L::Splat(0.0);
-        const double* dz2 = g.dz2 + k;
+        const double z = (k + 0.5) / g.nz;
         for (int c = 0; c < g.charges; ++c) {
-            const Real s = L::Add(L::Load(parts + c * kLanes), L::Splat(dz2[c * g.nz]));
+            const double dz = z - g.chargeZ[c];
+            const Real s = L::Add(L::Load(parts + c * kLanes), L::Splat(dz * dz));
             Real d = L::Sqrt(s);
             // A NaN distance is kept, as "if (d < 0.1)" keeps it.
             d = L::Select(L::Less(d, limit), limit, d);

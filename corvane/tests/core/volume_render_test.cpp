@@ -276,18 +276,15 @@ TEST(VolumeFieldRange, MatchesThePlainScan) {
                     }
                 }
             }
-            std::vector<double> x, y, q, dz2;
+            std::vector<double> x, y, z, q;
             for (const Charge& charge : c.charges) {
                 x.push_back(charge.x);
                 y.push_back(charge.y);
+                z.push_back(charge.z);
                 q.push_back(charge.q);
-                for (int k = 0; k < nz; ++k) {
-                    const double z = (k + 0.5) / nz;
-                    dz2.push_back((z - charge.z) * (z - charge.z));
-                }
             }
-            const FieldGrid grid{x.data(), y.data(), q.data(), static_cast<int>(q.size()),
-                                 nx,       ny,       nz,       dz2.data()};
+            const FieldGrid grid{x.data(), y.data(), z.data(), q.data(), static_cast<int>(q.size()),
+                                 nx,       ny,       nz};
             for (const SimdLevel level : TestedWidths()) {
                 SCOPED_TRACE(testing::Message() << c.name << ", " << nx << " x " << ny << " x "
                                                 << nz << ", " << SimdLevelName(level));
