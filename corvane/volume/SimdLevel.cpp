@@ -3,16 +3,20 @@
 #include <cstdlib>
 
 std::vector<SimdLevel> SupportedSimdLevels() {
-    std::vector<SimdLevel> levels{SimdLevel::Scalar};
-    // Also checks that the system saves the wider registers.
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) {
-        levels.push_back(SimdLevel::Avx2);
-        if (__builtin_cpu_supports("avx512f")) {
-            levels.push_back(SimdLevel::Avx512);
+    // Asked once: renders on several threads may start at the same time.
+    static const std::vector<SimdLevel> supported = [] {
+        std::vector<SimdLevel> levels{SimdLevel::Scalar};
+        // Also checks that the system saves the wider registers.
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx2")) {
+            levels.push_back(SimdLevel::Avx2);
+            if (__builtin_cpu_supports("avx512f")) {
+                levels.push_back(SimdLevel::Avx512);
+            }
         }
-    }
-    return levels;
+        return levels;
+    }();
+    return supported;
 }
 
 const char* SimdLevelName(SimdLevel level) {
