@@ -1,18 +1,25 @@
 // Rendering the default volume: 350 x 350 x 350 layers over a 350 x 350
-// zone B with both switches on, the fast renderer against the straightforward
-// form (tests/core/volume_reference.h) in the same run. Time is wall-clock.
+// zone B with both switches on, the fast renderer at every vector width this
+// processor runs against the straightforward form
+// (tests/core/volume_reference.h) in the same run, and how soon a cancel
+// stops a render. Time is wall-clock.
 
 #include "core/volume_reference.h"
 
 #include "store/CCorvaneDoc.h"
 #include "store/MemoryByteStream.h"
+#include "volume/RenderProgress.h"
+#include "volume/SimdLevel.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -46,18 +53,73 @@ CCorvaneDoc& Scene(int charges) {
     return *doc;
 }
 
-void BM_RenderVolume350(benchmark::State& state) {
+// Renders in the benchmark use the given width, as CORVANE_SIMD chooses it.
+void UseWidth(SimdLevel level) {
+    setenv("CORVANE_SIMD", SimdLevelName(level), 1);
+}
+
+void RenderVolume350(benchmark::State& state, SimdLevel level) {
+    UseWidth(level);
     CCorvaneDoc& doc = Scene(static_cast<int>(state.range(0)));
-    // The first render of a process also pays for fresh memory (the system
-    // zeroes every page of the field store); later renders reuse it. This
-    // times the later ones.
-    doc.RenderVolume(350, 350, 350);
     for (auto _ : state) {
         doc.RenderVolume(350, 350, 350);
         benchmark::DoNotOptimize(doc.m_zoneC.GetPixel(175, 175));
     }
 }
-BENCHMARK(BM_RenderVolume350)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Cancels once the render has reached a share of its work, and notes when.
+class CancelAt : public RenderProgress {
+public:
+    explicit CancelAt(int percent) : m_at(percent) {}
+    std::chrono::steady_clock::time_point cancelledAt;
+
+protected:
+    void OnPercent(int percent) override {
+        if (percent >= m_at && !IsCancelled()) {
+            cancelledAt = std::chrono::steady_clock::now();
+            Cancel();
+        }
+    }
+
+private:
+    int m_at;
+};
+
+// From the cancel to the render's return, cancelled once the render has
+// reached the given percentage.
+void CancelLatency(benchmark::State& state, SimdLevel level) {
+    UseWidth(level);
+    CCorvaneDoc& doc = Scene(static_cast<int>(state.range(0)));
+    const int at = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        CancelAt cancel(at);
+        const bool completed = doc.RenderVolume(350, 350, 350, &cancel);
+        const auto end = std::chrono::steady_clock::now();
+        if (completed) {
+            state.SkipWithError("the render completed before the cancel");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(end - cancel.cancelledAt).count());
+    }
+}
+
+const bool kRegistered = [] {
+    for (const SimdLevel level : SupportedSimdLevels()) {
+        const std::string width = SimdLevelName(level);
+        benchmark::RegisterBenchmark(("BM_RenderVolume350/" + width).c_str(), RenderVolume350,
+                                     level)
+            ->Arg(4)
+            ->Arg(16)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("BM_CancelLatency/" + width).c_str(), CancelLatency, level)
+            ->Args({16, 40})
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3)
+            ->UseManualTime();
+    }
+    return true;
+}();
 
 void BM_RenderVolume350Reference(benchmark::State& state) {
     CCorvaneDoc& doc = Scene(static_cast<int>(state.range(0)));

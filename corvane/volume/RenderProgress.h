@@ -4,8 +4,9 @@
 
 // Lets a render be watched and stopped from another thread. The render
 // (CCorvaneDoc::RenderVolume) sets the percentage as it goes, checks for a
-// cancel between short pieces of work (well under a millisecond each), and
-// when cancelled returns false without touching zone C.
+// cancel between short pieces of work (a few milliseconds each even with a
+// thousand charges), and when cancelled returns false without touching
+// zone C.
 class RenderProgress {
 public:
     virtual ~RenderProgress() = default;

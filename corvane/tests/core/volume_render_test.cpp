@@ -4,15 +4,17 @@
 #include "store/CCorvaneDoc.h"
 #include "store/InvalidArgument.h"
 #include "store/MemoryByteStream.h"
-#include "volume/ChargeField.h"
-#include "volume/ColumnSamples.h"
+#include "volume/FieldRange.h"
+#include "volume/RenderCrew.h"
 #include "volume/RenderProgress.h"
-#include "volume/TransferTables.h"
+#include "volume/SimdLevel.h"
+#include "volume/VolumeKernel.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <random>
@@ -56,6 +58,44 @@ std::string ConfigOf(const std::string& tables, const std::vector<Charge>& charg
     return text;
 }
 
+// The widths this processor runs; the first call says which on the test
+// output.
+const std::vector<SimdLevel>& TestedWidths() {
+    static const std::vector<SimdLevel> widths = [] {
+        std::vector<SimdLevel> levels = SupportedSimdLevels();
+        std::printf("volume kernels checked at:");
+        for (const SimdLevel level : levels) {
+            std::printf(" %s", SimdLevelName(level));
+        }
+        std::printf("\n");
+        return levels;
+    }();
+    return widths;
+}
+
+// Renders in its scope use the given width, through the documented switch.
+class ScopedWidth {
+public:
+    explicit ScopedWidth(SimdLevel level) {
+        if (const char* old = std::getenv("CORVANE_SIMD")) {
+            m_old = old;
+        }
+        setenv("CORVANE_SIMD", SimdLevelName(level), 1);
+    }
+    ~ScopedWidth() {
+        if (m_old) {
+            setenv("CORVANE_SIMD", m_old->c_str(), 1);
+        } else {
+            unsetenv("CORVANE_SIMD");
+        }
+    }
+    ScopedWidth(const ScopedWidth&) = delete;
+    ScopedWidth& operator=(const ScopedWidth&) = delete;
+
+private:
+    std::optional<std::string> m_old;
+};
+
 struct Outcome {
     bool completed = false;
     bool invalidArgument = false;
@@ -85,9 +125,7 @@ Outcome RunReference(CCorvaneDoc doc, int nx, int ny, int nz) {
     return o;
 }
 
-void ExpectSameAsReference(const CCorvaneDoc& doc, int nx, int ny, int nz) {
-    const Outcome fast = RunFast(doc, nx, ny, nz);
-    const Outcome reference = RunReference(doc, nx, ny, nz);
+void ExpectSame(const Outcome& fast, const Outcome& reference) {
     EXPECT_EQ(fast.completed, reference.completed);
     EXPECT_EQ(fast.invalidArgument, reference.invalidArgument);
     ASSERT_EQ(fast.zoneC.GetWidth(), reference.zoneC.GetWidth());
@@ -101,6 +139,17 @@ void ExpectSameAsReference(const CCorvaneDoc& doc, int nx, int ny, int nz) {
         }
     }
     EXPECT_EQ(differing, 0);
+}
+
+// The fast renderer at every width this processor runs against the
+// reference, failures included.
+void ExpectSameAsReference(const CCorvaneDoc& doc, int nx, int ny, int nz) {
+    const Outcome reference = RunReference(doc, nx, ny, nz);
+    for (const SimdLevel level : TestedWidths()) {
+        SCOPED_TRACE(SimdLevelName(level));
+        const ScopedWidth width(level);
+        ExpectSame(RunFast(doc, nx, ny, nz), reference);
+    }
 }
 
 CCorvaneDoc DocWith(const std::string& config, int width, int height) {
@@ -154,104 +203,96 @@ TEST(VolumeField, TransferLookupClampsInterpolatesAndRefusesNaN) {
     EXPECT_THROW(doc.EmissionAt(nan), InvalidArgumentError);
 }
 
-// Every vector width gives FieldAt's doubles, near charges, far from them,
-// with odd layer counts and values that are not numbers.
-TEST(VolumeField, LineKernelsMatchFieldAt) {
-    const std::vector<std::vector<Charge>> sets = {
-        {},
-        {{0.5, 0.5, 0.5, 1.0}},
-        {{0.25, 0.75, 0.5, 3.0}, {0.3, 0.1, 0.9, -2.5}, {1e-3, 0.5, 0.0714285714285714, 7.0}},
-        {{0.5, 0.5, 0.5, kInf}, {0.2, 0.2, 0.2, -kInf}},
-        {{std::nan(""), 0.5, 0.5, 1.0}, {0.5, 0.5, 0.5, 1e308}},
+TEST(VolumeSimd, SwitchFallsBackToTheBestWidthBelowTheOneAsked) {
+    using L = SimdLevel;
+    struct Case {
+        const char* request;
+        std::vector<L> supported;
+        L chosen;
     };
+    const Case cases[] = {
+        {"", {L::Scalar, L::Avx2, L::Avx512}, L::Avx512},
+        {"avx2", {L::Scalar, L::Avx2, L::Avx512}, L::Avx2},
+        {"scalar", {L::Scalar, L::Avx2, L::Avx512}, L::Scalar},
+        {"avx512", {L::Scalar, L::Avx2}, L::Avx2},
+        {"avx512", {L::Scalar}, L::Scalar},
+        {"avx2", {L::Scalar}, L::Scalar},
+        {"AVX2", {L::Scalar, L::Avx2}, L::Avx2}, // names no width: the best
+        {"sse", {L::Scalar, L::Avx2, L::Avx512}, L::Avx512},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        EXPECT_EQ(SimdLevelFor(c.request, c.supported), c.chosen);
+    }
+    EXPECT_EQ(SupportedSimdLevels().front(), L::Scalar);
+}
+
+// The range pass leaves out the blocks that cannot hold an extreme: its
+// result must still be the plain scan's, start values and NaN rule included,
+// at every width.
+TEST(VolumeFieldRange, MatchesThePlainScan) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> position(-0.5, 1.5), strength(-5, 5);
     std::vector<Charge> many;
-    for (int c = 0; c < 40; ++c) {
+    for (int c = 0; c < 300; ++c) {
         many.push_back({position(rng), position(rng), position(rng), strength(rng)});
     }
-    std::vector<std::vector<Charge>> all = sets;
-    all.push_back(many);
-    for (const SimdLevel level : SupportedSimdLevels()) {
-        for (std::size_t s = 0; s < all.size(); ++s) {
-            CCorvaneDoc doc;
-            doc.m_charges = all[s];
-            for (const int nz : {1, 7, 8, 9, 350}) {
-                SCOPED_TRACE(testing::Message()
-                             << "level " << int(level) << ", set " << s << ", nz " << nz);
-                const FieldLines lines(doc.m_charges, nz);
-                std::vector<double> parts(lines.Charges()), out(PaddedLayers(nz));
-                for (const double x : {0.5, 0.05, 0.35714285714285715}) {
-                    lines.Line(level, x, 0.5, parts.data(), out.data());
+    struct Case {
+        const char* name;
+        std::vector<Charge> charges;
+    };
+    const std::vector<Case> cases = {
+        {"no charges: 0 everywhere", {}},
+        {"one at a cell centre", {{0.5, 0.5, 0.5, 1.0}}},
+        {"plateaus of equal value", {{0.25, 0.75, 0.5, 3.0}, {0.75, 0.25, 0.5, 3.0}}},
+        {"mixed signs", {{0.25, 0.75, 0.5, 3.0}, {0.3, 0.1, 0.9, -2.5}, {1e-3, 0.5, 0.07, 7.0}}},
+        {"all negative: max stays tiny", {{0.5, 0.5, 0.5, -1.0}, {0.1, 0.9, 0.2, -0.5}}},
+        {"tiny strengths", {{0.2, 0.2, 0.2, 1e-310}, {0.8, 0.8, 0.8, -3e-320}}},
+        {"far away", {{1e200, 0.5, 0.5, 1.0}, {0.5, -1e155, 0.5, -2.0}, {0.5, 0.5, 1e300, 3.0}}},
+        {"infinite strengths", {{0.5, 0.5, 0.5, kInf}, {0.2, 0.2, 0.2, -kInf}}},
+        {"overflow beside a charge", {{0.7, 0.6, 0.5, 1e308}}},
+        {"not a number", {{nan, 0.5, 0.5, 1.0}, {0.5, 0.5, 0.5, 2.0}}},
+        {"many", many},
+    };
+    for (const Case& c : cases) {
+        CCorvaneDoc doc;
+        doc.m_charges = c.charges;
+        for (const auto& [nx, ny, nz] :
+             {std::tuple{1, 1, 1}, {7, 9, 17}, {33, 20, 40}, {70, 64, 50}}) {
+            double min = kFieldMinStart;
+            double max = kFieldMaxStart;
+            for (int i = 0; i < ny; ++i) {
+                for (int j = 0; j < nx; ++j) {
                     for (int k = 0; k < nz; ++k) {
-                        const double expected = doc.FieldAt(x, 0.5, (k + 0.5) / nz);
-                        if (std::isnan(expected)) {
-                            EXPECT_TRUE(std::isnan(out[k])) << k;
-                        } else {
-                            EXPECT_EQ(out[k], expected) << k;
+                        const double v =
+                            doc.FieldAt((j + 0.5) / nx, (i + 0.5) / ny, (k + 0.5) / nz);
+                        if (v <= min) {
+                            min = v;
+                        }
+                        if (v >= max) {
+                            max = v;
                         }
                     }
                 }
             }
-        }
-    }
-}
-
-// The per-column vector passes against the renderer's scalar steps, on
-// every width this processor runs, for lengths around the vector width.
-TEST(VolumeField, ColumnPassesMatchTheScalarSteps) {
-    CCorvaneDoc doc;
-    LoadText(doc, "4\n0 0.25\n30 2\n30 0.5\n100 3\n3\n0 0 0 255\n50 255 0 0\n100 255 255 0\n0\n");
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    std::mt19937 rng(3);
-    std::uniform_real_distribution<double> value(-2.0, 12.0);
-    std::vector<double> values(40);
-    for (double& v : values) {
-        v = value(rng);
-    }
-    values[5] = 0.0; // u exactly 0 and 1, and beyond both ends
-    values[6] = 10.0;
-    values[17] = kInf;
-    values[18] = -kInf;
-    for (const SimdLevel level : SupportedSimdLevels()) {
-        for (const int count : {0, 1, 7, 8, 9, 16, 17, 40}) {
-            SCOPED_TRACE(testing::Message() << "level " << int(level) << ", " << count);
-            double min = 1.7976931348623157e308, max = 2.2250738585072014e-308;
-            double expectedMin = min, expectedMax = max;
-            std::vector<double> withNaN(values.begin(), values.begin() + count);
-            if (count > 2) {
-                withNaN[2] = nan;
+            std::vector<double> x, y, z, q;
+            for (const Charge& charge : c.charges) {
+                x.push_back(charge.x);
+                y.push_back(charge.y);
+                z.push_back(charge.z);
+                q.push_back(charge.q);
             }
-            for (const double v : withNaN) {
-                if (v <= expectedMin) {
-                    expectedMin = v;
-                }
-                if (v >= expectedMax) {
-                    expectedMax = v;
-                }
-            }
-            ColumnRange(level, withNaN.data(), count, min, max);
-            EXPECT_EQ(min, expectedMin);
-            EXPECT_EQ(max, expectedMax);
-
-            std::vector<int> index(count);
-            std::vector<double> fraction(count), absorption(count);
-            const LayerSamples samples{index.data(), fraction.data(), absorption.data()};
-            const double* after = doc.m_absorptionAfter.data();
-            const double* before = doc.m_absorptionBefore.data();
-            ASSERT_TRUE(
-                SampleColumn(level, values.data(), count, 0.0, 10.0, after, before, samples));
-            for (int k = 0; k < count; ++k) {
-                const double u = (values[k] - 0.0) / 10.0;
-                EXPECT_EQ(absorption[k], doc.AbsorptionAt(u)) << k;
-                EXPECT_EQ(SampleEmission(doc.m_emissionAfter.data(), doc.m_emissionBefore.data(),
-                                         {index[k], fraction[k]}),
-                          doc.EmissionAt(u))
-                    << k;
-            }
-            if (count > 2) {
-                EXPECT_FALSE(
-                    SampleColumn(level, withNaN.data(), count, 0.0, 10.0, after, before, samples));
+            const FieldGrid grid{x.data(), y.data(), z.data(), q.data(), static_cast<int>(q.size()),
+                                 nx,       ny,       nz};
+            for (const SimdLevel level : TestedWidths()) {
+                SCOPED_TRACE(testing::Message() << c.name << ", " << nx << " x " << ny << " x "
+                                                << nz << ", " << SimdLevelName(level));
+                RenderCrew crew(nullptr, 1);
+                FieldExtremes found{};
+                ASSERT_TRUE(FindFieldRange(VolumeKernelFor(level), grid, 0, crew, found));
+                EXPECT_EQ(found.min, min);
+                EXPECT_EQ(found.max, max);
             }
         }
     }
@@ -347,7 +388,10 @@ TEST(RenderVolume, ShortcutsMatchTheReference) {
     };
     const std::vector<Charge> two = {{0.2, 0.7, 0.3, 1.5}, {0.8, 0.4, 0.6, -0.7}};
     const std::vector<Case> cases = {
-        {"field reused by the rays", ConfigOf(kTables, two), 35, 35, 35, 35, 20, true, true},
+        {"range from the blocks that can hold an extreme", ConfigOf(kTables, two), 35, 35, 35, 35,
+         20, true, true},
+        {"a row of columns that does not fill the last vector", ConfigOf(kTables, two), 13, 9, 13,
+         9, 5, true, true},
         {"cell columns shared by many pixels", ConfigOf(kTables, two), 350, 40, 3, 2, 11, true,
          true},
         {"flat absorption reuses exp", ConfigOf("2\n0 1.5\n100 1.5\n0\n", two), 40, 30, 20, 20, 30,

@@ -1,0 +1,236 @@
+// The smallest and largest field value over the grid without evaluating
+// every cell and without keeping any value. The grid is cut into blocks of
+// cells; from the nearest and the farthest cell centre of a block to each
+// charge follow a lower and an upper bound of the field on the block. Blocks
+// are then evaluated exactly, highest upper bound first, until no block left
+// can hold a value above the largest one found, and the same from below for
+// the smallest. "if (v <= min) min = v; if (v >= max) max = v" gives the
+// same result in any order of the values (a NaN is never taken; no field
+// value is -0, since each sum starts at +0), so the blocks left out change
+// nothing.
+//
+// How far a computed value can lie from the exact sum of exact terms, and a
+// computed bound from its exact value: each term is at most |q| / 0.1 and
+// carries a handful of roundings (differences, squares, sums, root,
+// division), the sum one rounding per charge of a partial sum below
+// 10 sum |q|. (charges + 16) x 2^-50 x 10 sum |q| covers both with room to
+// spare; 1e-300 covers terms that underflow. When a coordinate or strength is
+// not finite, or the sums could overflow, every block is evaluated.
+
+#include "volume/FieldRange.h"
+
+#include "volume/RenderCrew.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+// Cells of a block along x (a multiple of every lane count), y and z.
+constexpr int kBlockColumns = 8;
+constexpr int kBlockRows = 8;
+constexpr int kBlockLayers = 16;
+
+struct Blocks {
+    int columns, rows, layers;
+
+    Blocks(const FieldGrid& g)
+        : columns((g.nx + kBlockColumns - 1) / kBlockColumns),
+          rows((g.ny + kBlockRows - 1) / kBlockRows),
+          layers((g.nz + kBlockLayers - 1) / kBlockLayers) {}
+
+    int Count() const { return columns * rows * layers; }
+    int Index(int bx, int by, int bz) const { return (bx * rows + by) * layers + bz; }
+
+    CellBlock Cells(const FieldGrid& g, int index) const {
+        const int bz = index % layers;
+        const int by = index / layers % rows;
+        const int bx = index / layers / rows;
+        return {bx * kBlockColumns, std::min(g.nx, (bx + 1) * kBlockColumns),
+                by * kBlockRows,    std::min(g.ny, (by + 1) * kBlockRows),
+                bz * kBlockLayers,  std::min(g.nz, (bz + 1) * kBlockLayers)};
+    }
+};
+
+long long CellCount(const CellBlock& b) {
+    return static_cast<long long>(b.j1 - b.j0) * (b.i1 - b.i0) * (b.k1 - b.k0);
+}
+
+// Squared distance along one axis from a charge to the nearest and the
+// farthest centre of a block.
+struct Reach {
+    double near2, far2;
+};
+
+// Reach of every block along an axis of n cells (block size `size`) to every
+// charge coordinate, at [block * charges + c]. The centres are the doubles
+// the kernels use.
+std::vector<Reach> AxisReach(int n, int size, const double* coordinate, int charges) {
+    const int blocks = (n + size - 1) / size;
+    std::vector<Reach> out(static_cast<std::size_t>(blocks) * static_cast<std::size_t>(charges));
+    for (int b = 0; b < blocks; ++b) {
+        const double lo = (b * size + 0.5) / n;
+        const double hi = (std::min(n, (b + 1) * size) - 1 + 0.5) / n;
+        for (int c = 0; c < charges; ++c) {
+            const double at = coordinate[c];
+            const double near = at < lo ? lo - at : at > hi ? at - hi : 0.0;
+            const double far = std::max(std::fabs(lo - at), std::fabs(hi - at));
+            out[static_cast<std::size_t>(b) * static_cast<std::size_t>(charges) +
+                static_cast<std::size_t>(c)] = {near * near, far * far};
+        }
+    }
+    return out;
+}
+
+struct alignas(64) Worker {
+    double min = kFieldMinStart;
+    double max = kFieldMaxStart;
+    std::vector<double> scratch;
+};
+
+void Raise(std::atomic<double>& shared, double v) {
+    double seen = shared.load();
+    while (v > seen && !shared.compare_exchange_weak(seen, v)) {
+    }
+}
+
+void Lower(std::atomic<double>& shared, double v) {
+    double seen = shared.load();
+    while (v < seen && !shared.compare_exchange_weak(seen, v)) {
+    }
+}
+
+} // namespace
+
+bool FindFieldRange(const VolumeKernel& kernel, const FieldGrid& grid, long long laterUnits,
+                    RenderCrew& crew, FieldExtremes& out) {
+    const Blocks blocks(grid);
+    std::vector<Worker> workers(static_cast<std::size_t>(crew.Size()));
+    for (Worker& w : workers) {
+        w.scratch.resize(static_cast<std::size_t>(8 * (grid.charges + 1)));
+    }
+    auto evaluate = [&](int block, int worker) {
+        Worker& w = workers[static_cast<std::size_t>(worker)];
+        const CellBlock cells = blocks.Cells(grid, block);
+        kernel.blockRange(grid, cells, w.scratch.data(), w.min, w.max);
+        crew.Advance(CellCount(cells));
+    };
+
+    const int charges = grid.charges;
+    double totalCharge = 0.0;
+    bool finite = true;
+    for (int c = 0; c < charges; ++c) {
+        finite = finite && std::isfinite(grid.chargeX[c]) && std::isfinite(grid.chargeY[c]) &&
+                 std::isfinite(grid.chargeZ[c]) && std::isfinite(grid.chargeQ[c]);
+        totalCharge += std::fabs(grid.chargeQ[c]);
+    }
+    const double margin = (charges + 16) * 0x1p-50 * (10.0 * totalCharge) + 1e-300;
+    finite = finite && std::isfinite(20.0 * totalCharge) && std::isfinite(margin);
+
+    if (!finite) {
+        crew.For(blocks.Count(), evaluate);
+    } else {
+        const std::vector<Reach> rx = AxisReach(grid.nx, kBlockColumns, grid.chargeX, charges);
+        const std::vector<Reach> ry = AxisReach(grid.ny, kBlockRows, grid.chargeY, charges);
+        const std::vector<Reach> rz = AxisReach(grid.nz, kBlockLayers, grid.chargeZ, charges);
+        std::vector<double> lower(static_cast<std::size_t>(blocks.Count()));
+        std::vector<double> upper(lower.size());
+        crew.For(blocks.columns, [&](int bx, int) {
+            for (int by = 0; by < blocks.rows; ++by) {
+                for (int bz = 0; bz < blocks.layers; ++bz) {
+                    double lo = 0.0;
+                    double hi = 0.0;
+                    for (int c = 0; c < charges; ++c) {
+                        const Reach& x = rx[static_cast<std::size_t>(bx * charges + c)];
+                        const Reach& y = ry[static_cast<std::size_t>(by * charges + c)];
+                        const Reach& z = rz[static_cast<std::size_t>(bz * charges + c)];
+                        const double nearD = std::max(std::sqrt(x.near2 + y.near2 + z.near2), 0.1);
+                        const double farD = std::max(std::sqrt(x.far2 + y.far2 + z.far2), 0.1);
+                        const double q = grid.chargeQ[c];
+                        lo += q >= 0.0 ? q / farD : q / nearD;
+                        hi += q >= 0.0 ? q / nearD : q / farD;
+                    }
+                    const auto index = static_cast<std::size_t>(blocks.Index(bx, by, bz));
+                    lower[index] = lo - margin;
+                    upper[index] = hi + margin;
+                }
+            }
+        });
+        if (crew.Cancelled()) {
+            return false;
+        }
+
+        // About the blocks that will be evaluated: those whose bounds reach
+        // beyond the bound every block is sure to meet.
+        const double surelyAbove = *std::max_element(lower.begin(), lower.end());
+        const double surelyBelow = *std::min_element(upper.begin(), upper.end());
+        long long candidates = 0;
+        for (int block = 0; block < blocks.Count(); ++block) {
+            const auto at = static_cast<std::size_t>(block);
+            if (upper[at] > surelyAbove || lower[at] < surelyBelow) {
+                candidates += CellCount(blocks.Cells(grid, block));
+            }
+        }
+        crew.Replan(crew.Done() + candidates + laterUnits);
+
+        std::vector<int> order(lower.size());
+        std::vector<char> done(lower.size(), 0);
+        std::iota(order.begin(), order.end(), 0);
+        // Highest upper bound first, until no block left can raise the maximum.
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            return upper[static_cast<std::size_t>(a)] > upper[static_cast<std::size_t>(b)];
+        });
+        std::atomic<double> highest{kFieldMaxStart};
+        std::atomic<bool> enough{false};
+        crew.For(blocks.Count(), [&](int item, int worker) {
+            const int block = order[static_cast<std::size_t>(item)];
+            if (enough.load() || upper[static_cast<std::size_t>(block)] <= highest.load()) {
+                enough.store(true); // the later blocks' bounds are lower still
+                return;
+            }
+            evaluate(block, worker);
+            done[static_cast<std::size_t>(block)] = 1;
+            Raise(highest, workers[static_cast<std::size_t>(worker)].max);
+        });
+        if (crew.Cancelled()) {
+            return false;
+        }
+        // Lowest lower bound first, until no block left can lower the minimum.
+        std::atomic<double> lowest{kFieldMinStart};
+        for (const Worker& w : workers) {
+            Lower(lowest, w.min);
+        }
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            return lower[static_cast<std::size_t>(a)] < lower[static_cast<std::size_t>(b)];
+        });
+        enough.store(false);
+        crew.For(blocks.Count(), [&](int item, int worker) {
+            const int block = order[static_cast<std::size_t>(item)];
+            if (enough.load() || lower[static_cast<std::size_t>(block)] >= lowest.load()) {
+                enough.store(true);
+                return;
+            }
+            if (done[static_cast<std::size_t>(block)] == 0) {
+                evaluate(block, worker);
+                Lower(lowest, workers[static_cast<std::size_t>(worker)].min);
+            }
+        });
+    }
+    if (crew.Cancelled()) {
+        return false;
+    }
+    double min = kFieldMinStart;
+    double max = kFieldMaxStart;
+    for (const Worker& w : workers) {
+        if (w.min <= min) {
+            min = w.min;
+        }
+        if (w.max >= max) {
+            max = w.max;
+        }
+    }
+    out = {min, max};
+    return true;
+}
