@@ -24,6 +24,13 @@ bool CDocument::OnOpenDocument(const std::string& path) {
         showMessage(kFailedToOpenDocument);
         return false;
     }
+    if (!ReadDocument(ar))
+        return false;
+    SetPathName(path);
+    return true;
+}
+
+bool CDocument::ReadDocument(Archive& ar) {
     // Serialize commits nothing before it has read everything, so after a
     // failure the document is intact.
     try {
@@ -38,7 +45,6 @@ bool CDocument::OnOpenDocument(const std::string& path) {
         showMessage(kFailedToOpenDocument);
         return false;
     }
-    SetPathName(path);
     return true;
 }
 

@@ -26,6 +26,9 @@ public:
     // refused format) do not make it fail. On success the document takes
     // the file's path and name.
     virtual bool OnOpenDocument(const std::string& path);
+    // The reading part of OnOpenDocument, from a stream already open: the
+    // same messages and result; the path name and title are left as they are.
+    bool ReadDocument(Archive& ar);
     // Writes `path` through Serialize (storing) via a temporary file that
     // replaces `path` only when complete. Returns false, leaving the old file
     // intact, when the file cannot be created or written (with a message) or

@@ -10,6 +10,7 @@
 #include "ui/CommandHost.h"
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
+#include "ui/PictureFiles.h"
 #include "ui/RenderWorker.h"
 #include "ui/Selection.h"
 #include "ui/Session.h"
@@ -156,6 +157,12 @@ std::string carryOut(BatchHost& host, const StepCall& call) {
         selectionRelease(session, call.integer(0), call.integer(1), 0, 0, nullptr);
         return {};
     }
+    case StepRun::Import:
+        importPicture(session, call.file);
+        return {};
+    case StepRun::Export:
+        exportPicture(session, call.file);
+        return {};
     }
     return {};
 }

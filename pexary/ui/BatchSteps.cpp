@@ -20,6 +20,8 @@ using R = StepRun;
 constexpr std::array kSteps = {
     BatchStep{"--open", S::File, {}, R::Command, ID_FILE_OPEN,
               "File > Open of FILE"},
+    BatchStep{"--import", S::File, {}, R::Import, 0,
+              "picture A from FILE in any format read (PNG, JPEG, GIF, BMP, ...), as Open would"},
     BatchStep{"--new", S::None, {}, R::Command, ID_FILE_NEW,
               "File > New"},
     BatchStep{"--select", S::Numbers, kPoint, R::SelectAt, 0,
@@ -28,6 +30,8 @@ constexpr std::array kSteps = {
               "select mode on, then a click at view point (X, Y), not scrolled"},
     BatchStep{"--save", S::File, {}, R::Command, ID_FILE_SAVE_AS,
               "Save As of zone C to FILE"},
+    BatchStep{"--export", S::File, {}, R::Export, 0,
+              "zone C to FILE in the format its extension names (png, jpg, bmp, ...)"},
     BatchStep{"--copy-b-to-c", S::None, {}, R::Command, ID_COPY_B_TO_C,
               "Copy B to C"},
     BatchStep{"--copy-c-to-b", S::None, {}, R::Command, ID_COPY_C_TO_B,

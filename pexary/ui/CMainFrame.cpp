@@ -16,19 +16,24 @@
 #include "ui/CPexaryApp.h"
 #include "ui/CPexaryDocManager.h"
 #include "ui/CPexaryView.h"
+#include "ui/CommandActions.h"
 #include "ui/CommandIds.h"
+#include "ui/PictureFiles.h"
 #include "ui/RenderWorker.h"
 #include "ui/Session.h"
 #include "volume/dialogs/CPexaryVRC.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QProgressDialog>
 #include <QProxyStyle>
@@ -136,6 +141,7 @@ CMainFrame::CMainFrame(Session& session, CPexaryApp& app, QWidget* parent)
     buildStatusBar();
     connect(view_, &CPexaryView::selectionChanged, this, &CMainFrame::updateCommandUI);
     qApp->installEventFilter(this);
+    setAcceptDrops(true);
     resize(1112, 580);
     view_->setFocus();
     updateCommandUI();
@@ -295,6 +301,40 @@ void CMainFrame::updateRecentFileMenu() {
             action->setVisible(false);
         }
     }
+}
+
+namespace {
+
+// The first local file of a drag, or an empty string.
+QString draggedFile(const QMimeData* data) {
+    if (!data)
+        return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    return {};
+}
+
+} // namespace
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (!draggedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    const QString file = draggedFile(event->mimeData());
+    if (file.isEmpty())
+        return;
+    event->acceptProposedAction();
+    const std::string path = QFile::encodeName(file).toStdString();
+    if (QFileInfo(file).suffix().compare(QStringLiteral("bmp"), Qt::CaseInsensitive) == 0)
+        openDocument(session_, path);
+    else
+        importPicture(session_, path);
+    invalidate();
+    saveRecentFiles();
+    updateCommandUI();
 }
 
 void CMainFrame::invalidate() {

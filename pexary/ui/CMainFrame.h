@@ -12,6 +12,8 @@
 class CPexaryApp;
 class CPexaryView;
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
 class QKeyEvent;
 class QLabel;
 class QMenu;
@@ -66,6 +68,10 @@ protected:
     std::optional<ParamValues> fillParams(const CommandRow& row, ParamValues values) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A picture file dropped onto the window is opened: a BMP as File Open
+    // opens it, any other format through the import.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildMenus();
