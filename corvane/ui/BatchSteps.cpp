@@ -2,6 +2,7 @@
 
 #include "ui/CommandIds.h"
 #include "ui/CorvaneSession.h"
+#include "ui/PictureFiles.h"
 
 #include <array>
 #include <charconv>
@@ -52,6 +53,19 @@ CommandResult SetSwitch(BatchStepContext& c) {
     return ExecuteCommand(*row, c.command);
 }
 
+// A picture in any format the toolkit reads, into the document as Open puts
+// a BMP there; zone C written in the format of the file's extension. A
+// refusal is a message, which stops the run.
+CommandResult ImportStep(BatchStepContext& c) {
+    ImportPicture(c.command.session, c.arguments.file);
+    return CommandResult::Done;
+}
+
+CommandResult ExportStep(BatchStepContext& c) {
+    ExportPicture(c.command.session, c.arguments.file);
+    return CommandResult::Done;
+}
+
 constexpr std::array kPoint{IntParam{"X"}, IntParam{"Y"}};
 
 using S = BatchShape;
@@ -60,6 +74,9 @@ const std::array kSteps{
     // clang-format off
     BatchStep{"--open", S::File, {}, cmd::kFileOpen, nullptr,
               "File > Open of FILE"},
+    BatchStep{"--import", S::File, {}, 0, ImportStep,
+              "put the picture of FILE, in any format read (PNG, JPEG, GIF, BMP, ...), into "
+              "zone A as File > Open would"},
     BatchStep{"--new", S::None, {}, cmd::kFileNew, nullptr,
               "File > New"},
     BatchStep{"--select", S::Integers, kPoint, 0, SelectAt,
@@ -70,6 +87,8 @@ const std::array kSteps{
               "view not scrolled; a point outside zone A is ignored"},
     BatchStep{"--save", S::File, {}, cmd::kSaveImage, nullptr,
               "File > Save Image of zone C to FILE"},
+    BatchStep{"--export", S::File, {}, 0, ExportStep,
+              "write zone C to FILE in the format its extension names (png, jpg, bmp, ...)"},
     BatchStep{"--desaturate", S::None, {}, cmd::kDesaturate, nullptr,
               "Edit > Desaturate: zone B, grey, into zone C"},
     BatchStep{"--invert", S::None, {}, cmd::kInvert, nullptr,

@@ -8,15 +8,20 @@
 #include "ui/CCorvaneView.h"
 #include "ui/CommandIds.h"
 #include "ui/CorvaneSession.h"
+#include "ui/PictureFiles.h"
 #include "volume/dialogs/CCorvane_VRDialog.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QDir>
+#include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
 #include <QProgressDialog>
@@ -96,6 +101,7 @@ CMainFrame::CMainFrame(CCorvaneApp& app, CorvaneSession& session)
     : m_app(app), m_session(session), m_messageSink(this) {
     m_previousSink = setMessageSink(&m_messageSink);
     setWindowIcon(ProgramIcon());
+    setAcceptDrops(true);
 }
 
 CMainFrame::~CMainFrame() {
@@ -413,6 +419,51 @@ bool CMainFrame::FillParameters(int commandId, ParamList params, std::span<int> 
     default:
         throw std::logic_error("no dialog for command " + std::to_string(commandId));
     }
+}
+
+namespace {
+
+// The first local file of a drag, or an empty string.
+QString DraggedFile(const QMimeData* data) {
+    if (!data) {
+        return {};
+    }
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) {
+            return url.toLocalFile();
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DraggedFile(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    const QString file = DraggedFile(event->mimeData());
+    if (file.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    const std::string path = QFile::encodeName(file).toStdString();
+    if (QFileInfo(file).suffix().compare(QStringLiteral("bmp"), Qt::CaseInsensitive) == 0) {
+        RunGuarded([&] {
+            if (m_session.OpenDocumentFile(path)) {
+                DocumentChanged(path);
+            }
+        });
+    } else {
+        // The title follows the document; the recent-file list, which
+        // reopens BMP files, does not take the file.
+        RunGuarded([&] { ImportPicture(m_session, path); });
+        DocumentChanged({});
+    }
+    UpdateCommandUI();
 }
 
 void CMainFrame::DocumentChanged(const std::string& openedPath) {

@@ -12,6 +12,8 @@ class CCorvaneApp;
 class CCorvaneView;
 class CorvaneSession;
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
 class QMenu;
 class QToolBar;
 
@@ -54,6 +56,10 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // A picture file dropped onto the window is opened: a BMP as File > Open
+    // opens it, any other format through the import.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QAction* CreateAction(const CommandRow& row);

@@ -65,6 +65,14 @@ bool CorvaneSession::OpenDocumentFile(const std::string& path) {
     return true;
 }
 
+bool CorvaneSession::OpenConvertedPicture(const std::string& path, ByteStream& bmp) {
+    const bool loaded = m_doc.LoadImage(bmp);
+    m_pathName.clear();
+    m_title = loaded ? FileNameOf(path) : kUntitled;
+    OnInitialUpdate();
+    return loaded;
+}
+
 void CorvaneSession::OnSaveImage(const std::string& path) {
     m_doc.SaveImage(path);
 }

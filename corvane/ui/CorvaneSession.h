@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+class ByteStream;
+
 // What the view's state needs from the window that shows it. A session run
 // without a window has none, and every call is skipped.
 class ViewWindow {
@@ -49,6 +51,12 @@ public:
     // document's load entry runs (it reports a picture it refuses itself) and
     // the file becomes the document: title, initial update, true.
     bool OpenDocumentFile(const std::string& path);
+    // A picture of another format at path, given as the bytes of a 24-bit
+    // BMP of its pixels: the document's load entry reads them as Open reads
+    // a file, then the initial update. The document takes the file's name as
+    // its title but no path: the recent-file list reopens BMP files only.
+    // False, with everything cleared, when the load entry refused them.
+    bool OpenConvertedPicture(const std::string& path, ByteStream& bmp);
     // "Untitled" or the opened file's name.
     const std::string& GetTitle() const { return m_title; }
     const std::string& GetPathName() const { return m_pathName; }
