@@ -14,8 +14,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 # The window needs a Qt platform plugin (xcb, wayland) and a font: Pexary's
 # dialogs prefer Liberation Sans, Corvane takes the default sans serif.
+# --import and --export read and write TIFF and WebP with the image-format
+# plugins.
 set(CPACK_DEBIAN_PEXARY_PACKAGE_NAME pexary)
 set(CPACK_DEBIAN_PEXARY_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation | fonts-dejavu-core")
+set(CPACK_DEBIAN_PEXARY_PACKAGE_RECOMMENDS qt6-image-formats-plugins)
 set(CPACK_COMPONENT_PEXARY_DESCRIPTION
     "three-zone workbench for filtering BMP pictures
 Pexary opens an uncompressed 24-bit BMP picture, copies a window of it into
@@ -25,6 +28,7 @@ display.")
 
 set(CPACK_DEBIAN_CORVANE_PACKAGE_NAME corvane)
 set(CPACK_DEBIAN_CORVANE_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-core | fonts-liberation")
+set(CPACK_DEBIAN_CORVANE_PACKAGE_RECOMMENDS qt6-image-formats-plugins)
 set(CPACK_COMPONENT_CORVANE_DESCRIPTION
     "three-zone workbench for filtering BMP pictures and rendering volumes
 Corvane opens an uncompressed 24-bit BMP picture, copies a window of it into
