@@ -6,9 +6,11 @@ for each kind of refusal, so that fuzzing starts from every branch of the
 readers. Run again after changing this script; the files are kept in the
 repository.
 """
+import base64
 import os
 import struct
 import sys
+import zlib
 
 
 def header(width, height, offset=54, info=40, planes=1, bits=24, compression=0, sig=b"BM"):
@@ -146,6 +148,62 @@ def config_seeds():
     }
 
 
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+def png(width, height, depth, colour, raw_rows, extra=b""):
+    ihdr = struct.pack(">IIBBBBB", width, height, depth, colour, 0, 0, 0)
+    data = zlib.compress(b"".join(b"\0" + r for r in raw_rows))
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", ihdr) + extra
+            + png_chunk(b"IDAT", data) + png_chunk(b"IEND", b""))
+
+
+# An 8 x 8 baseline JPEG as the toolkit writes one (quality 95).
+JPEG_8X8 = base64.b64decode(
+    "/9j/4AAQSkZJRgABAQEAZABkAAD/2wBDAAIBAQEBAQIBAQECAgICAgQDAgICAgUEBAMEBgUGBgYFBgYGBwkIBgcJ"
+    "BwYGCAsICQoKCgoKBggLDAsKDAkKCgr/2wBDAQICAgICAgUDAwUKBwYHCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoK"
+    "CgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgr/wAARCAAIAAgDASIAAhEBAxEB/8QAHwAAAQUBAQEBAQEAAAAAAAAA"
+    "AAECAwQFBgcICQoL/8QAtRAAAgEDAwIEAwUFBAQAAAF9AQIDAAQRBRIhMUEGE1FhByJxFDKBkaEII0KxwRVS0fAk"
+    "M2JyggkKFhcYGRolJicoKSo0NTY3ODk6Q0RFRkdISUpTVFVWV1hZWmNkZWZnaGlqc3R1dnd4eXqDhIWGh4iJipKT"
+    "lJWWl5iZmqKjpKWmp6ipqrKztLW2t7i5usLDxMXGx8jJytLT1NXW19jZ2uHi4+Tl5ufo6erx8vP09fb3+Pn6/8QA"
+    "HwEAAwEBAQEBAQEBAQAAAAAAAAECAwQFBgcICQoL/8QAtREAAgECBAQDBAcFBAQAAQJ3AAECAxEEBSExBhJBUQdh"
+    "cRMiMoEIFEKRobHBCSMzUvAVYnLRChYkNOEl8RcYGRomJygpKjU2Nzg5OkNERUZHSElKU1RVVldYWVpjZGVmZ2hp"
+    "anN0dXZ3eHl6goOEhYaHiImKkpOUlZaXmJmaoqOkpaanqKmqsrO0tba3uLm6wsPExcbHyMnK0tPU1dbX2Nna4uPk"
+    "5ebn6Onq8vP09fb3+Pn6/9oADAMBAAIRAxEAPwDyP9m7/gsl/qCfFfp/y2ooor+ovBnwk4H/ANR6P+z/AJdl5H6D"
+    "wtw1lP8AZMPcP//Z")
+
+
+def with_orientation(jpeg, orientation):
+    exif = (b"\xff\xe1" + struct.pack(">H", 34) + b"Exif\0\0" + b"MM\0\x2a" + struct.pack(">I", 8)
+            + struct.pack(">HHHIHH", 1, 0x0112, 3, 1, orientation, 0) + struct.pack(">I", 0))
+    return jpeg[:2] + exif + jpeg[2:]
+
+
+def picture_seeds():
+    rgb = png(3, 2, 8, 2, [bytes(range(9)), bytes(range(100, 109))])
+    return {
+        "ok-png-rgb": rgb,
+        "ok-png-rgba": png(2, 2, 8, 6, [bytes([255, 0, 0, 128, 0, 255, 0, 0]), bytes(8)]),
+        "ok-png-grey-16": png(2, 2, 16, 0, [bytes([1, 2, 250, 251]), bytes([0, 0, 255, 255])]),
+        "ok-png-palette-transparent": png(2, 2, 8, 3, [bytes([0, 1]), bytes([1, 0])],
+                                          png_chunk(b"PLTE", bytes([10, 20, 30, 200, 100, 0]))
+                                          + png_chunk(b"tRNS", bytes([64]))),
+        "ok-jpeg": JPEG_8X8,
+        "ok-jpeg-turned": with_orientation(JPEG_8X8, 6),
+        "ok-gif": (b"GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+                   b"!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00"
+                   b"\x00\x02\x02D\x01\x00;"),
+        "ok-bmp-24": bmp(3, 2),
+        "ok-bmp-32": header(2, 2, bits=32) + bytes(16),
+        "bad-png-declares-100000-square": png(100000, 100000, 8, 2, []),
+        "bad-png-truncated": rgb[:len(rgb) - 20],
+        "bad-jpeg-truncated": JPEG_8X8[:300],
+        "bad-text": b"not a picture",
+        "bad-empty": b"",
+    }
+
+
 def write(folder, seeds):
     os.makedirs(folder, exist_ok=True)
     for name in os.listdir(folder):
@@ -162,6 +220,8 @@ def main(root):
     write(os.path.join(root, "corvane/fuzz/corpus/batch_args_fuzz"), corvane_args_seeds())
     write(os.path.join(root, "corvane/fuzz/corpus/config_loader_fuzz"), config_seeds())
     write(os.path.join(root, "pexary/fuzz/corpus/config_loader_fuzz"), config_seeds())
+    write(os.path.join(root, "pexary/fuzz/corpus/picture_import_fuzz"), picture_seeds())
+    write(os.path.join(root, "corvane/fuzz/corpus/picture_import_fuzz"), picture_seeds())
 
 
 if __name__ == "__main__":

@@ -24,8 +24,6 @@
 namespace {
 
 constexpr int kJpegQuality = 95;
-// Largest picture the BMP reader takes, in bytes of pixels (3 per pixel).
-constexpr std::uint64_t kMaxPictureBytes = std::uint64_t{1} << 32;
 // The deepest format a reader decodes into: 16 bits for each of four
 // channels.
 constexpr std::uint64_t kDecodedBytesPerPixel = 8;
@@ -40,23 +38,22 @@ void Warn(const std::string& text) {
     showMessage(text, MessageIcon::Warning);
 }
 
-bool FitsPicture(std::uint64_t width, std::uint64_t height) {
-    return 3 * width * height <= kMaxPictureBytes;
+bool Fits(std::uint64_t width, std::uint64_t height, std::uint64_t maxPixels) {
+    return width * height <= maxPixels;
 }
 
-std::string TooLargeText(const std::string& path, int width, int height) {
+std::string TooLargeText(const std::string& path, int width, int height, std::uint64_t maxPixels) {
     return "Cannot import " + Quoted(path) + ": the picture has " + std::to_string(width) + " x " +
-           std::to_string(height) + " pixels, more than " + std::to_string(kMaxPictureBytes / 3) +
-           " in all.";
+           std::to_string(height) + " pixels, more than " + std::to_string(maxPixels) + " in all.";
 }
 
 // What the reader may allocate for one picture, in MiB: what the declared
 // size needs in the deepest decoded format, or what the largest picture
 // needs when the file declares no size before its pixels.
-int AllocationLimitMiB(const QSize& declared) {
+int AllocationLimitMiB(const QSize& declared, std::uint64_t maxPixels) {
     const std::uint64_t pixels =
         declared.isValid() ? std::uint64_t(declared.width()) * std::uint64_t(declared.height())
-                           : kMaxPictureBytes / 3;
+                           : maxPixels;
     return int((pixels * kDecodedBytesPerPixel + kMiB - 1) / kMiB + 1);
 }
 
@@ -138,7 +135,8 @@ bool WriteLikeSaveImage(const std::string& path, const void* bytes, std::size_t 
 
 } // namespace
 
-std::optional<std::vector<std::uint8_t>> DecodePictureAsBmp(const std::string& path) {
+std::optional<std::vector<std::uint8_t>> DecodePictureAsBmp(const std::string& path,
+                                                            std::uint64_t maxPixels) {
     // Only a regular file: a pipe or a device could keep the reader waiting.
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
@@ -158,18 +156,18 @@ std::optional<std::vector<std::uint8_t>> DecodePictureAsBmp(const std::string& p
     reader.setAutoTransform(true);
     const QSize declared = reader.size();
     if (declared.isValid() &&
-        !FitsPicture(std::uint64_t(declared.width()), std::uint64_t(declared.height()))) {
-        Warn(TooLargeText(path, declared.width(), declared.height()));
+        !Fits(std::uint64_t(declared.width()), std::uint64_t(declared.height()), maxPixels)) {
+        Warn(TooLargeText(path, declared.width(), declared.height(), maxPixels));
         return std::nullopt;
     }
-    reader.setAllocationLimit(AllocationLimitMiB(declared));
+    reader.setAllocationLimit(AllocationLimitMiB(declared, maxPixels));
     QImage picture;
     if (!reader.read(&picture)) {
         Warn("Cannot import " + Quoted(path) + ": " + reader.errorString().toStdString() + ".");
         return std::nullopt;
     }
-    if (!FitsPicture(std::uint64_t(picture.width()), std::uint64_t(picture.height()))) {
-        Warn(TooLargeText(path, picture.width(), picture.height()));
+    if (!Fits(std::uint64_t(picture.width()), std::uint64_t(picture.height()), maxPixels)) {
+        Warn(TooLargeText(path, picture.width(), picture.height(), maxPixels));
         return std::nullopt;
     }
     try {

@@ -7,6 +7,9 @@
 
 class CorvaneSession;
 
+// The largest picture the BMP reader takes: 4 GiB of 3-byte pixels.
+inline constexpr std::uint64_t kMaxImportPixels = (std::uint64_t{1} << 32) / 3;
+
 // Pictures in the formats the toolkit's image readers and writers know (PNG,
 // JPEG, GIF, BMP of any kind, TIFF and WebP where their plugins are
 // installed), beside the 24-bit BMP files of Open and Save Image.
@@ -18,7 +21,9 @@ class CorvaneSession;
 // regular file, cannot be decoded or is larger than a picture may be; the
 // reader's allocation is bounded by the size the file declares, so a small
 // file claiming a huge picture is refused before anything is allocated.
-std::optional<std::vector<std::uint8_t>> DecodePictureAsBmp(const std::string& path);
+// maxPixels lowers the bound for a caller that must stay small.
+std::optional<std::vector<std::uint8_t>>
+DecodePictureAsBmp(const std::string& path, std::uint64_t maxPixels = kMaxImportPixels);
 
 // Puts the picture at path into the document as Open puts a BMP of those
 // pixels (CorvaneSession::OpenConvertedPicture). False after a message; a

@@ -32,23 +32,22 @@ std::string quoted(const std::string& path) {
     return '"' + path + '"';
 }
 
-bool fitsPictureA(std::uint64_t width, std::uint64_t height) {
-    return 3 * width * height <= kMaxPictureBytes;
+bool fits(std::uint64_t width, std::uint64_t height, std::uint64_t maxPixels) {
+    return width * height <= maxPixels;
 }
 
-std::string tooLargeText(const std::string& path, int width, int height) {
+std::string tooLargeText(const std::string& path, int width, int height, std::uint64_t maxPixels) {
     return "Cannot import " + quoted(path) + ": the picture has " + std::to_string(width) + " x " +
-           std::to_string(height) + " pixels, more than " + std::to_string(kMaxPictureBytes / 3) +
-           " in all.";
+           std::to_string(height) + " pixels, more than " + std::to_string(maxPixels) + " in all.";
 }
 
 // What the reader may allocate for one picture, in MiB: what the declared
 // size needs in the deepest decoded format, or what the largest picture A
 // needs when the file declares no size before its pixels.
-int allocationLimitMiB(const QSize& declared) {
+int allocationLimitMiB(const QSize& declared, std::uint64_t maxPixels) {
     const std::uint64_t pixels =
         declared.isValid() ? std::uint64_t(declared.width()) * std::uint64_t(declared.height())
-                           : kMaxPictureBytes / 3;
+                           : maxPixels;
     return int((pixels * kDecodedBytesPerPixel + kMiB - 1) / kMiB + 1);
 }
 
@@ -133,7 +132,8 @@ bool writeLikeSave(const std::string& path, const void* bytes, std::size_t size)
 
 } // namespace
 
-std::optional<std::vector<unsigned char>> decodePictureAsBmp(const std::string& path) {
+std::optional<std::vector<unsigned char>> decodePictureAsBmp(const std::string& path,
+                                                             std::uint64_t maxPixels) {
     // Only a regular file: a pipe or a device could keep the reader waiting.
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
@@ -154,19 +154,19 @@ std::optional<std::vector<unsigned char>> decodePictureAsBmp(const std::string& 
     reader.setAutoTransform(true);
     const QSize declared = reader.size();
     if (declared.isValid() &&
-        !fitsPictureA(std::uint64_t(declared.width()), std::uint64_t(declared.height()))) {
-        showMessage(tooLargeText(path, declared.width(), declared.height()));
+        !fits(std::uint64_t(declared.width()), std::uint64_t(declared.height()), maxPixels)) {
+        showMessage(tooLargeText(path, declared.width(), declared.height(), maxPixels));
         return std::nullopt;
     }
-    reader.setAllocationLimit(allocationLimitMiB(declared));
+    reader.setAllocationLimit(allocationLimitMiB(declared, maxPixels));
     QImage picture;
     if (!reader.read(&picture)) {
         showMessage("Cannot import " + quoted(path) + ": " + reader.errorString().toStdString() +
                     ".");
         return std::nullopt;
     }
-    if (!fitsPictureA(std::uint64_t(picture.width()), std::uint64_t(picture.height()))) {
-        showMessage(tooLargeText(path, picture.width(), picture.height()));
+    if (!fits(std::uint64_t(picture.width()), std::uint64_t(picture.height()), maxPixels)) {
+        showMessage(tooLargeText(path, picture.width(), picture.height(), maxPixels));
         return std::nullopt;
     }
     try {

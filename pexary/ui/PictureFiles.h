@@ -1,5 +1,8 @@
 #pragma once
 
+#include "store/BmpFile.h"
+
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,7 +20,9 @@ struct Session;
 // cannot be decoded or is larger than a picture A may be; the reader's
 // allocation is bounded by the size the file declares, so a small file
 // claiming a huge picture is refused before anything is allocated.
-std::optional<std::vector<unsigned char>> decodePictureAsBmp(const std::string& path);
+// `maxPixels` lowers the bound for a caller that must stay small.
+std::optional<std::vector<unsigned char>>
+decodePictureAsBmp(const std::string& path, std::uint64_t maxPixels = kMaxPictureBytes / 3);
 
 // Puts the picture at `path` into picture A through the same reading and
 // fitting as File Open of a BMP with those pixels. The document takes the
