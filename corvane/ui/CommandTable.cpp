@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -48,28 +49,36 @@ bool EmissionOn(const CorvaneSession& s) {
 
 // --- handlers ----------------------------------------------------------------
 
-// The zone C protocol of every command that asks for parameters and writes
-// zone C: end select mode (before any dialog), ask for the running row's
-// parameters from the host (preset from the remembered values, which take
-// the accepted ones), run operation, repaint zone C. Cancelled: nothing
-// changes but select mode.
+// The zone C protocol, the one path of every command that may ask for
+// parameters and writes zone C: end select mode (before any dialog), ask for
+// the running row's parameters (preset from the remembered values, which take
+// the accepted ones), run operation on the document, repaint zone C.
+// Cancelled: nothing changes but select mode. A filter that runs out of
+// memory part way leaves zone C as it was; the copy is made first, so it
+// failing changes nothing either.
 template <class Operation> void RunCommandWithParameters(CommandContext& c, Operation&& operation) {
     const CommandRow& row = *c.row;
-    if (row.params.empty()) {
-        c.session.RunFilterCommand([&](CCorvaneDoc& doc) { operation(doc, {}); });
-        return;
+    CorvaneSession& session = c.session;
+    session.EndSelectMode();
+    std::span<const int> values;
+    if (!row.params.empty()) {
+        std::vector<int>& remembered = session.RememberedValues(row.id);
+        std::vector<int> asked = remembered;
+        if (!c.host.FillParameters(row, asked)) {
+            return;
+        }
+        remembered = std::move(asked);
+        values = remembered;
     }
-    std::vector<int>& remembered = c.session.RememberedValues(row.id);
-    c.session.RunFilterCommand(
-        [&](CCorvaneDoc& doc) { operation(doc, std::span<const int>(remembered)); },
-        [&] {
-            std::vector<int> values = remembered;
-            if (!c.host.FillParameters(row, values)) {
-                return false;
-            }
-            remembered = std::move(values);
-            return true;
-        });
+    CCorvaneDoc& doc = session.GetDocument();
+    Raster before = doc.m_zoneC;
+    try {
+        operation(doc, values);
+    } catch (const std::bad_alloc&) {
+        doc.m_zoneC = std::move(before);
+        throw;
+    }
+    session.InvalidateZone(2);
 }
 
 void OnFileNew(CommandContext& c) {

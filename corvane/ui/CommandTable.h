@@ -3,7 +3,6 @@
 #include "store/InvalidArgument.h"
 #include "ui/CommandHost.h"
 
-#include <functional>
 #include <new>
 #include <span>
 #include <string>

@@ -6,7 +6,6 @@
 #include "store/MessageSink.h"
 #include "ui/CommandTable.h"
 
-#include <new>
 #include <optional>
 #include <stdexcept>
 
@@ -219,22 +218,4 @@ void CorvaneSession::OnEnableEmission() {
 void CorvaneSession::OnOpenConfiguration(const std::string& path) {
     m_doc.OpenConfiguration(path);
     OnUpdate();
-}
-
-void CorvaneSession::RunFilterCommand(const std::function<void(CCorvaneDoc&)>& operation,
-                                      const std::function<bool()>& gather) {
-    EndSelectMode();
-    if (gather && !gather()) {
-        return;
-    }
-    // A filter that runs out of memory part way leaves zone C as it was; the
-    // copy is made first, so it failing changes nothing either.
-    Raster before = m_doc.m_zoneC;
-    try {
-        operation(m_doc);
-    } catch (const std::bad_alloc&) {
-        m_doc.m_zoneC = std::move(before);
-        throw;
-    }
-    InvalidateZone(2);
 }

@@ -3,7 +3,6 @@
 #include "store/CCorvaneDoc.h"
 #include "ui/ViewGeometry.h"
 
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -88,14 +87,6 @@ public:
     // shows its message on a failure), then everything is repainted, the
     // graphs with it.
     void OnOpenConfiguration(const std::string& path);
-
-    // The filter command protocol: end select
-    // mode (before any dialog), let gather ask for the parameters when there
-    // are any (false = cancelled: stop here), run the operation and repaint
-    // zone C. gather presets its dialog from the remembered members and
-    // stores the accepted values back into them before returning true.
-    void RunFilterCommand(const std::function<void(CCorvaneDoc&)>& operation,
-                          const std::function<bool()>& gather = {});
 
     // The last accepted values of the dialog of the command id (or of the
     // command it shares them with, CommandRow::remembersAs), one per declared

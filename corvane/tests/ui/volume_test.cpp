@@ -88,12 +88,10 @@ void FilterOutOfMemory(CCorvaneDoc& doc, std::span<const int>) {
 // A render whose worker thread runs out of memory. Like the real one it
 // writes only its own copy of zone C there, since the window repaints.
 void RenderOutOfMemory(CommandContext& c) {
-    c.session.RunFilterCommand([&c](CCorvaneDoc&) {
-        c.host.RunWithProgress("Rendering volume", [](JobProgress&) {
-            Raster copy;
-            copy.Resize(7, 5);
-            throw std::bad_alloc();
-        });
+    c.host.RunWithProgress("Rendering volume", [](JobProgress&) {
+        Raster copy;
+        copy.Resize(7, 5);
+        throw std::bad_alloc();
     });
 }
 
