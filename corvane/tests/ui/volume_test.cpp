@@ -207,6 +207,7 @@ private slots:
         const Raster before = p.doc().m_zoneC;
         AnswerLayers(nullptr, {});
         bool progressShown = false;
+        QString label;
         int percentAtCancel = -1;
         // The second modal window is the progress dialog.
         QTimer::singleShot(0, [&] {
@@ -222,12 +223,14 @@ private slots:
                 }
                 p.view().viewport()->repaint();
                 percentAtCancel = progress->value();
+                label = progress->labelText();
                 progress->cancel();
             });
         });
         // The command returns only after the worker has stopped.
         QCOMPARE(p.frame().RunCommand(cmd::kRenderVolume), CommandResult::Done);
         QVERIFY(progressShown);
+        QCOMPARE(label, QStringLiteral("Rendering volume..."));
         QVERIFY2(percentAtCancel >= 5 && percentAtCancel < 100,
                  qPrintable(QString::number(percentAtCancel)));
         QCOMPARE(p.doc().m_zoneC, before);
