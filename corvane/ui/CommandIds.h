@@ -33,4 +33,7 @@ inline constexpr int kEnableAbsorption = 32816;
 inline constexpr int kEnableEmission = 32817;
 inline constexpr int kRenderVolume = 32818;
 inline constexpr int kOpenConfiguration = 32826;
+// Batch steps and dropped files only: no menu item, key or button.
+inline constexpr int kImportPicture = 32900;
+inline constexpr int kExportPicture = 32901;
 } // namespace cmd

@@ -3,8 +3,9 @@
 #include "store/CCorvaneDoc.h"
 #include "ui/ViewGeometry.h"
 
-#include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 class ByteStream;
 
@@ -53,13 +54,11 @@ public:
     bool OpenDocumentFile(const std::string& path);
     // A picture of another format at path, given as the bytes of a 24-bit
     // BMP of its pixels: the document's load entry reads them as Open reads
-    // a file, then the initial update. The document takes the file's name as
-    // its title but no path: the recent-file list reopens BMP files only.
-    // False, with everything cleared, when the load entry refused them.
+    // a file, then the file's name becomes the title and the initial update
+    // runs. False, with everything cleared, when the load entry refused them.
     bool OpenConvertedPicture(const std::string& path, ByteStream& bmp);
     // "Untitled" or the opened file's name.
     const std::string& GetTitle() const { return m_title; }
-    const std::string& GetPathName() const { return m_pathName; }
 
     // "&Save Image...", carried out on a chosen file name.
     void OnSaveImage(const std::string& path);
@@ -96,33 +95,20 @@ public:
     // graphs with it.
     void OnOpenConfiguration(const std::string& path);
 
-    // The filter command protocol: end select
-    // mode (before any dialog), let gather ask for the parameters when there
-    // are any (false = cancelled: stop here), run the operation and repaint
-    // zone C. gather presets its dialog from the remembered members and
-    // stores the accepted values back into them before returning true.
-    void RunFilterCommand(const std::function<void(CCorvaneDoc&)>& operation,
-                          const std::function<bool()>& gather = {});
-
-    // Remembered values of the parameter dialogs, reset by the initial update.
-    static constexpr int kDefaultDitherLevels = 2;
-    static constexpr int kDefaultEdgeThreshold = 15;
-    static constexpr int kDefaultLayers = 350;
+    // The last accepted values of the dialog of the command id (or of the
+    // command it shares them with, CommandRow::remembersAs), one per declared
+    // parameter; the initial update resets them all to the rows' initial
+    // values.
+    std::vector<int>& RememberedValues(int id);
 
     bool m_dragging = false;
     bool m_frameShown = false;
     bool m_selectMode = false;
     int m_selRow = 0;
     int m_selCol = 0;
-    int m_ditherRedLevels = kDefaultDitherLevels;
-    int m_ditherGreenLevels = kDefaultDitherLevels;
-    int m_ditherBlueLevels = kDefaultDitherLevels;
-    int m_edgeThreshold = kDefaultEdgeThreshold;
-    int m_layersX = kDefaultLayers;
-    int m_layersY = kDefaultLayers;
-    int m_layersZ = kDefaultLayers;
 
 private:
+    void ResetRememberedValues();
     // Moves the frame to an already clamped place and fills zone B from it.
     void ShowSelection(SelectionPlace place);
     void DrawFrameOnWindow(int row, int column);
@@ -130,7 +116,7 @@ private:
     CCorvaneDoc& m_doc;
     ViewWindow* m_window = nullptr;
     std::string m_title;
-    std::string m_pathName;
+    std::map<int, std::vector<int>> m_remembered;
 };
 
 // Text shown for a file the framework cannot open.
