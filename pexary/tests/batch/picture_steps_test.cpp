@@ -3,6 +3,7 @@
 
 #include "support/BatchTestSupport.h"
 
+#include <algorithm>
 #include <array>
 
 using namespace batchtest;
