@@ -10,7 +10,6 @@
 #include "ui/CommandHost.h"
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
-#include "ui/PictureFiles.h"
 #include "ui/RenderWorker.h"
 #include "ui/Selection.h"
 #include "ui/Session.h"
@@ -157,12 +156,6 @@ std::string carryOut(BatchHost& host, const StepCall& call) {
         selectionRelease(session, call.integer(0), call.integer(1), 0, 0, nullptr);
         return {};
     }
-    case StepRun::Import:
-        importPicture(session, call.file);
-        return {};
-    case StepRun::Export:
-        exportPicture(session, call.file);
-        return {};
     }
     return {};
 }

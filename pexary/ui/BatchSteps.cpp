@@ -20,7 +20,7 @@ using R = StepRun;
 constexpr std::array kSteps = {
     BatchStep{"--open", S::File, {}, R::Command, ID_FILE_OPEN,
               "File > Open of FILE"},
-    BatchStep{"--import", S::File, {}, R::Import, 0,
+    BatchStep{"--import", S::File, {}, R::Command, ID_IMPORT_PICTURE,
               "picture A from FILE in any format read (PNG, JPEG, GIF, BMP, ...), as Open would"},
     BatchStep{"--new", S::None, {}, R::Command, ID_FILE_NEW,
               "File > New"},
@@ -30,7 +30,7 @@ constexpr std::array kSteps = {
               "select mode on, then a click at view point (X, Y), not scrolled"},
     BatchStep{"--save", S::File, {}, R::Command, ID_FILE_SAVE_AS,
               "Save As of zone C to FILE"},
-    BatchStep{"--export", S::File, {}, R::Export, 0,
+    BatchStep{"--export", S::File, {}, R::Command, ID_EXPORT_PICTURE,
               "zone C to FILE in the format its extension names (png, jpg, bmp, ...)"},
     BatchStep{"--copy-b-to-c", S::None, {}, R::Command, ID_COPY_B_TO_C,
               "Copy B to C"},

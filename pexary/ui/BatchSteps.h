@@ -26,8 +26,6 @@ enum class StepRun {
     SwitchTo, // toggle command `commandId` runs only when its check differs from the step
     SelectAt, // selection window's top-left at a column and row of picture A
     ClickAt,  // select mode on through `commandId`, then press and release at a view point
-    Import,   // a picture in any format the toolkit reads into picture A, as Open would
-    Export,   // picture C in the format of the file's extension
 };
 
 struct BatchStep {

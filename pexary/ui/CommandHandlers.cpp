@@ -6,6 +6,7 @@
 #include "ui/CommandHost.h"
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
+#include "ui/PictureFiles.h"
 #include "ui/Session.h"
 #include "volume/VolumeMessages.h"
 #include "volume/VolumeRender.h"
@@ -41,6 +42,19 @@ void onFileSave(CommandHost& host, const CommandRow& row) {
         return;
     }
     saveDocumentAs(host.session(), path);
+}
+
+void onImportPicture(CommandHost& host, const CommandRow&) {
+    const auto path = host.askFileName(CommandHost::FileDialog::Open);
+    if (!path)
+        return;
+    importPicture(host.session(), *path);
+    host.invalidate();
+}
+
+void onExportPicture(CommandHost& host, const CommandRow&) {
+    if (const auto path = host.askFileName(CommandHost::FileDialog::Save))
+        exportPicture(host.session(), *path);
 }
 
 void onRecentFile(CommandHost& host, const CommandRow& row) {

@@ -12,6 +12,10 @@ void onFileOpen(CommandHost& host, const CommandRow& row);
 void onFileSave(CommandHost& host, const CommandRow& row);
 void onFileSaveAs(CommandHost& host, const CommandRow& row);
 void onRecentFile(CommandHost& host, const CommandRow& row);
+// Pictures in the toolkit's formats, read into picture A and written from
+// picture C (ui/PictureFiles.h).
+void onImportPicture(CommandHost& host, const CommandRow& row);
+void onExportPicture(CommandHost& host, const CommandRow& row);
 void onAppExit(CommandHost& host, const CommandRow& row);
 void onViewToolbar(CommandHost& host, const CommandRow& row);
 void onViewStatusBar(CommandHost& host, const CommandRow& row);

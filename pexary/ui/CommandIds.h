@@ -50,6 +50,9 @@ enum CommandId : int {
     ID_ABSORPTION = 32880,
     ID_EMISSION = 32881,
     ID_RUN = 32888,
+    // Batch steps only; a file dropped onto the window is imported directly.
+    ID_IMPORT_PICTURE = 32900,
+    ID_EXPORT_PICTURE = 32901,
 };
 
 // Number of entries of the recent-file list.
