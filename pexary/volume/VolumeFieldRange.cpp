@@ -2,8 +2,9 @@
 // evaluating every voxel. The grid is cut into bricks; for each brick a
 // bound on the field follows from the nearest and farthest point of the
 // brick's voxel centres to each charge. Bricks are then evaluated exactly,
-// highest upper bound first, until no remaining brick can hold a value
-// above the largest one found; the same from below for the smallest. The
+// highest upper bound first and by all threads at once, until no remaining
+// brick can hold a value above the largest one found; the same from below
+// for the smallest. The
 // extremes of a set of doubles do not depend on the order they are visited
 // in (no NaN, and a sum that starts at +0 is never -0), so the result is
 // the plain scan's result. The renderer evaluates each voxel the pixels use
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <numeric>
 
 namespace volume_detail {
@@ -98,11 +100,28 @@ std::vector<AxisReach> axisReach(const std::vector<double>& centres, int n, int 
 
 } // namespace
 
-bool findFieldRange(Plan& p, const Kernels& kern, int threads, RenderProgress* progress) {
+bool findFieldRange(Plan& p, const Kernels& kern, int threads, RenderProgress* progress,
+                    long long laterWork) {
     const Bricks b{(p.nx + kBrickX - 1) / kBrickX, (p.ny + kLanes - 1) / kLanes,
                    (p.nz + kBrickZ - 1) / kBrickZ};
     const int nq = p.chargeCount;
     auto cancelled = [progress] { return progress && progress->cancelled(); };
+
+    // Progress counts voxel evaluations, as the layers do: a brick weighs
+    // its full size. `budget` bricks are expected; more are not counted.
+    constexpr long long kBrickWeight = (long long)kBrickX * kLanes * kBrickZ;
+    long long budget = 0;
+    std::atomic<long long> charged{0};
+    auto startProgress = [&](long long bricks) {
+        budget = bricks;
+        if (progress)
+            progress->start(budget * kBrickWeight + laterWork);
+    };
+    auto chargeBrick = [&] {
+        const long long before = charged.fetch_add(1);
+        if (progress && before < budget)
+            progress->advance(kBrickWeight);
+    };
 
     // How far a computed voxel value can lie from the exact sum of the
     // exact terms, and a computed bound from its exact value: each term is
@@ -128,6 +147,7 @@ bool findFieldRange(Plan& p, const Kernels& kern, int threads, RenderProgress* p
         // Values may overflow or be NaN: scan every brick. The plain scan
         // starts from voxel (0, 0, 0) and never takes a NaN, so it ends with
         // the extremes of the other values unless that first one is NaN.
+        startProgress(b.count());
         std::atomic<int> next{0};
         std::atomic<bool> stop{false};
         std::vector<Extremes> part(static_cast<std::size_t>(threads));
@@ -135,6 +155,7 @@ bool findFieldRange(Plan& p, const Kernels& kern, int threads, RenderProgress* p
             std::vector<double> buffer;
             for (int brick = next++; brick < b.count() && !stop; brick = next++) {
                 part[std::size_t(t)].add(evaluateBrick(p, kern, b, brick, buffer));
+                chargeBrick();
                 if (cancelled())
                     stop = true;
             }
@@ -153,7 +174,7 @@ bool findFieldRange(Plan& p, const Kernels& kern, int threads, RenderProgress* p
         std::vector<double> lower(std::size_t(b.count())), upper(std::size_t(b.count()));
         std::atomic<int> nextCol{0};
         runParallel(threads, [&](int) {
-            for (int bx = nextCol++; bx < b.cols; bx = nextCol++)
+            for (int bx = nextCol++; bx < b.cols && !cancelled(); bx = nextCol++)
                 for (int by = 0; by < b.rows; ++by)
                     for (int bz = 0; bz < b.layers; ++bz) {
                         double lo = 0.0, hi = 0.0;
@@ -176,35 +197,69 @@ bool findFieldRange(Plan& p, const Kernels& kern, int threads, RenderProgress* p
         if (cancelled())
             return false;
 
-        std::vector<int> order(std::size_t(b.count()));
+        // Bricks in the order of their bounds. A search skips a brick, with
+        // every later one, once the extreme found so far is at least its
+        // bound; the brick holding the extreme is never skipped, since its
+        // bound is at least the extreme itself.
+        std::vector<int> byUpper(std::size_t(b.count())), byLower(std::size_t(b.count()));
+        std::iota(byUpper.begin(), byUpper.end(), 0);
+        std::sort(byUpper.begin(), byUpper.end(),
+                  [&](int a, int c) { return upper[std::size_t(a)] > upper[std::size_t(c)]; });
+        std::iota(byLower.begin(), byLower.end(), 0);
+        std::sort(byLower.begin(), byLower.end(),
+                  [&](int a, int c) { return lower[std::size_t(a)] < lower[std::size_t(c)]; });
         std::vector<char> done(std::size_t(b.count()), 0);
         std::vector<double> buffer;
-        auto visit = [&](int brick) {
+        for (const int brick : {byUpper.front(), byLower.front()})
             if (!done[std::size_t(brick)]) {
                 done[std::size_t(brick)] = 1;
                 found.add(evaluateBrick(p, kern, b, brick, buffer));
             }
+
+        // The first bricks' values bound the extremes from inside: the
+        // searches evaluate no brick whose bounds do not reach them.
+        long long candidates = 0;
+        for (int brick = 0; brick < b.count(); ++brick)
+            candidates += !done[std::size_t(brick)] && (upper[std::size_t(brick)] >= found.max ||
+                                                        lower[std::size_t(brick)] <= found.min);
+        startProgress(candidates);
+
+        // The searches share their bricks between the threads.
+        std::mutex foundMutex;
+        auto search = [&](const std::vector<int>& order, auto beyondFound) {
+            std::atomic<std::size_t> next{0};
+            std::atomic<bool> stop{false};
+            runParallel(threads, [&](int) {
+                std::vector<double> values;
+                for (std::size_t n = next++; n < order.size() && !stop; n = next++) {
+                    const int brick = order[n];
+                    {
+                        std::lock_guard<std::mutex> lock(foundMutex);
+                        if (!beyondFound(brick))
+                            break;
+                    }
+                    if (done[std::size_t(brick)])
+                        continue;
+                    done[std::size_t(brick)] = 1;
+                    const Extremes e = evaluateBrick(p, kern, b, brick, values);
+                    {
+                        std::lock_guard<std::mutex> lock(foundMutex);
+                        found.add(e);
+                    }
+                    chargeBrick();
+                    if (cancelled())
+                        stop = true;
+                }
+            });
+            return !stop;
         };
-        std::iota(order.begin(), order.end(), 0);
-        std::sort(order.begin(), order.end(),
-                  [&](int a, int c) { return upper[std::size_t(a)] > upper[std::size_t(c)]; });
-        for (int brick : order) {
-            // No voxel of this brick, nor of any later one, exceeds the max.
-            if (found.any && upper[std::size_t(brick)] <= found.max)
-                break;
-            if (cancelled())
-                return false;
-            visit(brick);
-        }
-        std::sort(order.begin(), order.end(),
-                  [&](int a, int c) { return lower[std::size_t(a)] < lower[std::size_t(c)]; });
-        for (int brick : order) {
-            if (found.any && lower[std::size_t(brick)] >= found.min)
-                break;
-            if (cancelled())
-                return false;
-            visit(brick);
-        }
+        // No voxel of this brick, nor of any later one, exceeds the max.
+        if (!search(byUpper, [&](int brick) { return upper[std::size_t(brick)] > found.max; }))
+            return false;
+        if (!search(byLower, [&](int brick) { return lower[std::size_t(brick)] < found.min; }))
+            return false;
+        if (progress && charged < budget)
+            progress->advance((budget - charged) * kBrickWeight);
     }
 
     p.fieldMin = found.min;

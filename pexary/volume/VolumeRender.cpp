@@ -7,7 +7,11 @@
 //    functions once per voxel (not per pixel), and the pixels' colours stay
 //    in registers from the first layer to the last;
 //  - units are shared between the processor's cores, and the kernels work
-//    on eight voxels or pixels at once when the CPU has AVX-512;
+//    on eight voxels or pixels at once with AVX-512, four with AVX2
+//    (VolumeKernelBody.h, one source for every width);
+//  - the segment of a transfer function is found without walking the
+//    table (SegmentIndex in VolumePlan.h), so a long table costs no more
+//    per voxel than a short one;
 //  - a pixel whose absorption factor provably leaves it unchanged skips
 //    the exp (VolumeScalar.h), and an exp already computed for the same
 //    argument is reused;
@@ -27,6 +31,9 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <thread>
 #include <utility>
 
@@ -43,9 +50,22 @@ void volume_detail::Scratch::size(int nz) {
 
 namespace {
 
+template <class Point> SegmentIndex segmentIndex(const std::vector<Point>& points) {
+    SegmentIndex index;
+    index.count = int(points.size());
+    double runningMax = -std::numeric_limits<double>::infinity();
+    for (std::size_t m = 1; m < points.size(); ++m) {
+        runningMax = std::max(runningMax, double(points[m].level));
+        index.runningMax.push_back(runningMax);
+    }
+    for (int n = 0; n <= kMaxTabulatedLevel; ++n)
+        index.atCeil.push_back(segmentSearch(index, double(n)));
+    return index;
+}
+
 AbsorptionTable absorptionTable(const std::vector<CPexaryAbs>& points) {
     AbsorptionTable t;
-    t.count = int(points.size());
+    t.index = segmentIndex(points);
     const std::size_t slots = std::max<std::size_t>(points.size(), kLanes);
     t.level.assign(slots, 0.0);
     t.value.assign(slots, 0.0);
@@ -53,7 +73,6 @@ AbsorptionTable absorptionTable(const std::vector<CPexaryAbs>& points) {
     t.flat.assign(slots, 1.0);
     for (std::size_t s = 0; s < points.size(); ++s) {
         const CPexaryAbs& p0 = points[s];
-        t.knot.push_back(p0.level);
         t.level[s] = p0.level;
         t.value[s] = p0.absorption;
         if (s + 1 < points.size() && p0.level != points[s + 1].level) {
@@ -67,7 +86,7 @@ AbsorptionTable absorptionTable(const std::vector<CPexaryAbs>& points) {
 
 EmissionTable emissionTable(const std::vector<CPexaryEm>& points) {
     EmissionTable t;
-    t.count = int(points.size());
+    t.index = segmentIndex(points);
     const std::size_t slots = std::max<std::size_t>(points.size(), kLanes);
     t.level.assign(slots, 0.0);
     t.width.assign(slots, 1.0);
@@ -79,7 +98,6 @@ EmissionTable emissionTable(const std::vector<CPexaryEm>& points) {
     for (std::size_t s = 0; s < points.size(); ++s) {
         const CPexaryEm& p0 = points[s];
         const int c0[3] = {p0.r, p0.g, p0.b};
-        t.knot.push_back(p0.level);
         t.level[s] = p0.level;
         for (int ch = 0; ch < 3; ++ch)
             t.value[ch][s] = c0[ch];
@@ -106,7 +124,7 @@ struct EmissionAt {
 EmissionAt emissionAt(const Plan& p, double v) {
     const EmissionTable& t = p.em;
     const double level = levelOf(p, v);
-    EmissionAt out{segmentOf(t.knot, t.count, level), {0, 0, 0}};
+    EmissionAt out{segmentOf(t.index, level), {0, 0, 0}};
     if (out.segment < 0)
         return out;
     const std::size_t seg = std::size_t(out.segment);
@@ -233,12 +251,14 @@ VolumeResult RenderVolume(const VRConfig& config, const Grid& background,
     p.em = emissionTable(config.emTable);
     p.background = &background;
 
-    const Kernels kern = kernel == VolumeKernel::Scalar ? scalarKernels()
-                         : avx512Supported()            ? avx512Kernels()
-                                                        : scalarKernels();
+    const VolumeKernel width = volumeKernelFor(kernel);
+    const Kernels kern = width == VolumeKernel::Avx512 ? avx512Kernels()
+                         : width == VolumeKernel::Avx2 ? avx2Kernels()
+                                                       : scalarKernels();
     const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 
     // Work: the range, then units of one voxel column and eight voxel rows.
+    // Progress counts voxel evaluations in both.
     struct Unit {
         int i, jb;
     };
@@ -247,14 +267,15 @@ VolumeResult RenderVolume(const VRConfig& config, const Grid& background,
         if (p.xStart[std::size_t(i)] < p.xStart[std::size_t(i) + 1])
             for (int jb = 0; jb < p.usedRows; jb += kLanes)
                 units.push_back({i, jb});
-    const long long rangeWork = std::max<long long>(1, (long long)units.size() / 8);
+    const bool layersWork = p.absorb || p.emit;
+    const long long unitWork = (long long)p.nz * kLanes;
     if (progress)
-        progress->start(rangeWork + (long long)units.size());
+        progress->start(0);
 
-    if (!findFieldRange(p, kern, threads, progress))
+    if (!findFieldRange(p, kern, threads, progress,
+                        layersWork ? unitWork * (long long)units.size() : 0) ||
+        (progress && progress->cancelled()))
         return VolumeResult{};
-    if (progress)
-        progress->advance(rangeWork);
     result.fieldMin = p.fieldMin;
     result.fieldMax = p.fieldMax;
     if (p.emit)
@@ -281,7 +302,7 @@ VolumeResult RenderVolume(const VRConfig& config, const Grid& background,
                 if (!kern.renderUnit(p, units[u].i, units[u].jb, scratch))
                     failed = true;
                 if (progress) {
-                    progress->advance(1);
+                    progress->advance(unitWork);
                     if (progress->cancelled())
                         stopped = true;
                 }
@@ -297,6 +318,36 @@ VolumeResult RenderVolume(const VRConfig& config, const Grid& background,
     result.picture = std::move(picture);
     result.outcome = RenderOutcome::Rendered;
     return result;
+}
+
+VolumeKernel volumeKernelFor(VolumeKernel requested) {
+    if (requested == VolumeKernel::Best) {
+        requested = VolumeKernel::Avx512;
+        if (const char* name = std::getenv("PEXARY_SIMD")) {
+            for (VolumeKernel k : {VolumeKernel::Scalar, VolumeKernel::Avx2})
+                if (std::strcmp(name, volumeKernelName(k)) == 0)
+                    requested = k;
+        }
+    }
+    if (requested == VolumeKernel::Avx512 && avx512Supported())
+        return VolumeKernel::Avx512;
+    if (requested != VolumeKernel::Scalar && avx2Supported())
+        return VolumeKernel::Avx2;
+    return VolumeKernel::Scalar;
+}
+
+const char* volumeKernelName(VolumeKernel kernel) {
+    switch (kernel) {
+    case VolumeKernel::Scalar:
+        return "scalar";
+    case VolumeKernel::Avx2:
+        return "avx2";
+    case VolumeKernel::Avx512:
+        return "avx512";
+    case VolumeKernel::Best:
+        break;
+    }
+    return "best";
 }
 
 void StoreVolume(ImageZones& zones, VolumeResult& result, ZoneSurface& zoneC) {

@@ -1,6 +1,6 @@
 // The renderer against the plain algorithm (VolumeReference.h): the same
-// outcome, the same field range and the same picture, bit for bit, with the
-// vector kernels (when the CPU has them) and the scalar ones.
+// outcome, the same field range and the same picture, bit for bit, at every
+// kernel width the processor runs (VolumeFast.SimdSwitch prints which).
 
 #include "core/VolumeReference.h"
 #include "volume/VolumeRender.h"
@@ -8,13 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
-#include <thread>
+#include <vector>
 
 namespace {
 
@@ -28,12 +26,25 @@ bool sameBits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// Renders with both kernels and compares with the reference.
+// The kernel widths this processor runs; each is compared with the
+// reference.
+const std::vector<VolumeKernel>& widths() {
+    static const std::vector<VolumeKernel> supported = [] {
+        std::vector<VolumeKernel> out;
+        for (VolumeKernel k : {VolumeKernel::Scalar, VolumeKernel::Avx2, VolumeKernel::Avx512})
+            if (volumeKernelFor(k) == k)
+                out.push_back(k);
+        return out;
+    }();
+    return supported;
+}
+
+// Renders with every width and compares with the reference.
 void expectSameAsReference(const Scene& s, const std::string& name) {
     SCOPED_TRACE(name);
     const VolumeResult want = volume_reference::RenderVolume(s.config, s.background, s.settings);
-    for (VolumeKernel kernel : {VolumeKernel::Best, VolumeKernel::Scalar}) {
-        SCOPED_TRACE(kernel == VolumeKernel::Best ? "best kernels" : "scalar kernels");
+    for (VolumeKernel kernel : widths()) {
+        SCOPED_TRACE(volumeKernelName(kernel));
         const VolumeResult got = RenderVolume(s.config, s.background, s.settings, nullptr, kernel);
         ASSERT_EQ(got.outcome, want.outcome);
         EXPECT_TRUE(sameBits(got.fieldMin, want.fieldMin)) << got.fieldMin << " " << want.fieldMin;
@@ -251,46 +262,84 @@ TEST(VolumeFast, FullSize) {
     expectSameAsReference(s, "350 x 350 x 350");
 }
 
-TEST(VolumeFast, CancelChangesNothing) {
+// Records the percentages a render reports and cancels once one reaches
+// `at` (never when above 100).
+class CancelAt : public RenderProgress {
+public:
+    explicit CancelAt(int at) : at_(at) {}
+    std::vector<int> seen;
+
+protected:
+    void onPercent(int percent) override {
+        seen.push_back(percent);
+        if (percent >= at_)
+            cancel();
+    }
+
+private:
+    int at_;
+};
+
+Scene sixteenCharges(int n) {
     std::mt19937 rng(3);
     Scene s;
-    s.background = randomPicture(rng, 350, 350);
+    s.background = randomPicture(rng, n, n);
     s.config.absTable = {{0, 0.0}, {100, 1.0}};
     s.config.emTable = {{0, 0, 0, 255}, {100, 255, 0, 0}};
     s.config.absCount = s.config.emCount = 2;
     for (int c = 0; c < 16; ++c)
         s.config.charges.push_back({0.05 * c, 1 - 0.06 * c, 0.5, c % 2 ? 1.0 : -1.0});
     s.config.chargeCount = 16;
+    s.settings.nx = s.settings.ny = s.settings.nz = n;
+    s.settings.zoneWidth = s.settings.zoneHeight = n;
     s.settings.absorptionOn = s.settings.emissionOn = 1;
+    return s;
+}
 
-    RenderProgress before;
-    before.cancel();
-    EXPECT_EQ(RenderVolume(s.config, s.background, s.settings, &before).outcome,
-              RenderOutcome::Cancelled);
-
-    // Cancelled while running (in the range search or in the layers): it
-    // returns well within 100 ms.
-    for (int delayMs : {1, 30}) {
-        RenderProgress progress;
-        std::atomic<long long> cancelledAt{0};
-        std::thread canceller([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-            cancelledAt = std::chrono::steady_clock::now().time_since_epoch().count();
-            progress.cancel();
-        });
-        const VolumeResult got = RenderVolume(s.config, s.background, s.settings, &progress);
-        const long long returnedAt = std::chrono::steady_clock::now().time_since_epoch().count();
-        canceller.join();
-        EXPECT_EQ(got.outcome, RenderOutcome::Cancelled);
-        EXPECT_TRUE(got.picture.empty());
-        EXPECT_LT(std::chrono::steady_clock::duration(returnedAt - cancelledAt.load()),
-                  std::chrono::milliseconds(100));
+// The bar rises steadily: in the range search too (with both switches off
+// it is all the work there is), then through the layers, to 100.
+TEST(VolumeFast, ProgressRisesThroughBothPasses) {
+    Scene s = sixteenCharges(160);
+    for (int switches : {0, 1}) {
+        SCOPED_TRACE(switches ? "switches on" : "switches off: the range search only");
+        s.settings.absorptionOn = s.settings.emissionOn = switches;
+        CancelAt watch(101);
+        ASSERT_EQ(RenderVolume(s.config, s.background, s.settings, &watch).outcome,
+                  RenderOutcome::Rendered);
+        ASSERT_FALSE(watch.seen.empty());
+        EXPECT_TRUE(std::is_sorted(watch.seen.begin(), watch.seen.end()));
+        EXPECT_GT(watch.seen.front(), 0);
+        EXPECT_LT(watch.seen.front(), 100) << "no progress before the end";
+        EXPECT_EQ(watch.seen.back(), 100);
+        EXPECT_EQ(watch.percent(), 100);
     }
+}
 
-    RenderProgress progress;
-    EXPECT_EQ(RenderVolume(s.config, s.background, s.settings, &progress).outcome,
-              RenderOutcome::Rendered);
-    EXPECT_EQ(progress.percent(), 100);
+// A cancelled render, wherever it stands, returns no picture, and its
+// threads stop within the piece of work they hold: after the cancel, the
+// bar moves at most one more step. (How fast it stops is measured in the benchmarks.)
+TEST(VolumeFast, CancelStopsTheRenderAndReturnsNothing) {
+    Scene s = sixteenCharges(160);
+    CancelAt before(101);
+    before.cancel();
+    const VolumeResult none = RenderVolume(s.config, s.background, s.settings, &before);
+    EXPECT_EQ(none.outcome, RenderOutcome::Cancelled);
+    EXPECT_TRUE(none.picture.empty());
+    EXPECT_TRUE(before.seen.empty());
+
+    for (int switches : {0, 1})
+        for (int at : {1, 20, 60, 99}) {
+            SCOPED_TRACE("switches " + std::to_string(switches) + ", at " + std::to_string(at));
+            s.settings.absorptionOn = s.settings.emissionOn = switches;
+            CancelAt cancel(at);
+            const VolumeResult got = RenderVolume(s.config, s.background, s.settings, &cancel);
+            EXPECT_EQ(got.outcome, RenderOutcome::Cancelled);
+            EXPECT_TRUE(got.picture.empty());
+            const auto reached = std::find_if(cancel.seen.begin(), cancel.seen.end(),
+                                              [at](int percent) { return percent >= at; });
+            ASSERT_NE(reached, cancel.seen.end());
+            EXPECT_LE(cancel.seen.back(), *reached + 1);
+        }
 }
 
 } // namespace
