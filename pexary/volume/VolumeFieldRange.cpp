@@ -20,6 +20,7 @@
 #include <limits>
 #include <mutex>
 #include <numeric>
+#include <utility>
 
 namespace volume_detail {
 
@@ -100,29 +101,10 @@ std::vector<AxisReach> axisReach(const std::vector<double>& centres, int n, int 
 
 } // namespace
 
-bool findFieldRange(Plan& p, const Kernels& kern, int threads, RenderProgress* progress,
-                    long long laterWork) {
-    const Bricks b{(p.nx + kBrickX - 1) / kBrickX, (p.ny + kLanes - 1) / kLanes,
-                   (p.nz + kBrickZ - 1) / kBrickZ};
+bool boundField(const Plan& p, int sizeX, int sizeZ, int threads, const RenderProgress* progress,
+                FieldBounds& out) {
+    out = FieldBounds{};
     const int nq = p.chargeCount;
-    auto cancelled = [progress] { return progress && progress->cancelled(); };
-
-    // Progress counts voxel evaluations, as the layers do: a brick weighs
-    // its full size. `budget` bricks are expected; more are not counted.
-    constexpr long long kBrickWeight = (long long)kBrickX * kLanes * kBrickZ;
-    long long budget = 0;
-    std::atomic<long long> charged{0};
-    auto startProgress = [&](long long bricks) {
-        budget = bricks;
-        if (progress)
-            progress->start(budget * kBrickWeight + laterWork);
-    };
-    auto chargeBrick = [&] {
-        const long long before = charged.fetch_add(1);
-        if (progress && before < budget)
-            progress->advance(kBrickWeight);
-    };
-
     // How far a computed voxel value can lie from the exact sum of the
     // exact terms, and a computed bound from its exact value: each term is
     // at most |q| / 0.1 and carries a few roundings (differences, squares,
@@ -141,9 +123,77 @@ bool findFieldRange(Plan& p, const Kernels& kern, int threads, RenderProgress* p
     const double margin = 4.0 * (nq + 16) * 0x1p-52 * (10.0 * totalCharge) + 1e-300;
     // Partial sums stay below 10 times the total charge: keep them finite.
     finite = finite && std::isfinite(20.0 * totalCharge);
+    if (!finite || !std::isfinite(margin))
+        return false;
+
+    FieldBounds b;
+    b.sizeX = sizeX;
+    b.sizeZ = sizeZ;
+    b.cols = (p.nx + sizeX - 1) / sizeX;
+    b.rows = (p.ny + kLanes - 1) / kLanes;
+    b.layers = (p.nz + sizeZ - 1) / sizeZ;
+    const std::vector<AxisReach> rx = axisReach(p.px, p.nx, sizeX, p.chargeX);
+    const std::vector<AxisReach> ry = axisReach(p.py, p.ny, kLanes, p.chargeY);
+    const std::vector<AxisReach> rz = axisReach(p.pz, p.nz, sizeZ, p.chargeZ);
+    b.lower.resize(std::size_t(b.count()));
+    b.upper.resize(std::size_t(b.count()));
+    std::atomic<int> nextCol{0};
+    auto cancelled = [progress] { return progress && progress->cancelled(); };
+    runParallel(threads, [&](int) {
+        for (int bx = nextCol++; bx < b.cols && !cancelled(); bx = nextCol++)
+            for (int by = 0; by < b.rows; ++by)
+                for (int bz = 0; bz < b.layers; ++bz) {
+                    double lo = 0.0, hi = 0.0;
+                    for (int c = 0; c < nq; ++c) {
+                        const AxisReach& x = rx[std::size_t(bx) * nq + c];
+                        const AxisReach& y = ry[std::size_t(by) * nq + c];
+                        const AxisReach& z = rz[std::size_t(bz) * nq + c];
+                        const double nearD = std::max(std::sqrt(x.near2 + y.near2 + z.near2), 0.1);
+                        const double farD = std::max(std::sqrt(x.far2 + y.far2 + z.far2), 0.1);
+                        const double q = p.chargeQ[std::size_t(c)];
+                        lo += q >= 0.0 ? q / farD : q / nearD;
+                        hi += q >= 0.0 ? q / nearD : q / farD;
+                    }
+                    const std::size_t block = (std::size_t(bx) * b.rows + by) * b.layers + bz;
+                    b.lower[block] = lo - margin;
+                    b.upper[block] = hi + margin;
+                }
+    });
+    if (cancelled())
+        return false;
+    out = std::move(b);
+    return true;
+}
+
+bool findFieldRange(Plan& p, const Kernels& kern, int threads, RenderProgress* progress,
+                    long long laterWork) {
+    const Bricks b{(p.nx + kBrickX - 1) / kBrickX, (p.ny + kLanes - 1) / kLanes,
+                   (p.nz + kBrickZ - 1) / kBrickZ};
+    auto cancelled = [progress] { return progress && progress->cancelled(); };
+
+    // Progress counts voxel evaluations, as the layers do: a brick weighs
+    // its full size. `budget` bricks are expected; more are not counted.
+    constexpr long long kBrickWeight = (long long)kBrickX * kLanes * kBrickZ;
+    long long budget = 0;
+    std::atomic<long long> charged{0};
+    auto startProgress = [&](long long bricks) {
+        budget = bricks;
+        if (progress)
+            progress->start(budget * kBrickWeight + laterWork);
+    };
+    auto chargeBrick = [&] {
+        const long long before = charged.fetch_add(1);
+        if (progress && before < budget)
+            progress->advance(kBrickWeight);
+    };
+
+    FieldBounds bounds;
+    const bool bounded = boundField(p, kBrickX, kBrickZ, threads, progress, bounds);
+    if (cancelled())
+        return false;
 
     Extremes found;
-    if (!finite || !std::isfinite(margin)) {
+    if (!bounded) {
         // Values may overflow or be NaN: scan every brick. The plain scan
         // starts from voxel (0, 0, 0) and never takes a NaN, so it ends with
         // the extremes of the other values unless that first one is NaN.
@@ -168,34 +218,8 @@ bool findFieldRange(Plan& p, const Kernels& kern, int threads, RenderProgress* p
         if (std::isnan(first))
             found.min = found.max = first;
     } else {
-        const std::vector<AxisReach> rx = axisReach(p.px, p.nx, kBrickX, p.chargeX);
-        const std::vector<AxisReach> ry = axisReach(p.py, p.ny, kLanes, p.chargeY);
-        const std::vector<AxisReach> rz = axisReach(p.pz, p.nz, kBrickZ, p.chargeZ);
-        std::vector<double> lower(std::size_t(b.count())), upper(std::size_t(b.count()));
-        std::atomic<int> nextCol{0};
-        runParallel(threads, [&](int) {
-            for (int bx = nextCol++; bx < b.cols && !cancelled(); bx = nextCol++)
-                for (int by = 0; by < b.rows; ++by)
-                    for (int bz = 0; bz < b.layers; ++bz) {
-                        double lo = 0.0, hi = 0.0;
-                        for (int c = 0; c < nq; ++c) {
-                            const AxisReach& x = rx[std::size_t(bx) * nq + c];
-                            const AxisReach& y = ry[std::size_t(by) * nq + c];
-                            const AxisReach& z = rz[std::size_t(bz) * nq + c];
-                            const double nearD =
-                                std::max(std::sqrt(x.near2 + y.near2 + z.near2), 0.1);
-                            const double farD = std::max(std::sqrt(x.far2 + y.far2 + z.far2), 0.1);
-                            const double q = p.chargeQ[std::size_t(c)];
-                            lo += q >= 0.0 ? q / farD : q / nearD;
-                            hi += q >= 0.0 ? q / nearD : q / farD;
-                        }
-                        const int brick = (bx * b.rows + by) * b.layers + bz;
-                        lower[std::size_t(brick)] = lo - margin;
-                        upper[std::size_t(brick)] = hi + margin;
-                    }
-        });
-        if (cancelled())
-            return false;
+        const std::vector<double>& lower = bounds.lower;
+        const std::vector<double>& upper = bounds.upper;
 
         // Bricks in the order of their bounds. A search skips a brick, with
         // every later one, once the extreme found so far is at least its

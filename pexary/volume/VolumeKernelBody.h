@@ -203,8 +203,9 @@ template <class L> struct VoxelPass {
 
 // Renders every pixel whose voxel column is i and whose voxel row lies in
 // [jb, jb + kLanes) through all layers: first the transfer functions of
-// the voxels, then the pixels, kWidth picture rows at a time, with their
-// colours held in vectors from the first layer to the last.
+// the voxels whose bricks' bounds do not settle them, then the pixels,
+// kWidth picture rows at a time, with their colours held in vectors from
+// the first layer to the last.
 template <class L> VOLUME_TARGET bool renderUnitOf(const Plan& p, int i, int jb, Scratch& s) {
     using D = typename L::D;
     using I = typename L::I;
@@ -216,16 +217,32 @@ template <class L> VOLUME_TARGET bool renderUnitOf(const Plan& p, int i, int jb,
         if (p.yStart[std::size_t(jb + l)] < p.yStart[std::size_t(jb + l + 1)])
             used |= 1u << l;
 
-    if (p.absorb || p.emit) {
-        fieldBlockOf<L>(p, i, jb, 0, nz, s.field.data());
-        const VoxelPass<L> voxels(p);
-        for (int k = 0; k < nz; ++k)
+    // The voxels of layers [k0, k1) evaluated exactly.
+    const VoxelPass<L> voxels(p);
+    auto evaluate = [&](int k0, int k1) VOLUME_TARGET {
+        fieldBlockOf<L>(p, i, jb, k0, k1, &s.field[std::size_t(k0) * kLanes]);
+        for (int k = k0; k < k1; ++k) {
             for (int h = 0; h < lanes; h += W) {
                 const unsigned usedHere = (used >> h) & ((1u << W) - 1u);
                 if (usedHere && !voxels.run(s, std::size_t(k) * kLanes + std::size_t(h), usedHere))
                     return false;
             }
-    }
+            s.exact[std::size_t(k)] = 1;
+        }
+        return true;
+    };
+    // Blocks whose bounds settle their voxels (BlockShortcut) are left for
+    // now; every other layer is evaluated.
+    const BlockShortcut* shortcuts = nullptr;
+    if (!p.shortcuts.empty())
+        shortcuts =
+            &p.shortcuts[(std::size_t(i) * std::size_t(p.shortcutRows) + std::size_t(jb / kLanes)) *
+                         std::size_t(p.shortcutLayers)];
+    std::fill(s.exact.begin(), s.exact.end(), 0);
+    for (int k0 = 0; k0 < nz; k0 += kShortcutZ)
+        if (!shortcuts || !shortcuts[k0 / kShortcutZ].known)
+            if (!evaluate(k0, std::min(nz, k0 + kShortcutZ)))
+                return false;
 
     const Grid& bg = *p.background;
     Grid& out = *p.picture;
@@ -254,7 +271,23 @@ template <class L> VOLUME_TARGET bool renderUnitOf(const Plan& p, int i, int jb,
 
             for (int k = 0; k < nz; ++k) {
                 const std::size_t at = std::size_t(k) * kLanes;
-                if (p.absorb) {
+                const BlockShortcut* known =
+                    s.exact[std::size_t(k)] ? nullptr : &shortcuts[k / kShortcutZ];
+                if (p.absorb && known) {
+                    // Pixels that keep their colour under any t in [0, tMax]
+                    // need no more; for any other, the layer is evaluated.
+                    const I lo = L::minI(c[0], L::minI(c[1], c[2]));
+                    const I hi = L::maxI(c[0], L::maxI(c[1], c[2]));
+                    const unsigned unchanged =
+                        L::bitsGeZero(lo) &
+                        L::bits(L::le(L::mul(L::toDouble(hi), L::set(known->tMax)), bound));
+                    if (live & ~unchanged) {
+                        if (!evaluate(k, k + 1))
+                            return false;
+                        known = nullptr;
+                    }
+                }
+                if (p.absorb && !known) {
                     const D t = L::neg(L::pick(&s.expArg[at], lane));
                     const I lo = L::minI(c[0], L::minI(c[1], c[2]));
                     const I hi = L::maxI(c[0], L::maxI(c[1], c[2]));
@@ -285,7 +318,8 @@ template <class L> VOLUME_TARGET bool renderUnitOf(const Plan& p, int i, int jb,
                 }
                 if (p.emit)
                     for (int q = 0; q < 3; ++q)
-                        c[q] = L::addRounded(c[q], L::pickI(&s.emission[q][at], lane));
+                        c[q] = L::addRounded(c[q], known ? L::setI(known->emission[q])
+                                                         : L::pickI(&s.emission[q][at], lane));
             }
             for (int q = 0; q < 3; ++q)
                 L::storeI(ch[q], L::clamp255(c[q]));

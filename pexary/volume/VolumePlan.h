@@ -78,6 +78,42 @@ struct EmissionSteps {
     std::int32_t failed[kMaxIntervals] = {};
 };
 
+struct Plan;
+
+// Bounds of the field over blocks of sizeX voxel columns, kLanes rows and
+// sizeZ layers, each covering the computed values of the block's voxels.
+struct FieldBounds {
+    int sizeX = 0;
+    int sizeZ = 0;
+    int cols = 0; // blocks along x, y and z
+    int rows = 0;
+    int layers = 0;
+    std::vector<double> lower; // block (bx * rows + by) * layers + bz
+    std::vector<double> upper;
+    int count() const { return cols * rows * layers; }
+};
+
+// Sets `out` for blocks of the given size; false (and no bounds) when the
+// field may overflow or be NaN, or when cancelled on the way.
+bool boundField(const Plan& plan, int sizeX, int sizeZ, int threads, const RenderProgress* progress,
+                FieldBounds& out);
+
+// Layers of a block whose bounds may spare its voxels' evaluation.
+constexpr int kShortcutZ = 8;
+
+// What the bounds of a block of voxels tell about them without evaluating
+// them, when `known` holds: no transfer-function lookup of theirs fails,
+// each emits `emission` (when emitting), and their absorption leaves a
+// pixel channel c unchanged when 0 <= c and c * tMax <= kUnchangedBound
+// (when absorbing): the computed t = a / nz of every voxel lies in
+// [0, tMax], and a rounded product grows with its factors. Only such pixels
+// skip the voxel; for any other, the voxel's layer is evaluated first.
+struct BlockShortcut {
+    bool known = false;
+    double tMax = 0.0;
+    std::int32_t emission[3] = {};
+};
+
 struct Plan {
     int nx = 0;
     int ny = 0;
@@ -117,6 +153,13 @@ struct Plan {
     EmissionTable em;
     EmissionSteps emSteps;
 
+    // The shortcut of each block of one voxel column, kLanes rows and
+    // kShortcutZ layers, (i * shortcutRows + jb / kLanes) * shortcutLayers
+    // + k / kShortcutZ; empty when the field may not be finite.
+    int shortcutRows = 0;
+    int shortcutLayers = 0;
+    std::vector<BlockShortcut> shortcuts;
+
     const Grid* background = nullptr;
     Grid* picture = nullptr;
 };
@@ -127,7 +170,8 @@ struct Scratch {
     std::vector<double> expArg; // -a / nz per voxel
     std::vector<double> factor; // exp(expArg), or -1 while not computed
     std::vector<std::int32_t> emission[3];
-    double lastArg = 0.0; // the last exp computed, for flat segments
+    std::vector<char> exact; // per layer: the voxels above hold its values
+    double lastArg = 0.0;    // the last exp computed, for flat segments
     double lastFactor = 1.0;
     void size(int nz);
 };

@@ -43,6 +43,7 @@ void volume_detail::Scratch::size(int nz) {
     const std::size_t n = std::size_t(nz) * kLanes;
     field.resize(n);
     expArg.resize(n);
+    exact.resize(std::size_t(nz));
     factor.resize(n);
     for (std::vector<std::int32_t>& e : emission)
         e.resize(n);
@@ -180,6 +181,57 @@ EmissionSteps emissionSteps(const Plan& p) {
     return steps;
 }
 
+// What a block whose computed field values lie in [lo, hi] needs of them
+// (BlockShortcut). The emission step, the level and the segment grow with
+// the value, and within a segment the computed absorption is monotone in
+// the level (a difference, a product by a constant, a sum), so the values
+// at the two ends bound it.
+BlockShortcut blockShortcut(const Plan& p, double lo, double hi) {
+    constexpr int kMaxSegments = 16;
+    BlockShortcut out;
+    if (!(lo <= hi))
+        return out;
+    if (p.emit) {
+        const EmissionSteps& steps = p.emSteps;
+        if (!steps.usable)
+            return out;
+        auto stepOf = [&steps](double v) {
+            return int(std::upper_bound(steps.breaks.begin(), steps.breaks.end(), v) -
+                       steps.breaks.begin());
+        };
+        const int m = stepOf(lo);
+        if (m != stepOf(hi) || steps.failed[m])
+            return out;
+        for (int ch = 0; ch < 3; ++ch)
+            out.emission[ch] = steps.emission[ch][m];
+    }
+    if (p.absorb) {
+        const AbsorptionTable& t = p.abs;
+        const double levelLo = levelOf(p, lo), levelHi = levelOf(p, hi);
+        const int first = segmentSearch(t.index, levelLo), last = segmentSearch(t.index, levelHi);
+        if (last + 1 >= t.index.count || last - first > kMaxSegments)
+            return out;
+        double aMin = std::numeric_limits<double>::infinity(), aMax = -aMin;
+        for (int s = first; s <= last; ++s)
+            for (const double level : {levelLo, levelHi}) {
+                double a = t.value[std::size_t(s)];
+                if (t.flat[std::size_t(s)] == 0.0)
+                    a = (level - t.level[std::size_t(s)]) * t.slope[std::size_t(s)] +
+                        t.value[std::size_t(s)];
+                if (std::isnan(a))
+                    return out;
+                aMin = std::min(aMin, a);
+                aMax = std::max(aMax, a);
+            }
+        if (!(aMin >= 0.0))
+            return out;
+        // The kernels' t is -((-a) / nz), the same double as a / nz.
+        out.tMax = aMax / p.nz;
+    }
+    out.known = true;
+    return out;
+}
+
 // Pixel index -> voxel index, trunc(n * pixel / zone + 0.5) capped at
 // covered - 1, and the first pixel of every voxel that some pixel uses.
 void mapPixels(int pixels, int n, int zone, int covered, std::vector<int>* voxelOf,
@@ -280,6 +332,14 @@ VolumeResult RenderVolume(const VRConfig& config, const Grid& background,
     result.fieldMax = p.fieldMax;
     if (p.emit)
         p.emSteps = emissionSteps(p);
+    FieldBounds bounds;
+    if (layersWork && boundField(p, 1, kShortcutZ, threads, progress, bounds)) {
+        p.shortcutRows = bounds.rows;
+        p.shortcutLayers = bounds.layers;
+        for (int block = 0; block < bounds.count(); ++block)
+            p.shortcuts.push_back(blockShortcut(p, bounds.lower[std::size_t(block)],
+                                                bounds.upper[std::size_t(block)]));
+    }
 
     Grid picture;
     picture.resizeForOverwrite(bWidth, bHeight);
