@@ -9,9 +9,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -260,6 +263,104 @@ TEST(VolumeFast, FullSize) {
     s.config.chargeCount = 2;
     s.settings.absorptionOn = s.settings.emissionOn = 1;
     expectSameAsReference(s, "350 x 350 x 350");
+}
+
+// PEXARY_SIMD chooses the width of a render that asks for the best one; a
+// width the processor lacks, or a name it does not know, gives the widest
+// it has. Prints the widths the comparisons with the reference run at.
+TEST(VolumeFast, SimdSwitch) {
+    std::string names;
+    for (VolumeKernel k : widths())
+        names += std::string(names.empty() ? "" : " ") + volumeKernelName(k);
+    std::printf("[ widths   ] volume kernels compared with the reference: %s\n", names.c_str());
+    RecordProperty("volume_kernel_widths", names);
+    ASSERT_FALSE(widths().empty());
+    EXPECT_EQ(widths().front(), VolumeKernel::Scalar);
+    const VolumeKernel widest = widths().back();
+
+    const char* saved = std::getenv("PEXARY_SIMD");
+    const std::string kept = saved ? saved : "";
+    const std::pair<const char*, VolumeKernel> cases[] = {
+        {"scalar", VolumeKernel::Scalar},
+        {"avx2", volumeKernelFor(VolumeKernel::Avx2)},
+        {"avx512", widest},
+        {"AVX2", widest},
+        {"", widest},
+        {"neon", widest},
+    };
+    for (const auto& [value, want] : cases) {
+        setenv("PEXARY_SIMD", value, 1);
+        EXPECT_EQ(volumeKernelFor(VolumeKernel::Best), want) << "PEXARY_SIMD=" << value;
+        // An explicit request is not overridden.
+        EXPECT_EQ(volumeKernelFor(VolumeKernel::Scalar), VolumeKernel::Scalar);
+    }
+    unsetenv("PEXARY_SIMD");
+    EXPECT_EQ(volumeKernelFor(VolumeKernel::Best), widest);
+    EXPECT_EQ(volumeKernelFor(VolumeKernel::Avx512), widest);
+    if (saved)
+        setenv("PEXARY_SIMD", kept.c_str(), 1);
+}
+
+// The segment search's semantics on tables that are not plain ramps:
+// levels below 0 and above 100, out of order, steps (equal levels), a last
+// level below 100 (a lookup above it fails), one point, none, and tables
+// of thousands of points. Each against fields that cover 0..100 and single
+// voxels, whose level is the field value itself: exactly on a point's
+// level, one unit in the last place either side, outside 0..100, NaN.
+TEST(VolumeFast, TrickyTables) {
+    std::vector<std::pair<std::string, std::vector<int>>> tables = {
+        {"beyond 0 and 100", {-50, -5, 0, 30, 130, 200}},
+        {"descending", {100, 60, 50, 20, 0}},
+        {"a dip", {0, 80, 40, 60, 100}},
+        {"steps", {0, 0, 30, 30, 50, 50, 100, 100}},
+        {"ends at 60", {0, 20, 60}},
+        {"starts at 50", {50, 70, 100}},
+        {"one point", {40}},
+        {"no points", {}},
+    };
+    std::vector<int> ramp, saw;
+    for (int n = 0; n < 3000; ++n) {
+        ramp.push_back(n * 100 / 2999);
+        saw.push_back((n * 37) % 101 + (n % 500 == 0 ? -20 : 0));
+    }
+    saw.back() = 100;
+    tables.push_back({"3000 points ascending", ramp});
+    tables.push_back({"3000 points in a saw", saw});
+
+    auto sceneWith = [](const std::vector<int>& levels) {
+        Scene s;
+        for (std::size_t n = 0; n < levels.size(); ++n) {
+            s.config.absTable.push_back({levels[n], double((n * 7) % 10) / 9.0});
+            s.config.emTable.push_back(
+                {levels[n], int(n * 40 % 256), 255 - int(n * 90 % 256), n % 2 ? 255 : 30});
+        }
+        s.config.absCount = s.config.emCount = int(levels.size());
+        s.settings.absorptionOn = s.settings.emissionOn = 1;
+        return s;
+    };
+    std::mt19937 rng(11);
+    for (const auto& [name, levels] : tables) {
+        Scene s = sceneWith(levels);
+        s.background = randomPicture(rng, 30, 20);
+        s.config.charges = {{0.2, 0.3, 0.4, 1.5}, {0.8, 0.6, 0.5, -1.0}};
+        s.config.chargeCount = 2;
+        s.settings.nx = 25;
+        s.settings.ny = 18;
+        for (int nz : {3, 40}) {
+            s.settings.nz = nz;
+            expectSameAsReference(s, name + ", a field over 0..100, nz " + std::to_string(nz));
+        }
+        // One voxel whose only charge lies at distance 1: the field is q.
+        s.background = randomPicture(rng, 3, 2);
+        s.settings.nx = s.settings.ny = s.settings.nz = 1;
+        for (double q : {0.0, 30.0, std::nextafter(30.0, 0.0), std::nextafter(30.0, 100.0), 50.0,
+                         std::nextafter(50.0, 0.0), 100.0, std::nextafter(100.0, 200.0), 59.5, 60.0,
+                         60.25, -3.0, 250.0, -0.25, std::nan("")}) {
+            s.config.charges = {{0.5, 0.5, -0.5, q}};
+            s.config.chargeCount = 1;
+            expectSameAsReference(s, name + ", one voxel of " + std::to_string(q));
+        }
+    }
 }
 
 // Records the percentages a render reports and cancels once one reaches
