@@ -201,6 +201,60 @@ template <class L> struct VoxelPass {
     }
 };
 
+// The emission of the voxels (i, jb + l, k) from an estimate of their
+// field: the terms q * min(rsqrt(r2), 10) with the lane type's approximate
+// reciprocal square root, each within a relative L::kEstimateError of the
+// computed q / max(sqrt(r2), 0.1). With S the sum of their magnitudes, the
+// computed field lies within S * (kEstimateError + charges * 2^-50) of the
+// estimate (the two sums round once per charge each); twice that allows
+// for rounding the interval's ends. Where the interval holds no break, the
+// step is the computed field's step. False when a used voxel's interval
+// holds a break, or its step fails: the layer is then evaluated exactly.
+template <class L>
+VOLUME_TARGET bool emissionByEstimate(const Plan& p, int i, int jb, int k, Scratch& s,
+                                      unsigned used) {
+    using D = typename L::D;
+    using I = typename L::I;
+    const EmissionSteps& steps = p.emSteps;
+    const int nq = p.chargeCount;
+    const double pz = p.pz[std::size_t(k)];
+    const std::size_t at = std::size_t(k) * kLanes;
+    const D ten = L::set(10.0);
+    const D slack = L::set(2.0 * (L::kEstimateError + nq * 0x1p-50));
+    for (int h = 0; h < kLanes; h += L::kWidth) {
+        const unsigned usedHere = (used >> h) & ((1u << L::kWidth) - 1u);
+        if (!usedHere)
+            continue;
+        const D py = L::load(&p.py[std::size_t(jb + h)]);
+        D v = L::set(0.0), magnitude = L::set(0.0);
+        for (int c = 0; c < nq; ++c) {
+            const double dx = p.px[std::size_t(i)] - p.chargeX[std::size_t(c)];
+            const double dz = pz - p.chargeZ[std::size_t(c)];
+            const D dy = L::sub(py, L::set(p.chargeY[std::size_t(c)]));
+            const D r2 = L::add(L::add(L::set(dx * dx), L::mul(dy, dy)), L::set(dz * dz));
+            const D inverse = L::min(L::rsqrtEstimate(r2), ten);
+            const double q = p.chargeQ[std::size_t(c)];
+            v = L::add(v, L::mul(L::set(q), inverse));
+            magnitude = L::add(magnitude, L::mul(L::set(std::fabs(q)), inverse));
+        }
+        const D error = L::add(L::mul(magnitude, slack), L::set(1e-300));
+        const D lo = L::sub(v, error), hi = L::add(v, error);
+        I stepLo = L::setI(0), stepHi = L::setI(0);
+        for (const double b : steps.breaks) {
+            stepLo = L::countIf(stepLo, L::ge(lo, L::set(b)));
+            stepHi = L::countIf(stepHi, L::ge(hi, L::set(b)));
+        }
+        if (L::bitsNonZero(L::subI(stepHi, stepLo)) & usedHere)
+            return false;
+        if (L::bitsNonZero(L::lookup16(steps.failed, stepLo)) & usedHere)
+            return false;
+        for (int ch = 0; ch < 3; ++ch)
+            L::storeI(&s.emission[ch][at + std::size_t(h)],
+                      L::lookup16(steps.emission[ch], stepLo));
+    }
+    return true;
+}
+
 // Renders every pixel whose voxel column is i and whose voxel row lies in
 // [jb, jb + kLanes) through all layers: first the transfer functions of
 // the voxels whose bricks' bounds do not settle them, then the pixels,
@@ -227,22 +281,37 @@ template <class L> VOLUME_TARGET bool renderUnitOf(const Plan& p, int i, int jb,
                 if (usedHere && !voxels.run(s, std::size_t(k) * kLanes + std::size_t(h), usedHere))
                     return false;
             }
-            s.exact[std::size_t(k)] = 1;
+            s.layer[std::size_t(k)] = Scratch::kEvaluated;
         }
         return true;
     };
     // Blocks whose bounds settle their voxels (BlockShortcut) are left for
-    // now; every other layer is evaluated.
+    // now; in those whose bounds settle all but the emission, the emission
+    // comes from the field's estimate where it can; every other layer is
+    // evaluated.
     const BlockShortcut* shortcuts = nullptr;
     if (!p.shortcuts.empty())
         shortcuts =
             &p.shortcuts[(std::size_t(i) * std::size_t(p.shortcutRows) + std::size_t(jb / kLanes)) *
                          std::size_t(p.shortcutLayers)];
-    std::fill(s.exact.begin(), s.exact.end(), 0);
-    for (int k0 = 0; k0 < nz; k0 += kShortcutZ)
-        if (!shortcuts || !shortcuts[k0 / kShortcutZ].known)
-            if (!evaluate(k0, std::min(nz, k0 + kShortcutZ)))
-                return false;
+    std::fill(s.layer.begin(), s.layer.end(), Scratch::kSettled);
+    for (int k0 = 0; k0 < nz; k0 += kShortcutZ) {
+        const int k1 = std::min(nz, k0 + kShortcutZ);
+        const BlockShortcut* block = shortcuts ? &shortcuts[k0 / kShortcutZ] : nullptr;
+        if (block && block->known)
+            continue;
+        if (block && p.estimable && (!p.absorb || block->absorptionKnown)) {
+            for (int k = k0; k < k1; ++k) {
+                if (emissionByEstimate<L>(p, i, jb, k, s, used))
+                    s.layer[std::size_t(k)] = Scratch::kEmissionOnly;
+                else if (!evaluate(k, k + 1))
+                    return false;
+            }
+            continue;
+        }
+        if (!evaluate(k0, k1))
+            return false;
+    }
 
     const Grid& bg = *p.background;
     Grid& out = *p.picture;
@@ -271,8 +340,10 @@ template <class L> VOLUME_TARGET bool renderUnitOf(const Plan& p, int i, int jb,
 
             for (int k = 0; k < nz; ++k) {
                 const std::size_t at = std::size_t(k) * kLanes;
+                const char state = s.layer[std::size_t(k)];
+                // The block's shortcut, for the absorption unless evaluated.
                 const BlockShortcut* known =
-                    s.exact[std::size_t(k)] ? nullptr : &shortcuts[k / kShortcutZ];
+                    state == Scratch::kEvaluated ? nullptr : &shortcuts[k / kShortcutZ];
                 if (p.absorb && known) {
                     // Pixels that keep their colour under any t in [0, tMax]
                     // need no more; for any other, the layer is evaluated.
@@ -318,8 +389,9 @@ template <class L> VOLUME_TARGET bool renderUnitOf(const Plan& p, int i, int jb,
                 }
                 if (p.emit)
                     for (int q = 0; q < 3; ++q)
-                        c[q] = L::addRounded(c[q], known ? L::setI(known->emission[q])
-                                                         : L::pickI(&s.emission[q][at], lane));
+                        c[q] = L::addRounded(c[q], s.layer[std::size_t(k)] == Scratch::kSettled
+                                                       ? L::setI(known->emission[q])
+                                                       : L::pickI(&s.emission[q][at], lane));
             }
             for (int q = 0; q < 3; ++q)
                 L::storeI(ch[q], L::clamp255(c[q]));

@@ -36,6 +36,14 @@ struct LanesAvx2 {
     VOLUME_TARGET static D div(D a, D b) { return _mm256_div_pd(a, b); }
     VOLUME_TARGET static D sqrt(D a) { return _mm256_sqrt_pd(a); }
     VOLUME_TARGET static D neg(D a) { return _mm256_xor_pd(a, _mm256_set1_pd(-0.0)); }
+    VOLUME_TARGET static D min(D a, D b) { return _mm256_min_pd(a, b); }
+    // The single-precision estimate is within 1.5 * 2^-12; the conversions
+    // add a few units of 2^-24. (The charges lie near the cube, so r2 is
+    // well inside the float range.)
+    static constexpr double kEstimateError = 0x1p-10;
+    VOLUME_TARGET static D rsqrtEstimate(D r2) {
+        return _mm256_cvtps_pd(_mm_rsqrt_ps(_mm256_cvtpd_ps(r2)));
+    }
     VOLUME_TARGET static D ceil(D a) {
         return _mm256_round_pd(a, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
     }
@@ -56,6 +64,7 @@ struct LanesAvx2 {
     VOLUME_TARGET static I truncI(D v) { return _mm256_cvttpd_epi32(v); }
     VOLUME_TARGET static D toDouble(I v) { return _mm256_cvtepi32_pd(v); }
     VOLUME_TARGET static I minI(I a, I b) { return _mm_min_epi32(a, b); }
+    VOLUME_TARGET static I subI(I a, I b) { return _mm_sub_epi32(a, b); }
     VOLUME_TARGET static I maxI(I a, I b) { return _mm_max_epi32(a, b); }
     VOLUME_TARGET static unsigned bitsOf(I m) {
         return unsigned(_mm_movemask_ps(_mm_castsi128_ps(m)));

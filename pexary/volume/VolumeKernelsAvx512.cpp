@@ -36,6 +36,10 @@ struct LanesAvx512 {
     VOLUME_TARGET static D div(D a, D b) { return _mm512_div_pd(a, b); }
     VOLUME_TARGET static D sqrt(D a) { return _mm512_sqrt_pd(a); }
     VOLUME_TARGET static D neg(D a) { return _mm512_xor_pd(a, _mm512_set1_pd(-0.0)); }
+    VOLUME_TARGET static D min(D a, D b) { return _mm512_min_pd(a, b); }
+    // The estimate is within 2^-14.
+    static constexpr double kEstimateError = 0x1p-12;
+    VOLUME_TARGET static D rsqrtEstimate(D r2) { return _mm512_rsqrt14_pd(r2); }
     VOLUME_TARGET static D ceil(D a) {
         return _mm512_roundscale_pd(a, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
     }
@@ -56,6 +60,7 @@ struct LanesAvx512 {
     VOLUME_TARGET static I truncI(D v) { return _mm512_cvttpd_epi32(v); }
     VOLUME_TARGET static D toDouble(I v) { return _mm512_cvtepi32_pd(v); }
     VOLUME_TARGET static I minI(I a, I b) { return _mm256_min_epi32(a, b); }
+    VOLUME_TARGET static I subI(I a, I b) { return _mm256_sub_epi32(a, b); }
     VOLUME_TARGET static I maxI(I a, I b) { return _mm256_max_epi32(a, b); }
     VOLUME_TARGET static unsigned bitsGeZero(I v) {
         return _mm256_cmpge_epi32_mask(v, _mm256_setzero_si256());

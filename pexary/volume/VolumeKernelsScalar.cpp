@@ -27,6 +27,11 @@ struct LanesScalar {
     static D div(D a, D b) { return a / b; }
     static D sqrt(D a) { return std::sqrt(a); }
     static D neg(D a) { return -a; }
+    static D min(D a, D b) { return b < a ? b : a; }
+    // 1 / sqrt(r2) in single precision: within 2^-22 of the double's
+    // value (two roundings of 2^-24 and the conversions).
+    static constexpr double kEstimateError = 0x1p-20;
+    static D rsqrtEstimate(D r2) { return double(1.0f / std::sqrt(float(r2))); }
     static D ceil(D a) { return std::ceil(a); }
     static M lt(D a, D b) { return a < b; }
     static M le(D a, D b) { return a <= b; }
@@ -41,6 +46,7 @@ struct LanesScalar {
     static I truncI(D v) { return truncToInt(v); }
     static D toDouble(I v) { return v; }
     static I minI(I a, I b) { return a < b ? a : b; }
+    static I subI(I a, I b) { return a - b; }
     static I maxI(I a, I b) { return a > b ? a : b; }
     static unsigned bitsGeZero(I v) { return v >= 0 ? 1u : 0u; }
     static unsigned bitsEq(I v, std::int32_t b) { return v == b ? 1u : 0u; }

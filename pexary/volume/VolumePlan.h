@@ -101,15 +101,22 @@ bool boundField(const Plan& plan, int sizeX, int sizeZ, int threads, const Rende
 // Layers of a block whose bounds may spare its voxels' evaluation.
 constexpr int kShortcutZ = 8;
 
+// See Plan::estimable.
+constexpr double kNearCharges = 1e6;
+
 // What the bounds of a block of voxels tell about them without evaluating
-// them, when `known` holds: no transfer-function lookup of theirs fails,
-// each emits `emission` (when emitting), and their absorption leaves a
-// pixel channel c unchanged when 0 <= c and c * tMax <= kUnchangedBound
-// (when absorbing): the computed t = a / nz of every voxel lies in
-// [0, tMax], and a rounded product grows with its factors. Only such pixels
-// skip the voxel; for any other, the voxel's layer is evaluated first.
+// them. absorptionKnown (when absorbing): no absorption lookup of theirs
+// fails, and their absorption leaves a pixel channel c unchanged when
+// 0 <= c and c * tMax <= kUnchangedBound: the computed t = a / nz of every
+// voxel lies in [0, tMax], and a rounded product grows with its factors.
+// emissionKnown (when emitting): no emission lookup fails, and each emits
+// `emission`. `known`: both hold, as far as the render uses them. Only
+// pixels that keep their colour skip a voxel; for any other, the voxel's
+// layer is evaluated first.
 struct BlockShortcut {
     bool known = false;
+    bool absorptionKnown = false;
+    bool emissionKnown = false;
     double tMax = 0.0;
     std::int32_t emission[3] = {};
 };
@@ -159,6 +166,10 @@ struct Plan {
     int shortcutRows = 0;
     int shortcutLayers = 0;
     std::vector<BlockShortcut> shortcuts;
+    // Every charge lies within kNearCharges of the cube: a voxel's field
+    // can be estimated with an approximate reciprocal square root (the
+    // kernels' emissionByEstimate).
+    bool estimable = false;
 
     const Grid* background = nullptr;
     Grid* picture = nullptr;
@@ -170,8 +181,12 @@ struct Scratch {
     std::vector<double> expArg; // -a / nz per voxel
     std::vector<double> factor; // exp(expArg), or -1 while not computed
     std::vector<std::int32_t> emission[3];
-    std::vector<char> exact; // per layer: the voxels above hold its values
-    double lastArg = 0.0;    // the last exp computed, for flat segments
+    // Per layer: kEvaluated when the arrays above hold its voxels' values,
+    // kEmissionOnly when they hold only the emission, kSettled when the
+    // block's shortcut stands for them.
+    enum : char { kSettled, kEmissionOnly, kEvaluated };
+    std::vector<char> layer;
+    double lastArg = 0.0; // the last exp computed, for flat segments
     double lastFactor = 1.0;
     void size(int nz);
 };

@@ -43,7 +43,7 @@ void volume_detail::Scratch::size(int nz) {
     const std::size_t n = std::size_t(nz) * kLanes;
     field.resize(n);
     expArg.resize(n);
-    exact.resize(std::size_t(nz));
+    layer.resize(std::size_t(nz));
     factor.resize(n);
     for (std::vector<std::int32_t>& e : emission)
         e.resize(n);
@@ -191,44 +191,42 @@ BlockShortcut blockShortcut(const Plan& p, double lo, double hi) {
     BlockShortcut out;
     if (!(lo <= hi))
         return out;
-    if (p.emit) {
-        const EmissionSteps& steps = p.emSteps;
-        if (!steps.usable)
-            return out;
+    const EmissionSteps& steps = p.emSteps;
+    if (steps.usable) {
         auto stepOf = [&steps](double v) {
             return int(std::upper_bound(steps.breaks.begin(), steps.breaks.end(), v) -
                        steps.breaks.begin());
         };
         const int m = stepOf(lo);
-        if (m != stepOf(hi) || steps.failed[m])
-            return out;
-        for (int ch = 0; ch < 3; ++ch)
-            out.emission[ch] = steps.emission[ch][m];
+        if (m == stepOf(hi) && !steps.failed[m]) {
+            out.emissionKnown = true;
+            for (int ch = 0; ch < 3; ++ch)
+                out.emission[ch] = steps.emission[ch][m];
+        }
     }
-    if (p.absorb) {
-        const AbsorptionTable& t = p.abs;
-        const double levelLo = levelOf(p, lo), levelHi = levelOf(p, hi);
-        const int first = segmentSearch(t.index, levelLo), last = segmentSearch(t.index, levelHi);
-        if (last + 1 >= t.index.count || last - first > kMaxSegments)
-            return out;
+    const AbsorptionTable& t = p.abs;
+    const double levelLo = levelOf(p, lo), levelHi = levelOf(p, hi);
+    const int first = segmentSearch(t.index, levelLo), last = segmentSearch(t.index, levelHi);
+    if (last + 1 < t.index.count && last - first <= kMaxSegments) {
         double aMin = std::numeric_limits<double>::infinity(), aMax = -aMin;
+        bool isNumber = true;
         for (int s = first; s <= last; ++s)
             for (const double level : {levelLo, levelHi}) {
                 double a = t.value[std::size_t(s)];
                 if (t.flat[std::size_t(s)] == 0.0)
                     a = (level - t.level[std::size_t(s)]) * t.slope[std::size_t(s)] +
                         t.value[std::size_t(s)];
-                if (std::isnan(a))
-                    return out;
+                isNumber = isNumber && !std::isnan(a);
                 aMin = std::min(aMin, a);
                 aMax = std::max(aMax, a);
             }
-        if (!(aMin >= 0.0))
-            return out;
-        // The kernels' t is -((-a) / nz), the same double as a / nz.
-        out.tMax = aMax / p.nz;
+        if (isNumber && aMin >= 0.0) {
+            out.absorptionKnown = true;
+            // The kernels' t is -((-a) / nz), the same double as a / nz.
+            out.tMax = aMax / p.nz;
+        }
     }
-    out.known = true;
+    out.known = (!p.absorb || out.absorptionKnown) && (!p.emit || out.emissionKnown);
     return out;
 }
 
@@ -334,6 +332,10 @@ VolumeResult RenderVolume(const VRConfig& config, const Grid& background,
         p.emSteps = emissionSteps(p);
     FieldBounds bounds;
     if (layersWork && boundField(p, 1, kShortcutZ, threads, progress, bounds)) {
+        p.estimable = p.emit && p.emSteps.usable;
+        for (int c = 0; c < p.chargeCount; ++c)
+            for (const std::vector<double>* axis : {&p.chargeX, &p.chargeY, &p.chargeZ})
+                p.estimable = p.estimable && std::fabs((*axis)[std::size_t(c)]) <= kNearCharges;
         p.shortcutRows = bounds.rows;
         p.shortcutLayers = bounds.layers;
         for (int block = 0; block < bounds.count(); ++block)
