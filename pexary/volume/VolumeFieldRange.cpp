@@ -139,25 +139,32 @@ bool boundField(const Plan& p, int sizeX, int sizeZ, int threads, const RenderPr
     b.upper.resize(std::size_t(b.count()));
     std::atomic<int> nextCol{0};
     auto cancelled = [progress] { return progress && progress->cancelled(); };
+    // Layers innermost, so that the compiler can work on several at once.
     runParallel(threads, [&](int) {
+        std::vector<double> lo(std::size_t(b.layers)), hi(std::size_t(b.layers));
         for (int bx = nextCol++; bx < b.cols && !cancelled(); bx = nextCol++)
-            for (int by = 0; by < b.rows; ++by)
-                for (int bz = 0; bz < b.layers; ++bz) {
-                    double lo = 0.0, hi = 0.0;
-                    for (int c = 0; c < nq; ++c) {
-                        const AxisReach& x = rx[std::size_t(bx) * nq + c];
-                        const AxisReach& y = ry[std::size_t(by) * nq + c];
+            for (int by = 0; by < b.rows; ++by) {
+                std::fill(lo.begin(), lo.end(), 0.0);
+                std::fill(hi.begin(), hi.end(), 0.0);
+                for (int c = 0; c < nq; ++c) {
+                    const AxisReach& x = rx[std::size_t(bx) * nq + c];
+                    const AxisReach& y = ry[std::size_t(by) * nq + c];
+                    const double q = p.chargeQ[std::size_t(c)];
+                    const double nearXY = x.near2 + y.near2, farXY = x.far2 + y.far2;
+                    for (int bz = 0; bz < b.layers; ++bz) {
                         const AxisReach& z = rz[std::size_t(bz) * nq + c];
-                        const double nearD = std::max(std::sqrt(x.near2 + y.near2 + z.near2), 0.1);
-                        const double farD = std::max(std::sqrt(x.far2 + y.far2 + z.far2), 0.1);
-                        const double q = p.chargeQ[std::size_t(c)];
-                        lo += q >= 0.0 ? q / farD : q / nearD;
-                        hi += q >= 0.0 ? q / nearD : q / farD;
+                        const double nearD = std::max(std::sqrt(nearXY + z.near2), 0.1);
+                        const double farD = std::max(std::sqrt(farXY + z.far2), 0.1);
+                        lo[std::size_t(bz)] += q >= 0.0 ? q / farD : q / nearD;
+                        hi[std::size_t(bz)] += q >= 0.0 ? q / nearD : q / farD;
                     }
-                    const std::size_t block = (std::size_t(bx) * b.rows + by) * b.layers + bz;
-                    b.lower[block] = lo - margin;
-                    b.upper[block] = hi + margin;
                 }
+                for (int bz = 0; bz < b.layers; ++bz) {
+                    const std::size_t block = (std::size_t(bx) * b.rows + by) * b.layers + bz;
+                    b.lower[block] = lo[std::size_t(bz)] - margin;
+                    b.upper[block] = hi[std::size_t(bz)] + margin;
+                }
+            }
     });
     if (cancelled())
         return false;

@@ -201,18 +201,18 @@ template <class L> struct VoxelPass {
     }
 };
 
-// The emission of the voxels (i, jb + l, k) from an estimate of their
-// field: the terms q * min(rsqrt(r2), 10) with the lane type's approximate
-// reciprocal square root, each within a relative L::kEstimateError of the
-// computed q / max(sqrt(r2), 0.1). With S the sum of their magnitudes, the
-// computed field lies within S * (kEstimateError + charges * 2^-50) of the
-// estimate (the two sums round once per charge each); twice that allows
-// for rounding the interval's ends. Where the interval holds no break, the
-// step is the computed field's step. False when a used voxel's interval
-// holds a break, or its step fails: the layer is then evaluated exactly.
+// The emission of layer k of a unit, from an estimate of its field (the
+// unit's (px - x)^2 + (py - y)^2 are in s.xy): the terms q * min(rsqrt(r2),
+// 10) with the lane type's approximate reciprocal square root, each within
+// a relative L::kEstimateError of the computed q / max(sqrt(r2), 0.1).
+// With S the sum of their magnitudes, the computed field lies within
+// S * (kEstimateError + charges * 2^-50) of the estimate (each of the two
+// sums rounds once per charge); twice that allows for rounding the
+// interval's ends. Where the interval holds no break, the step is the
+// computed field's step. False when a used voxel's interval holds a break,
+// or its step fails: the layer is then evaluated exactly.
 template <class L>
-VOLUME_TARGET bool emissionByEstimate(const Plan& p, int i, int jb, int k, Scratch& s,
-                                      unsigned used) {
+VOLUME_TARGET bool emissionByEstimate(const Plan& p, int k, Scratch& s, unsigned used) {
     using D = typename L::D;
     using I = typename L::I;
     const EmissionSteps& steps = p.emSteps;
@@ -221,17 +221,18 @@ VOLUME_TARGET bool emissionByEstimate(const Plan& p, int i, int jb, int k, Scrat
     const std::size_t at = std::size_t(k) * kLanes;
     const D ten = L::set(10.0);
     const D slack = L::set(2.0 * (L::kEstimateError + nq * 0x1p-50));
+    for (int c = 0; c < nq; ++c) {
+        const double dz = pz - p.chargeZ[std::size_t(c)];
+        s.zz[std::size_t(c)] = dz * dz;
+    }
     for (int h = 0; h < kLanes; h += L::kWidth) {
         const unsigned usedHere = (used >> h) & ((1u << L::kWidth) - 1u);
         if (!usedHere)
             continue;
-        const D py = L::load(&p.py[std::size_t(jb + h)]);
         D v = L::set(0.0), magnitude = L::set(0.0);
         for (int c = 0; c < nq; ++c) {
-            const double dx = p.px[std::size_t(i)] - p.chargeX[std::size_t(c)];
-            const double dz = pz - p.chargeZ[std::size_t(c)];
-            const D dy = L::sub(py, L::set(p.chargeY[std::size_t(c)]));
-            const D r2 = L::add(L::add(L::set(dx * dx), L::mul(dy, dy)), L::set(dz * dz));
+            const D r2 = L::add(L::load(&s.xy[std::size_t(c) * kLanes + std::size_t(h)]),
+                                L::set(s.zz[std::size_t(c)]));
             const D inverse = L::min(L::rsqrtEstimate(r2), ten);
             const double q = p.chargeQ[std::size_t(c)];
             v = L::add(v, L::mul(L::set(q), inverse));
@@ -295,6 +296,19 @@ template <class L> VOLUME_TARGET bool renderUnitOf(const Plan& p, int i, int jb,
             &p.shortcuts[(std::size_t(i) * std::size_t(p.shortcutRows) + std::size_t(jb / kLanes)) *
                          std::size_t(p.shortcutLayers)];
     std::fill(s.layer.begin(), s.layer.end(), Scratch::kSettled);
+    if (p.estimable) {
+        s.xy.resize(std::size_t(p.chargeCount) * kLanes);
+        s.zz.resize(std::size_t(p.chargeCount));
+        for (int c = 0; c < p.chargeCount; ++c) {
+            const double dx = p.px[std::size_t(i)] - p.chargeX[std::size_t(c)];
+            for (int h = 0; h < kLanes; h += W) {
+                const D dy =
+                    L::sub(L::load(&p.py[std::size_t(jb + h)]), L::set(p.chargeY[std::size_t(c)]));
+                L::store(&s.xy[std::size_t(c) * kLanes + std::size_t(h)],
+                         L::add(L::set(dx * dx), L::mul(dy, dy)));
+            }
+        }
+    }
     for (int k0 = 0; k0 < nz; k0 += kShortcutZ) {
         const int k1 = std::min(nz, k0 + kShortcutZ);
         const BlockShortcut* block = shortcuts ? &shortcuts[k0 / kShortcutZ] : nullptr;
@@ -302,7 +316,7 @@ template <class L> VOLUME_TARGET bool renderUnitOf(const Plan& p, int i, int jb,
             continue;
         if (block && p.estimable && (!p.absorb || block->absorptionKnown)) {
             for (int k = k0; k < k1; ++k) {
-                if (emissionByEstimate<L>(p, i, jb, k, s, used))
+                if (emissionByEstimate<L>(p, k, s, used))
                     s.layer[std::size_t(k)] = Scratch::kEmissionOnly;
                 else if (!evaluate(k, k + 1))
                     return false;

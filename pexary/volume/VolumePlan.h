@@ -181,6 +181,10 @@ struct Scratch {
     std::vector<double> expArg; // -a / nz per voxel
     std::vector<double> factor; // exp(expArg), or -1 while not computed
     std::vector<std::int32_t> emission[3];
+    // For estimates of the field: (px - x)^2 + (py - y)^2 of each charge
+    // and row of the unit (charges x kLanes), (pz - z)^2 of each charge.
+    std::vector<double> xy;
+    std::vector<double> zz;
     // Per layer: kEvaluated when the arrays above hold its voxels' values,
     // kEmissionOnly when they hold only the emission, kSettled when the
     // block's shortcut stands for them.
