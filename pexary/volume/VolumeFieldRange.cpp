@@ -29,6 +29,19 @@ namespace {
 constexpr int kBrickX = 8;  // voxel columns of a brick
 constexpr int kBrickZ = 16; // layers of a brick; rows are one vector (kLanes)
 
+// Bounds of the field over blocks of sizeX voxel columns, kLanes rows and
+// sizeZ layers, each covering the computed values of the block's voxels.
+struct FieldBounds {
+    int sizeX = 0;
+    int sizeZ = 0;
+    int cols = 0; // blocks along x, y and z
+    int rows = 0;
+    int layers = 0;
+    std::vector<double> lower; // block (bx * rows + by) * layers + bz
+    std::vector<double> upper;
+    int count() const { return cols * rows * layers; }
+};
+
 struct Bricks {
     int cols, rows, layers; // bricks along x, y, z
     int count() const { return cols * rows * layers; }
@@ -75,10 +88,6 @@ Extremes evaluateBrick(const Plan& p, const Kernels& kern, const Bricks& b, int 
 
 // Squared distance from a charge coordinate to the nearest and to the
 // farthest of the centres lo..hi along one axis.
-struct AxisReach {
-    double near2, far2;
-};
-
 AxisReach reach(double lo, double hi, double c) {
     const double near = c < lo ? lo - c : c > hi ? c - hi : 0.0;
     const double far = std::max(std::fabs(lo - c), std::fabs(hi - c));
@@ -99,18 +108,15 @@ std::vector<AxisReach> axisReach(const std::vector<double>& centres, int n, int 
     return out;
 }
 
-} // namespace
-
-bool boundField(const Plan& p, int sizeX, int sizeZ, int threads, const RenderProgress* progress,
-                FieldBounds& out) {
-    out = FieldBounds{};
+// How far a computed voxel value can lie from the exact sum of the exact
+// terms, and a computed bound from its exact value: each term is at most
+// |q| / 0.1 and carries a few roundings (differences, squares, sums, root,
+// division), the sum one rounding per charge. Four times (charges + 16)
+// units of 2^-52 of the largest possible total covers both with room to
+// spare; the tiny absolute part covers underflow. NaN when the field may
+// overflow or be NaN.
+double boundMargin(const Plan& p) {
     const int nq = p.chargeCount;
-    // How far a computed voxel value can lie from the exact sum of the
-    // exact terms, and a computed bound from its exact value: each term is
-    // at most |q| / 0.1 and carries a few roundings (differences, squares,
-    // sums, root, division), the sum one rounding per charge. Four times
-    // (charges + 16) units of 2^-52 of the largest possible total covers
-    // both with room to spare; the tiny absolute part covers underflow.
     double totalCharge = 0.0;
     bool finite = true;
     for (int c = 0; c < nq; ++c) {
@@ -122,8 +128,19 @@ bool boundField(const Plan& p, int sizeX, int sizeZ, int threads, const RenderPr
     }
     const double margin = 4.0 * (nq + 16) * 0x1p-52 * (10.0 * totalCharge) + 1e-300;
     // Partial sums stay below 10 times the total charge: keep them finite.
-    finite = finite && std::isfinite(20.0 * totalCharge);
-    if (!finite || !std::isfinite(margin))
+    finite = finite && std::isfinite(20.0 * totalCharge) && std::isfinite(margin);
+    return finite ? margin : std::nan("");
+}
+
+// Bounds of the field over blocks of sizeX voxel columns, kLanes rows and
+// sizeZ layers. False (and no bounds) when the field may overflow or be
+// NaN, or when cancelled on the way.
+bool boundField(const Plan& p, int sizeX, int sizeZ, int threads, const RenderProgress* progress,
+                FieldBounds& out) {
+    out = FieldBounds{};
+    const int nq = p.chargeCount;
+    const double margin = boundMargin(p);
+    if (std::isnan(margin))
         return false;
 
     FieldBounds b;
@@ -170,6 +187,45 @@ bool boundField(const Plan& p, int sizeX, int sizeZ, int threads, const RenderPr
         return false;
     out = std::move(b);
     return true;
+}
+
+} // namespace
+
+bool prepareColumnBounds(Plan& p) {
+    ColumnBounds& b = p.columnBounds;
+    b.margin = boundMargin(p);
+    b.ready = !std::isnan(b.margin);
+    if (b.ready) {
+        b.x = axisReach(p.px, p.nx, 1, p.chargeX);
+        b.y = axisReach(p.py, p.ny, kLanes, p.chargeY);
+        b.z = axisReach(p.pz, p.nz, kShortcutZ, p.chargeZ);
+    }
+    return b.ready;
+}
+
+void boundColumn(const Plan& p, int i, int by, double* lower, double* upper) {
+    const ColumnBounds& b = p.columnBounds;
+    const int nq = p.chargeCount;
+    const int layers = (p.nz + kShortcutZ - 1) / kShortcutZ;
+    std::fill(lower, lower + layers, 0.0);
+    std::fill(upper, upper + layers, 0.0);
+    for (int c = 0; c < nq; ++c) {
+        const AxisReach& x = b.x[std::size_t(i) * nq + c];
+        const AxisReach& y = b.y[std::size_t(by) * nq + c];
+        const double q = p.chargeQ[std::size_t(c)];
+        const double nearXY = x.near2 + y.near2, farXY = x.far2 + y.far2;
+        for (int bz = 0; bz < layers; ++bz) {
+            const AxisReach& z = b.z[std::size_t(bz) * nq + c];
+            const double nearD = std::max(std::sqrt(nearXY + z.near2), 0.1);
+            const double farD = std::max(std::sqrt(farXY + z.far2), 0.1);
+            lower[bz] += q >= 0.0 ? q / farD : q / nearD;
+            upper[bz] += q >= 0.0 ? q / nearD : q / farD;
+        }
+    }
+    for (int bz = 0; bz < layers; ++bz) {
+        lower[bz] -= b.margin;
+        upper[bz] += b.margin;
+    }
 }
 
 bool findFieldRange(Plan& p, const Kernels& kern, int threads, RenderProgress* progress,

@@ -291,10 +291,10 @@ template <class L> VOLUME_TARGET bool renderUnitOf(const Plan& p, int i, int jb,
     // comes from the field's estimate where it can; every other layer is
     // evaluated.
     const BlockShortcut* shortcuts = nullptr;
-    if (!p.shortcuts.empty())
-        shortcuts =
-            &p.shortcuts[(std::size_t(i) * std::size_t(p.shortcutRows) + std::size_t(jb / kLanes)) *
-                         std::size_t(p.shortcutLayers)];
+    if (p.columnBounds.ready) {
+        unitShortcuts(p, i, jb / kLanes, s);
+        shortcuts = s.shortcuts.data();
+    }
     std::fill(s.layer.begin(), s.layer.end(), Scratch::kSettled);
     if (p.estimable) {
         s.xy.resize(std::size_t(p.chargeCount) * kLanes);

@@ -78,25 +78,22 @@ struct EmissionSteps {
     std::int32_t failed[kMaxIntervals] = {};
 };
 
-struct Plan;
-
-// Bounds of the field over blocks of sizeX voxel columns, kLanes rows and
-// sizeZ layers, each covering the computed values of the block's voxels.
-struct FieldBounds {
-    int sizeX = 0;
-    int sizeZ = 0;
-    int cols = 0; // blocks along x, y and z
-    int rows = 0;
-    int layers = 0;
-    std::vector<double> lower; // block (bx * rows + by) * layers + bz
-    std::vector<double> upper;
-    int count() const { return cols * rows * layers; }
+// Squared distance from a charge coordinate to the nearest and to the
+// farthest of a run of voxel centres along one axis.
+struct AxisReach {
+    double near2, far2;
 };
 
-// Sets `out` for blocks of the given size; false (and no bounds) when the
-// field may overflow or be NaN, or when cancelled on the way.
-bool boundField(const Plan& plan, int sizeX, int sizeZ, int threads, const RenderProgress* progress,
-                FieldBounds& out);
+// What bounds the field over blocks of one voxel column, kLanes rows and
+// kShortcutZ layers: the reach of every column, row block and layer block
+// to every charge (block * charges + charge), and the slack that makes the
+// bounds cover the computed values. Not ready when the field may overflow
+// or be NaN.
+struct ColumnBounds {
+    bool ready = false;
+    double margin = 0.0;
+    std::vector<AxisReach> x, y, z;
+};
 
 // Layers of a block whose bounds may spare its voxels' evaluation.
 constexpr int kShortcutZ = 8;
@@ -160,12 +157,8 @@ struct Plan {
     EmissionTable em;
     EmissionSteps emSteps;
 
-    // The shortcut of each block of one voxel column, kLanes rows and
-    // kShortcutZ layers, (i * shortcutRows + jb / kLanes) * shortcutLayers
-    // + k / kShortcutZ; empty when the field may not be finite.
-    int shortcutRows = 0;
-    int shortcutLayers = 0;
-    std::vector<BlockShortcut> shortcuts;
+    // For the shortcuts of the units' blocks (BlockShortcut).
+    ColumnBounds columnBounds;
     // Every charge lies within kNearCharges of the cube: a voxel's field
     // can be estimated with an approximate reciprocal square root (the
     // kernels' emissionByEstimate).
@@ -185,6 +178,10 @@ struct Scratch {
     // and row of the unit (charges x kLanes), (pz - z)^2 of each charge.
     std::vector<double> xy;
     std::vector<double> zz;
+    // The unit's blocks of kShortcutZ layers: bounds, then shortcuts.
+    std::vector<double> lower;
+    std::vector<double> upper;
+    std::vector<BlockShortcut> shortcuts;
     // Per layer: kEvaluated when the arrays above hold its voxels' values,
     // kEmissionOnly when they hold only the emission, kSettled when the
     // block's shortcut stands for them.
@@ -213,6 +210,16 @@ Kernels avx2Kernels();
 Kernels avx512Kernels();
 bool avx2Supported();
 bool avx512Supported();
+
+// Sets plan.columnBounds; false when the field may not be finite.
+bool prepareColumnBounds(Plan& plan);
+// Bounds of the field over the blocks of voxel column i, the kLanes rows
+// from by * kLanes, and kShortcutZ layers each: one pair per block of
+// layers, each covering the computed values of the block's voxels.
+void boundColumn(const Plan& plan, int i, int by, double* lower, double* upper);
+// The shortcuts of those blocks, into scratch.shortcuts (after bounding
+// them in scratch.lower and scratch.upper).
+void unitShortcuts(const Plan& plan, int i, int by, Scratch& scratch);
 
 // Sets fieldMin, fieldMax, fieldSpan and spanZero from the smallest and
 // largest field value over the whole voxel grid. False when cancelled.

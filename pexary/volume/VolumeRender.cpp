@@ -184,8 +184,8 @@ EmissionSteps emissionSteps(const Plan& p) {
 // What a block whose computed field values lie in [lo, hi] needs of them
 // (BlockShortcut). The emission step, the level and the segment grow with
 // the value, and within a segment the computed absorption is monotone in
-// the level (a difference, a product by a constant, a sum), so the values
-// at the two ends bound it.
+// the level (a difference, a product by a constant, a sum), so its values
+// at the two ends of a span of levels bound it over the span.
 BlockShortcut blockShortcut(const Plan& p, double lo, double hi) {
     constexpr int kMaxSegments = 16;
     BlockShortcut out;
@@ -204,31 +204,64 @@ BlockShortcut blockShortcut(const Plan& p, double lo, double hi) {
                 out.emission[ch] = steps.emission[ch][m];
         }
     }
+    // Every value lies within the field's range, so within the range's
+    // levels, 0..100 unless the field is constant: there the segment is
+    // the same for all levels with the same ceil(level) (SegmentIndex), so
+    // the bounds cost the same for any length of table.
     const AbsorptionTable& t = p.abs;
-    const double levelLo = levelOf(p, lo), levelHi = levelOf(p, hi);
-    const int first = segmentSearch(t.index, levelLo), last = segmentSearch(t.index, levelHi);
-    if (last + 1 < t.index.count && last - first <= kMaxSegments) {
-        double aMin = std::numeric_limits<double>::infinity(), aMax = -aMin;
-        bool isNumber = true;
-        for (int s = first; s <= last; ++s)
-            for (const double level : {levelLo, levelHi}) {
-                double a = t.value[std::size_t(s)];
-                if (t.flat[std::size_t(s)] == 0.0)
-                    a = (level - t.level[std::size_t(s)]) * t.slope[std::size_t(s)] +
-                        t.value[std::size_t(s)];
-                isNumber = isNumber && !std::isnan(a);
-                aMin = std::min(aMin, a);
-                aMax = std::max(aMax, a);
+    const double levelLo = levelOf(p, std::max(lo, p.fieldMin));
+    const double levelHi = levelOf(p, std::min(hi, p.fieldMax));
+    double aMin = std::numeric_limits<double>::infinity(), aMax = -aMin;
+    bool bounded = t.index.count >= 2;
+    auto absorptionAt = [&](int s, double level) {
+        double a = t.value[std::size_t(s)];
+        if (t.flat[std::size_t(s)] == 0.0)
+            a = (level - t.level[std::size_t(s)]) * t.slope[std::size_t(s)] +
+                t.value[std::size_t(s)];
+        bounded = bounded && !std::isnan(a);
+        aMin = std::min(aMin, a);
+        aMax = std::max(aMax, a);
+    };
+    if (levelLo >= 0.0 && levelLo <= levelHi && levelHi <= kMaxTabulatedLevel) {
+        for (int n = int(std::ceil(levelLo)); bounded && n <= int(std::ceil(levelHi)); ++n) {
+            const int s = t.index.atCeil[std::size_t(n)];
+            if (s + 1 >= t.index.count) {
+                bounded = false;
+                break;
             }
-        if (isNumber && aMin >= 0.0) {
-            out.absorptionKnown = true;
-            // The kernels' t is -((-a) / nz), the same double as a / nz.
-            out.tMax = aMax / p.nz;
+            absorptionAt(s, std::max(levelLo, n - 1.0));
+            absorptionAt(s, std::min(levelHi, double(n)));
         }
+    } else {
+        const int first = segmentSearch(t.index, levelLo), last = segmentSearch(t.index, levelHi);
+        bounded = bounded && last + 1 < t.index.count && last - first <= kMaxSegments;
+        for (int s = first; bounded && s <= last; ++s) {
+            absorptionAt(s, levelLo);
+            absorptionAt(s, levelHi);
+        }
+    }
+    if (bounded && aMin >= 0.0) {
+        out.absorptionKnown = true;
+        // The kernels' t is -((-a) / nz), the same double as a / nz.
+        out.tMax = aMax / p.nz;
     }
     out.known = (!p.absorb || out.absorptionKnown) && (!p.emit || out.emissionKnown);
     return out;
 }
+
+} // namespace
+
+void volume_detail::unitShortcuts(const Plan& p, int i, int by, Scratch& s) {
+    const std::size_t layers = std::size_t((p.nz + kShortcutZ - 1) / kShortcutZ);
+    s.lower.resize(layers);
+    s.upper.resize(layers);
+    s.shortcuts.resize(layers);
+    boundColumn(p, i, by, s.lower.data(), s.upper.data());
+    for (std::size_t b = 0; b < layers; ++b)
+        s.shortcuts[b] = blockShortcut(p, s.lower[b], s.upper[b]);
+}
+
+namespace {
 
 // Pixel index -> voxel index, trunc(n * pixel / zone + 0.5) capped at
 // covered - 1, and the first pixel of every voxel that some pixel uses.
@@ -330,17 +363,11 @@ VolumeResult RenderVolume(const VRConfig& config, const Grid& background,
     result.fieldMax = p.fieldMax;
     if (p.emit)
         p.emSteps = emissionSteps(p);
-    FieldBounds bounds;
-    if (layersWork && boundField(p, 1, kShortcutZ, threads, progress, bounds)) {
+    if (layersWork && prepareColumnBounds(p)) {
         p.estimable = p.emit && p.emSteps.usable;
         for (int c = 0; c < p.chargeCount; ++c)
             for (const std::vector<double>* axis : {&p.chargeX, &p.chargeY, &p.chargeZ})
                 p.estimable = p.estimable && std::fabs((*axis)[std::size_t(c)]) <= kNearCharges;
-        p.shortcutRows = bounds.rows;
-        p.shortcutLayers = bounds.layers;
-        for (int block = 0; block < bounds.count(); ++block)
-            p.shortcuts.push_back(blockShortcut(p, bounds.lower[std::size_t(block)],
-                                                bounds.upper[std::size_t(block)]));
     }
 
     Grid picture;
