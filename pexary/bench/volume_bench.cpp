@@ -142,6 +142,7 @@ BENCHMARK(BM_RenderVolume350_CancelDelay)
     ->Arg(10)
     ->Arg(60)
     ->Arg(95)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 

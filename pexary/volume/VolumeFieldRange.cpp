@@ -4,12 +4,13 @@
 // brick's voxel centres to each charge. Bricks are then evaluated exactly,
 // highest upper bound first and by all threads at once, until no remaining
 // brick can hold a value above the largest one found; the same from below
-// for the smallest. The
-// extremes of a set of doubles do not depend on the order they are visited
-// in (no NaN, and a sum that starts at +0 is never -0), so the result is
-// the plain scan's result. The renderer evaluates each voxel the pixels use
-// once more, layer by layer, which makes the field cost about one
-// evaluation per voxel instead of two, with no voxel table in memory.
+// for the smallest. The extremes of a set of doubles do not depend on the
+// order they are visited in (no NaN, and a sum that starts at +0 is never
+// -0), so the result is the plain scan's result. The renderer evaluates
+// each voxel the pixels use at most once more, layer by layer, which makes
+// the field cost at most about one evaluation per voxel instead of two,
+// with no voxel table in memory. The same bounds, over the blocks of one
+// voxel column (boundColumn), let the renderer skip voxels.
 
 #include "volume/VolumePlan.h"
 #include "volume/VolumeScalar.h"

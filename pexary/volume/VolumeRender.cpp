@@ -3,9 +3,16 @@
 //    bounds and never evaluated for it (VolumeFieldRange.cpp);
 //  - a pixel depends only on its own voxel column through all layers, so
 //    each unit of (voxel column, eight voxel rows) is rendered through all
-//    layers at once: the field of its voxels is evaluated once, the transfer
-//    functions once per voxel (not per pixel), and the pixels' colours stay
-//    in registers from the first layer to the last;
+//    layers at once: the field of its voxels is evaluated at most once, the
+//    transfer functions once per voxel (not per pixel), and the pixels'
+//    colours stay in registers from the first layer to the last;
+//  - the same kind of bounds as the range search's, over blocks of eight
+//    layers of a unit, often settle its voxels without their field: every
+//    voxel of the block emits the same colour and absorbs too little to
+//    change the pixels behind it (BlockShortcut in VolumePlan.h); where
+//    only the emission is unsettled, an estimate of the field with a proven
+//    error mostly settles it (emissionByEstimate in VolumeKernelBody.h); a
+//    voxel is evaluated exactly only when neither suffices;
 //  - units are shared between the processor's cores, and the kernels work
 //    on eight voxels or pixels at once with AVX-512, four with AVX2
 //    (VolumeKernelBody.h, one source for every width);
