@@ -80,16 +80,19 @@ BENCHMARK(BM_RenderVolume350_Reference)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
-// 16 charges and an absorption table of 3 or of 10^6 points (levels 0 to
-// 100 in equal steps, the values a slow ramp): the segment is found
-// without walking the table, so both cost about the same.
+// 16 charges and the scene's absorption, 0 at level 0, 0.2 at 50 and 1 at
+// 100, as a table of 3 points or of 10^6 (levels 0 to 100 in equal steps,
+// so most levels repeat, each point on the same polyline): the segment is
+// found without walking the table, so both cost about the same.
 void BM_RenderVolume350_LongTable(benchmark::State& state) {
     Scene s = scene(16);
     const int points = int(state.range(0));
     s.config.absTable.clear();
-    for (int n = 0; n < points; ++n)
+    for (int n = 0; n < points; ++n) {
+        const int level = int((long long)n * 100 / (points - 1));
         s.config.absTable.push_back(
-            {int((long long)n * 100 / (points - 1)), double(n % 1000) / 1000.0});
+            {level, level <= 50 ? 0.2 * level / 50 : 0.2 + 0.8 * (level - 50) / 50});
+    }
     s.config.absCount = points;
     for (auto _ : state) {
         VolumeResult r = RenderVolume(s.config, s.background, s.settings);
