@@ -10,7 +10,7 @@
 // each voxel the pixels use at most once more, layer by layer, which makes
 // the field cost at most about one evaluation per voxel instead of two,
 // with no voxel table in memory. The same bounds, over the blocks of one
-// voxel column (boundColumn), let the renderer skip voxels.
+// voxel column (boundColumnOf in VolumeKernelBody.h), let it skip voxels.
 
 #include "volume/VolumePlan.h"
 #include "volume/VolumeScalar.h"
@@ -197,36 +197,21 @@ bool prepareColumnBounds(Plan& p) {
     b.margin = boundMargin(p);
     b.ready = !std::isnan(b.margin);
     if (b.ready) {
+        const std::size_t nq = std::size_t(p.chargeCount);
         b.x = axisReach(p.px, p.nx, 1, p.chargeX);
         b.y = axisReach(p.py, p.ny, kLanes, p.chargeY);
-        b.z = axisReach(p.pz, p.nz, kShortcutZ, p.chargeZ);
+        const std::vector<AxisReach> z = axisReach(p.pz, p.nz, kShortcutZ, p.chargeZ);
+        b.layers = (p.nz + kShortcutZ - 1) / kShortcutZ;
+        b.zStride = (b.layers + kLanes - 1) / kLanes * kLanes;
+        b.zNear2.assign(nq * std::size_t(b.zStride), 0.0);
+        b.zFar2.assign(nq * std::size_t(b.zStride), 0.0);
+        for (std::size_t c = 0; c < nq; ++c)
+            for (std::size_t bz = 0; bz < std::size_t(b.layers); ++bz) {
+                b.zNear2[c * std::size_t(b.zStride) + bz] = z[bz * nq + c].near2;
+                b.zFar2[c * std::size_t(b.zStride) + bz] = z[bz * nq + c].far2;
+            }
     }
     return b.ready;
-}
-
-void boundColumn(const Plan& p, int i, int by, double* lower, double* upper) {
-    const ColumnBounds& b = p.columnBounds;
-    const int nq = p.chargeCount;
-    const int layers = (p.nz + kShortcutZ - 1) / kShortcutZ;
-    std::fill(lower, lower + layers, 0.0);
-    std::fill(upper, upper + layers, 0.0);
-    for (int c = 0; c < nq; ++c) {
-        const AxisReach& x = b.x[std::size_t(i) * nq + c];
-        const AxisReach& y = b.y[std::size_t(by) * nq + c];
-        const double q = p.chargeQ[std::size_t(c)];
-        const double nearXY = x.near2 + y.near2, farXY = x.far2 + y.far2;
-        for (int bz = 0; bz < layers; ++bz) {
-            const AxisReach& z = b.z[std::size_t(bz) * nq + c];
-            const double nearD = std::max(std::sqrt(nearXY + z.near2), 0.1);
-            const double farD = std::max(std::sqrt(farXY + z.far2), 0.1);
-            lower[bz] += q >= 0.0 ? q / farD : q / nearD;
-            upper[bz] += q >= 0.0 ? q / nearD : q / farD;
-        }
-    }
-    for (int bz = 0; bz < layers; ++bz) {
-        lower[bz] -= b.margin;
-        upper[bz] += b.margin;
-    }
 }
 
 bool findFieldRange(Plan& p, const Kernels& kern, int threads, RenderProgress* progress,

@@ -97,6 +97,38 @@ VOLUME_TARGET void fieldBlockOf(const Plan& p, int i, int jb, int k0, int k1, do
     }
 }
 
+// Bounds of the field over the blocks of voxel column i, the kLanes rows
+// from by * kLanes, and kShortcutZ layers each, into s.lower and s.upper
+// (one pair per block of layers), each covering the computed values of
+// the block's voxels: the charges' terms at the nearest and farthest
+// distances, as the range search bounds its bricks.
+template <class L> VOLUME_TARGET void boundColumnOf(const Plan& p, int i, int by, Scratch& s) {
+    using D = typename L::D;
+    const ColumnBounds& b = p.columnBounds;
+    const int nq = p.chargeCount;
+    s.lower.resize(std::size_t(b.zStride));
+    s.upper.resize(std::size_t(b.zStride));
+    const D floor = L::set(0.1);
+    for (int bz = 0; bz < b.layers; bz += L::kWidth) {
+        D lo = L::set(0.0), hi = L::set(0.0);
+        for (int c = 0; c < nq; ++c) {
+            const AxisReach& x = b.x[std::size_t(i) * nq + c];
+            const AxisReach& y = b.y[std::size_t(by) * nq + c];
+            const std::size_t at = std::size_t(c) * std::size_t(b.zStride) + std::size_t(bz);
+            D nearD = L::sqrt(L::add(L::set(x.near2 + y.near2), L::load(&b.zNear2[at])));
+            D farD = L::sqrt(L::add(L::set(x.far2 + y.far2), L::load(&b.zFar2[at])));
+            nearD = L::blend(L::lt(nearD, floor), nearD, floor);
+            farD = L::blend(L::lt(farD, floor), farD, floor);
+            const double q = p.chargeQ[std::size_t(c)];
+            const D qv = L::set(q);
+            lo = L::add(lo, L::div(qv, q >= 0.0 ? farD : nearD));
+            hi = L::add(hi, L::div(qv, q >= 0.0 ? nearD : farD));
+        }
+        L::store(&s.lower[std::size_t(bz)], L::sub(lo, L::set(b.margin)));
+        L::store(&s.upper[std::size_t(bz)], L::add(hi, L::set(b.margin)));
+    }
+}
+
 // The segment search's s of each lane (SegmentIndex): from the table by
 // ceil(level) when every level lies in 0..100, otherwise by the binary
 // search lane by lane.
@@ -292,7 +324,8 @@ template <class L> VOLUME_TARGET bool renderUnitOf(const Plan& p, int i, int jb,
     // evaluated.
     const BlockShortcut* shortcuts = nullptr;
     if (p.columnBounds.ready) {
-        unitShortcuts(p, i, jb / kLanes, s);
+        boundColumnOf<L>(p, i, jb / kLanes, s);
+        unitShortcuts(p, s);
         shortcuts = s.shortcuts.data();
     }
     std::fill(s.layer.begin(), s.layer.end(), Scratch::kSettled);

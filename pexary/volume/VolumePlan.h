@@ -85,14 +85,18 @@ struct AxisReach {
 };
 
 // What bounds the field over blocks of one voxel column, kLanes rows and
-// kShortcutZ layers: the reach of every column, row block and layer block
-// to every charge (block * charges + charge), and the slack that makes the
-// bounds cover the computed values. Not ready when the field may overflow
-// or be NaN.
+// kShortcutZ layers: the reach of every column and row block to every
+// charge (block * charges + charge), of every layer block to every charge
+// (charge * zStride + block, zStride a whole number of vectors, padded
+// with zeros), and the slack that makes the bounds cover the computed
+// values. Not ready when the field may overflow or be NaN.
 struct ColumnBounds {
     bool ready = false;
     double margin = 0.0;
-    std::vector<AxisReach> x, y, z;
+    std::vector<AxisReach> x, y;
+    int layers = 0;
+    int zStride = 0;
+    std::vector<double> zNear2, zFar2;
 };
 
 // Layers of a block whose bounds may spare its voxels' evaluation.
@@ -213,13 +217,9 @@ bool avx512Supported();
 
 // Sets plan.columnBounds; false when the field may not be finite.
 bool prepareColumnBounds(Plan& plan);
-// Bounds of the field over the blocks of voxel column i, the kLanes rows
-// from by * kLanes, and kShortcutZ layers each: one pair per block of
-// layers, each covering the computed values of the block's voxels.
-void boundColumn(const Plan& plan, int i, int by, double* lower, double* upper);
-// The shortcuts of those blocks, into scratch.shortcuts (after bounding
-// them in scratch.lower and scratch.upper).
-void unitShortcuts(const Plan& plan, int i, int by, Scratch& scratch);
+// The shortcuts of a unit's blocks of layers, into scratch.shortcuts, from
+// their bounds in scratch.lower and scratch.upper (boundColumnOf).
+void unitShortcuts(const Plan& plan, Scratch& scratch);
 
 // Sets fieldMin, fieldMax, fieldSpan and spanZero from the smallest and
 // largest field value over the whole voxel grid. False when cancelled.

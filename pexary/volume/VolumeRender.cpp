@@ -258,13 +258,9 @@ BlockShortcut blockShortcut(const Plan& p, double lo, double hi) {
 
 } // namespace
 
-void volume_detail::unitShortcuts(const Plan& p, int i, int by, Scratch& s) {
-    const std::size_t layers = std::size_t((p.nz + kShortcutZ - 1) / kShortcutZ);
-    s.lower.resize(layers);
-    s.upper.resize(layers);
-    s.shortcuts.resize(layers);
-    boundColumn(p, i, by, s.lower.data(), s.upper.data());
-    for (std::size_t b = 0; b < layers; ++b)
+void volume_detail::unitShortcuts(const Plan& p, Scratch& s) {
+    s.shortcuts.resize(std::size_t(p.columnBounds.layers));
+    for (std::size_t b = 0; b < s.shortcuts.size(); ++b)
         s.shortcuts[b] = blockShortcut(p, s.lower[b], s.upper[b]);
 }
 
