@@ -290,7 +290,7 @@ VOLUME_TARGET bool emissionByEstimate(const Plan& p, int k, Scratch& s, unsigned
 
 // Renders every pixel whose voxel column is i and whose voxel row lies in
 // [jb, jb + kLanes) through all layers: first the transfer functions of
-// the voxels whose bricks' bounds do not settle them, then the pixels,
+// the voxels whose blocks' bounds do not settle them, then the pixels,
 // kWidth picture rows at a time, with their colours held in vectors from
 // the first layer to the last.
 template <class L> VOLUME_TARGET bool renderUnitOf(const Plan& p, int i, int jb, Scratch& s) {
