@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-// The steps of headless batch mode: one row per command-line option, read by
-// the parser (shape and ranges), the runner (what the step does) and --help.
-// A command gets its step by adding one row here once it is carried out; a
-// command with parameters takes its command row's declaration as its fields
-// (the comma-separated numbers, checked with the dialog's ranges).
+// The steps of headless batch mode: one per command-line option, read by the
+// parser (shape and ranges), the runner (what the step does) and --help.
+// They are made from the command rows (a row's `step`); a command with
+// parameters takes its row's declaration as its fields (the comma-separated
+// numbers, checked with the dialog's ranges).
 
 // What follows the option on the command line.
 enum class StepShape {
