@@ -160,18 +160,6 @@ std::string carryOut(BatchHost& host, const StepCall& call) {
     return {};
 }
 
-// "G: 1e-05 to 10"; empty for an integer that takes any value.
-std::string rangeText(const ParamField& field) {
-    if (field.kind == FieldKind::Real)
-        return std::string(field.name) + ": " + formatRealText(field.realRange.minValue) + " to " +
-               formatRealText(field.realRange.maxValue);
-    if (field.intRange.minValue == kAnyInteger.minValue &&
-        field.intRange.maxValue == kAnyInteger.maxValue)
-        return {};
-    return std::string(field.name) + ": " + formatIntText(field.intRange.minValue) + " to " +
-           formatIntText(field.intRange.maxValue);
-}
-
 // "  --option PARAMS" padded to the column where the explanation starts.
 std::string helpLine(const std::string& left, const std::string& text) {
     constexpr std::size_t kColumn = 26;
@@ -195,17 +183,7 @@ std::string batchHelpText() {
         const std::string syntax = parameterSyntax(step);
         if (!syntax.empty())
             left += ' ' + syntax;
-        std::string ranges;
-        for (const ParamField& field : step.fields) {
-            const std::string range = rangeText(field);
-            if (range.empty())
-                continue;
-            ranges += ranges.empty() ? " (" : ", ";
-            ranges += range;
-        }
-        if (!ranges.empty())
-            ranges += ')';
-        text += helpLine(left, step.help + ranges);
+        text += helpLine(left, step.help + rangesText(step));
     }
     text += "\nOptions:\n";
     text += helpLine("--quiet", "no progress lines for long renders");

@@ -1,5 +1,6 @@
 #include "ui/BatchSteps.h"
 
+#include "filters/ParamCheck.h"
 #include "ui/CommandTable.h"
 
 #include <vector>
@@ -70,4 +71,24 @@ std::string parameterSyntax(const BatchStep& step) {
     }
     }
     return {};
+}
+
+std::string rangesText(const BatchStep& step) {
+    std::string ranges;
+    for (const ParamField& field : step.fields) {
+        std::string low, high;
+        if (field.kind == FieldKind::Real) {
+            low = formatRealText(field.realRange.minValue);
+            high = formatRealText(field.realRange.maxValue);
+        } else if (field.intRange.minValue != kAnyInteger.minValue ||
+                   field.intRange.maxValue != kAnyInteger.maxValue) {
+            low = formatIntText(field.intRange.minValue);
+            high = formatIntText(field.intRange.maxValue);
+        } else {
+            continue;
+        }
+        ranges += ranges.empty() ? " (" : ", ";
+        ranges += std::string(field.name) + ": " + low + " to " + high;
+    }
+    return ranges.empty() ? ranges : ranges + ')';
 }

@@ -43,3 +43,8 @@ const BatchStep* findBatchStep(std::string_view option);
 
 // How the parameter is written in the usage text: "FILE", "X,Y", "on|off".
 std::string parameterSyntax(const BatchStep& step);
+
+// The ranges as --help and the manual page append them to a step's text:
+// " (G: 1e-05 to 10)"; an integer that takes any value is not mentioned;
+// empty when no field has a range.
+std::string rangesText(const BatchStep& step);
