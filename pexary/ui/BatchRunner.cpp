@@ -10,7 +10,7 @@
 #include "ui/CommandHost.h"
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
-#include "ui/RenderWorker.h"
+#include "ui/ProgressWorker.h"
 #include "ui/Selection.h"
 #include "ui/Session.h"
 #include "ui/version.h"
@@ -64,20 +64,22 @@ public:
 
     // Batch mode on a terminal shows a render's progress on one line of
     // the error stream, rewritten in place.
-    VolumeResult runRender(const RenderJob& job) override {
-        if (!progressTo)
-            return CommandHost::runRender(job);
-        RenderWorker worker(job);
+    void runWithProgress(std::string_view what, const Job& job) override {
+        if (!progressTo) {
+            CommandHost::runWithProgress(what, job);
+            return;
+        }
+        ProgressWorker worker(job);
         int shown = -1;
         do {
             const int percent = worker.progress().percent();
             if (percent != shown) {
-                *progressTo << "\rRendering the volume: " << percent << '%' << std::flush;
+                *progressTo << '\r' << what << ": " << percent << '%' << std::flush;
                 shown = percent;
             }
         } while (!worker.waitFor(100));
-        *progressTo << "\rRendering the volume: done\n" << std::flush;
-        return worker.take();
+        *progressTo << '\r' << what << ": done\n" << std::flush;
+        worker.finish();
     }
 
     const StepCall* call = nullptr;

@@ -8,7 +8,7 @@
 #include "ui/CPexaryDocManager.h"
 #include "ui/CPexaryView.h"
 #include "ui/CommandIds.h"
-#include "ui/RenderWorker.h"
+#include "ui/ProgressWorker.h"
 #include "ui/Session.h"
 
 #include <QAction>
@@ -276,17 +276,18 @@ std::optional<std::string> CMainFrame::askFileName(FileDialog kind) {
     return QFile::encodeName(name).toStdString();
 }
 
-VolumeResult CMainFrame::runRender(const RenderJob& job) {
+void CMainFrame::runWithProgress(std::string_view what, const Job& job) {
     // The dialog is modal, so nothing can change the document or the
     // configuration while the job reads them; the window keeps repainting.
-    QProgressDialog dialog(QStringLiteral("Rendering the volume..."), QStringLiteral("Cancel"), 0,
-                           100, this);
+    QProgressDialog dialog(QString::fromUtf8(what.data(), qsizetype(what.size())) +
+                               QStringLiteral("..."),
+                           QStringLiteral("Cancel"), 0, 100, this);
     dialog.setWindowTitle(QString::fromUtf8(kAppTitle));
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
     dialog.setMinimumDuration(0);
-    RenderWorker worker(job);
+    ProgressWorker worker(job);
     QEventLoop loop;
     QTimer poll;
     connect(&poll, &QTimer::timeout, &loop, [&] {
@@ -300,7 +301,7 @@ VolumeResult CMainFrame::runRender(const RenderJob& job) {
     dialog.setValue(0);
     dialog.show();
     loop.exec();
-    return worker.take();
+    worker.finish();
 }
 
 void CMainFrame::showAbout() {

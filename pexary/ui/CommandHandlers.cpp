@@ -129,8 +129,9 @@ void onRun(CommandHost& host, const CommandRow& row) {
     settings.nz = int((*p)[2]);
     settings.zoneWidth = s.doc.zoneWidth;
     settings.zoneHeight = s.doc.zoneHeight;
-    VolumeResult result = host.runRender([&](RenderProgress& progress) {
-        return RenderVolume(s.view.vrConfig, s.doc.zones.gridB, settings, &progress);
+    VolumeResult result;
+    host.runWithProgress("Rendering the volume", [&](JobProgress& progress) {
+        result = RenderVolume(s.view.vrConfig, s.doc.zones.gridB, settings, &progress);
     });
     if (result.outcome == RenderOutcome::Cancelled)
         return; // nothing of the render is kept

@@ -51,10 +51,10 @@ public:
     Session& session() override { return state; }
     // What a render throws, as the window's worker passes it on.
     std::exception_ptr renderFailure;
-    VolumeResult runRender(const RenderJob& job) override {
+    void runWithProgress(std::string_view what, const Job& job) override {
         if (renderFailure)
             std::rethrow_exception(renderFailure);
-        return CommandHost::runRender(job);
+        CommandHost::runWithProgress(what, job);
     }
 
 protected:
