@@ -99,7 +99,7 @@ void runZoneCommand(CommandHost& host, const CommandRow& row) {
         values = std::move(*accepted);
     }
     Session& s = host.session();
-    row.operation(s.doc.zones, values, s.view.dcZoneC);
+    s.doc.zones.setPictureC(row.operation(s.doc.zones, values), s.view.dcZoneC);
     host.invalidate();
 }
 

@@ -10,7 +10,7 @@
 class CommandHost;
 class ImageZones;
 class QWidget;
-class ZoneSurface;
+struct ZonePicture;
 struct Session;
 
 // When a command may run; menu items and toolbar buttons are greyed
@@ -42,7 +42,7 @@ using ParamDialog = bool (*)(QWidget* parent, ParamValues& values);
 
 // What a picture command runs: reads picture B with the accepted values
 // (one per declared field) and makes picture C.
-using ZoneOperation = void (*)(ImageZones& zones, const ParamValues& values, ZoneSurface& zoneC);
+using ZoneOperation = ZonePicture (*)(const ImageZones& zones, const ParamValues& values);
 
 // The batch step of a command. Its fields are the command's parameters; a
 // command without parameters may give the step fields of its own (a point).
