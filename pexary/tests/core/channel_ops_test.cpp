@@ -170,71 +170,21 @@ TEST(ChannelOps, ContrastAndGammaDirection) {
     }
 }
 
-// The zone C protocol: C takes B's size whatever it had, every cell is
-// written, C is painted into the top-left of the surface (the rest of the
-// surface keeps its pixels), hasC is set and A, B and the selection stay.
-TEST(ChannelOps, ZoneCProtocol) {
-    struct Size {
-        int w, h;
-    };
-    const std::vector<Size> previousC = {{0, 0}, {5, 5}, {1, 7}, {3, 2}};
+// Each cell of C comes from the cell of B at the same place alone (the zone
+// C protocol itself is checked for every operation in filter_protocol_test).
+TEST(ChannelOps, EachCellComesFromTheSameCellOfB) {
+    std::vector<Color> cells;
+    for (int i = 0; i < 6; ++i)
+        cells.push_back(rgb(40 * i, 255 - 30 * i, (97 * i) % 256));
     for (const NamedOperation& op : allOperations()) {
-        for (Size before : previousC) {
-            SCOPED_TRACE(std::string(op.name) + " after C " + std::to_string(before.w) + "x" +
-                         std::to_string(before.h));
-            std::vector<Color> cells;
-            for (int i = 0; i < 6; ++i)
-                cells.push_back(rgb(40 * i, 255 - 30 * i, (97 * i) % 256));
-            ImageZones zones = zonesWithB(3, 2, cells);
-            zones.cWidth = before.w;
-            zones.cHeight = before.h;
-            zones.resizeGrid(zones.gridC, before.w, before.h);
-            for (int x = 0; x < before.w; ++x)
-                for (int y = 0; y < before.h; ++y)
-                    zones.gridC[x][y] = rgb(1, 2, 3);
-            zones.resizeGrid(zones.gridA, 4, 4);
-            zones.srcWidth = zones.srcHeight = 4;
-            zones.selX = 1;
-            zones.selY = 2;
-            const RgbGrid gridA = zones.gridA;
-            const Grid gridB = zones.gridB;
-
-            PixelBuffer surface(6, 5);
-            surface.fill({9, 8, 7});
-            op.run(zones, surface);
-
-            EXPECT_EQ(zones.cWidth, 3);
-            EXPECT_EQ(zones.cHeight, 2);
-            EXPECT_EQ(zones.gridC.width(), 3);
-            EXPECT_EQ(zones.gridC.height(), 2);
-            EXPECT_EQ(zones.hasC, 1);
-            EXPECT_EQ(zones.gridB, gridB);
-            EXPECT_EQ(zones.gridA, gridA);
-            EXPECT_EQ(zones.bWidth, 3);
-            EXPECT_EQ(zones.bHeight, 2);
-            EXPECT_EQ(zones.selX, 1);
-            EXPECT_EQ(zones.selY, 2);
-            for (int y = 0; y < 5; ++y) {
-                for (int x = 0; x < 6; ++x) {
-                    const PixelBuffer::Rgb shown = surface.pixel(x, y);
-                    if (x < 3 && y < 2) {
-                        const Color c = zones.gridC[x][y];
-                        EXPECT_TRUE(c.r >= 0 && c.r <= 255 && c.g >= 0 && c.g <= 255 && c.b >= 0 &&
-                                    c.b <= 255);
-                        EXPECT_EQ(shown, (PixelBuffer::Rgb{static_cast<unsigned char>(c.r),
-                                                           static_cast<unsigned char>(c.g),
-                                                           static_cast<unsigned char>(c.b)}))
-                            << x << "," << y;
-                    } else {
-                        EXPECT_EQ(shown, (PixelBuffer::Rgb{9, 8, 7})) << x << "," << y;
-                    }
-                }
-            }
-            // Each result cell comes from the B cell at the same place.
-            for (int x = 0; x < 3; ++x)
-                for (int y = 0; y < 2; ++y)
-                    EXPECT_EQ(zones.gridC[x][y], applyToOnePixel(op.run, gridB[x][y]));
-        }
+        SCOPED_TRACE(op.name);
+        ImageZones zones = zonesWithB(3, 2, cells);
+        const Grid gridB = zones.gridB;
+        PixelBuffer surface(6, 5);
+        op.run(zones, surface);
+        for (int x = 0; x < 3; ++x)
+            for (int y = 0; y < 2; ++y)
+                EXPECT_EQ(zones.gridC[x][y], applyToOnePixel(op.run, gridB[x][y]));
     }
 }
 

@@ -24,6 +24,21 @@ const std::vector<NamedFilter>& filters() {
         values[std::size_t(i)] = i % 4 - 1;
     const Kernel5 matrix = specialMatrix(values);
     static const std::vector<NamedFilter> all = {
+        {"BlackAndWhite",
+         [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.BlackAndWhite(), s); }, false},
+        {"Negative", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Negative(), s); }, false},
+        {"DeleteRCanal", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.DeleteRCanal(), s); },
+         false},
+        {"DeleteGCanal", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.DeleteGCanal(), s); },
+         false},
+        {"DeleteBCanal", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.DeleteBCanal(), s); },
+         false},
+        {"GammaCorrection",
+         [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.GammaCorrection(2.2), s); }, false},
+        {"Brightness", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Brightness(-40), s); },
+         false},
+        {"Contrast", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Contrast(1.5), s); },
+         false},
         {"Blur", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Blur(blurKernel(2)), s); },
          false},
         {"Sharpness",
