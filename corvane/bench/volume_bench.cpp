@@ -7,8 +7,8 @@
 #include "core/volume_reference.h"
 
 #include "store/CCorvaneDoc.h"
+#include "store/JobProgress.h"
 #include "store/MemoryByteStream.h"
-#include "volume/RenderProgress.h"
 #include "volume/SimdLevel.h"
 
 #include <benchmark/benchmark.h>
@@ -68,7 +68,7 @@ void RenderVolume350(benchmark::State& state, SimdLevel level) {
 }
 
 // Cancels once the render has reached a share of its work, and notes when.
-class CancelAt : public RenderProgress {
+class CancelAt : public JobProgress {
 public:
     explicit CancelAt(int percent) : m_at(percent) {}
     std::chrono::steady_clock::time_point cancelledAt;

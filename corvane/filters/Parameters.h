@@ -14,6 +14,9 @@ struct IntParam {
     const char* name; // "R", "T": how --help shows it
     int min = INT_MIN;
     int max = INT_MAX;
+    // What the dialog shows until a value is accepted, and again after a
+    // document is renewed or opened.
+    int initial = 0;
 
     bool IsRanged() const { return min != INT_MIN || max != INT_MAX; }
 };

@@ -8,7 +8,7 @@
 #include <vector>
 
 class ByteStream;
-class RenderProgress;
+class JobProgress;
 
 // Side of each zone square on screen, and the largest width and height of any
 // picture shown; it also bounds the selection window.
@@ -107,12 +107,12 @@ public:
     // position is not a number, zone C holds the pixels rendered before that
     // point (the rest as Resize left them) and InvalidArgumentError is thrown.
     // Returns false, with zone C untouched, when progress was cancelled.
-    bool RenderVolume(int nx, int ny, int nz, RenderProgress* progress = nullptr);
+    bool RenderVolume(int nx, int ny, int nz, JobProgress* progress = nullptr);
     // The same into target instead of zone C, only reading the document: for
     // a render on another thread while the window keeps showing it. target
     // must not be zone B.
     bool RenderVolumeTo(Raster& target, int nx, int ny, int nz,
-                        RenderProgress* progress = nullptr) const;
+                        JobProgress* progress = nullptr) const;
 
     // Filters: read m_zoneB, write m_zoneC (defined under filters/)
     void Desaturate();

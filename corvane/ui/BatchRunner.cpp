@@ -33,11 +33,12 @@ public:
 
     // Runs here, rewriting one line with the percentage as it grows; the
     // line is ended before anything else is printed.
-    bool RunWithProgress(const std::function<void(RenderProgress&)>& work) override {
+    bool RunWithProgress(std::string_view what,
+                         const std::function<void(JobProgress&)>& work) override {
         if (!m_progress) {
-            return CommandHost::RunWithProgress(work);
+            return CommandHost::RunWithProgress(what, work);
         }
-        ProgressLine line(*m_progress);
+        ProgressLine line(*m_progress, what);
         try {
             work(line);
         } catch (...) {
@@ -50,11 +51,11 @@ public:
 
     // The step's numbers, already checked against the step's declaration;
     // they must be this command's, count included.
-    bool FillParameters(int commandId, ParamList params, std::span<int> values) override {
-        if (!m_call || m_call->step->commandId != commandId ||
-            BatchStepParams(*m_call->step).data() != params.data() ||
+    bool FillParameters(const CommandRow& row, std::span<int> values) override {
+        if (!m_call || m_call->step->commandId != row.id ||
+            BatchStepParams(*m_call->step).data() != row.params.data() ||
             m_call->arguments.values.size() != values.size()) {
-            throw std::logic_error("no step parameters for command " + std::to_string(commandId));
+            throw std::logic_error("no step parameters for command " + std::to_string(row.id));
         }
         std::copy(m_call->arguments.values.begin(), m_call->arguments.values.end(), values.begin());
         return true;
@@ -68,17 +69,20 @@ private:
         return m_call->arguments.file;
     }
 
-    class ProgressLine : public RenderProgress {
+    class ProgressLine : public JobProgress {
     public:
-        explicit ProgressLine(std::ostream& out) : m_out(out) { OnPercent(0); }
+        ProgressLine(std::ostream& out, std::string_view what) : m_out(out), m_what(what) {
+            OnPercent(0);
+        }
 
     protected:
         void OnPercent(int percent) override {
-            m_out << "\rRendering volume: " << percent << '%' << std::flush;
+            m_out << '\r' << m_what << ": " << percent << '%' << std::flush;
         }
 
     private:
         std::ostream& m_out;
+        std::string_view m_what;
     };
 
     const BatchStepCall* m_call = nullptr;

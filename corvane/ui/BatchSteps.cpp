@@ -21,6 +21,8 @@ CommandResult SelectAt(BatchStepContext& c) {
                                                                     : CommandResult::Failed;
 }
 
+} // namespace
+
 // Select mode on (the command toggles, so only when it is off), then a press
 // and a release at view point (X, Y) with the view not scrolled.
 CommandResult ClickAt(BatchStepContext& c) {
@@ -52,62 +54,31 @@ CommandResult SetSwitch(BatchStepContext& c) {
     return ExecuteCommand(*row, c.command);
 }
 
-constexpr std::array kPoint{IntParam{"X"}, IntParam{"Y"}};
+namespace {
 
-using S = BatchShape;
+// The step that is no command, listed just before --click.
+const BatchStep kSelectStep{"--select",
+                            BatchShape::Integers,
+                            kPointIntegers,
+                            0,
+                            SelectAt,
+                            "put the selection window's top-left corner at column X, row Y of the "
+                            "picture, clamped as a mouse selection is, and fill zone B from it"};
 
-const std::array kSteps{
-    // clang-format off
-    BatchStep{"--open", S::File, {}, cmd::kFileOpen, nullptr,
-              "File > Open of FILE"},
-    BatchStep{"--new", S::None, {}, cmd::kFileNew, nullptr,
-              "File > New"},
-    BatchStep{"--select", S::Integers, kPoint, 0, SelectAt,
-              "put the selection window's top-left corner at column X, row Y of the "
-              "picture, clamped as a mouse selection is, and fill zone B from it"},
-    BatchStep{"--click", S::Integers, kPoint, cmd::kSelect, ClickAt,
-              "select mode on, then a left-button press and release at view point (X, Y), "
-              "view not scrolled; a point outside zone A is ignored"},
-    BatchStep{"--save", S::File, {}, cmd::kSaveImage, nullptr,
-              "File > Save Image of zone C to FILE"},
-    BatchStep{"--desaturate", S::None, {}, cmd::kDesaturate, nullptr,
-              "Edit > Desaturate: zone B, grey, into zone C"},
-    BatchStep{"--invert", S::None, {}, cmd::kInvert, nullptr,
-              "Edit > Invert: zone B, inverted, into zone C"},
-    BatchStep{"--ordered-dithering", S::None, {}, cmd::kOrderedDithering, nullptr,
-              "Edit > Ordered Dithering: zone B, each channel 0 or 255, into zone C"},
-    BatchStep{"--floyd-steinberg", S::Integers, {}, cmd::kFloydSteinberg, nullptr,
-              "Edit > Floyd-Steinberg Dithering with R, G and B levels per channel"},
-    BatchStep{"--double", S::None, {}, cmd::kDouble, nullptr,
-              "Edit > Double: zone B at twice its size, its centre at most 350 x 350, "
-              "into zone C"},
-    BatchStep{"--roberts", S::Integers, {}, cmd::kRoberts, nullptr,
-              "Edit > Find Edges (Roberts) with threshold T"},
-    BatchStep{"--sobel", S::Integers, {}, cmd::kSobel, nullptr,
-              "Edit > Find Edges (Sobel) with threshold T"},
-    BatchStep{"--blur", S::None, {}, cmd::kBlur, nullptr,
-              "Edit > Blur: zone B, blurred, into zone C"},
-    BatchStep{"--sharpen", S::None, {}, cmd::kSharpen, nullptr,
-              "Edit > Sharpen: zone B, sharpened, into zone C"},
-    BatchStep{"--emboss", S::None, {}, cmd::kEmboss, nullptr,
-              "Edit > Emboss: zone B, grey and embossed, into zone C"},
-    BatchStep{"--watercolor", S::None, {}, cmd::kWatercolor, nullptr,
-              "Edit > Watercolor: zone B, median-smoothed and sharpened, into zone C"},
-    BatchStep{"--copy-right", S::None, {}, cmd::kCopyRight, nullptr,
-              "Edit > Copy Right: zone B into zone C"},
-    BatchStep{"--copy-left", S::None, {}, cmd::kCopyLeft, nullptr,
-              "Edit > Copy Left: zone C into zone B"},
-    BatchStep{"--absorption", S::Switch, {}, cmd::kEnableAbsorption, SetSwitch,
-              "set Edit > Enable Absorbtion (needs a loaded configuration)"},
-    BatchStep{"--emission", S::Switch, {}, cmd::kEnableEmission, SetSwitch,
-              "set Edit > Enable Emission (needs a loaded configuration)"},
-    BatchStep{"--config", S::File, {}, cmd::kOpenConfiguration, nullptr,
-              "Edit > Open Configuration of FILE: the volume's transfer functions and charges"},
-    BatchStep{"--render", S::Integers, {}, cmd::kRenderVolume, nullptr,
-              "Edit > Render Volume with X, Y and Z layers, which become the remembered "
-              "layer counts; zone B, seen through the volume, into zone C"},
-    // clang-format on
-};
+std::vector<BatchStep> StepsOfRows() {
+    std::vector<BatchStep> steps;
+    for (const CommandRow& row : CommandTable()) {
+        if (!row.step.option) {
+            continue;
+        }
+        if (row.id == cmd::kSelect) {
+            steps.push_back(kSelectStep);
+        }
+        steps.push_back(BatchStep{row.step.option, row.step.shape, row.step.integers, row.id,
+                                  row.step.action, row.step.help});
+    }
+    return steps;
+}
 
 // An optional minus and decimal digits, nothing else; a value that does not
 // fit 32 bits is no integer either. Stricter than an edit box: a script's
@@ -147,11 +118,12 @@ ParamList BatchStepParams(const BatchStep& step) {
 }
 
 std::span<const BatchStep> BatchStepTable() {
-    return kSteps;
+    static const std::vector<BatchStep> steps = StepsOfRows();
+    return steps;
 }
 
 const BatchStep* FindBatchStep(std::string_view option) {
-    for (const BatchStep& step : kSteps) {
+    for (const BatchStep& step : BatchStepTable()) {
         if (option == step.option) {
             return &step;
         }

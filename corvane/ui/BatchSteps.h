@@ -3,6 +3,7 @@
 #include "filters/Parameters.h"
 #include "ui/CommandTable.h"
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,14 +11,6 @@
 #include <vector>
 
 class CorvaneSession;
-
-// What a step option takes after it.
-enum class BatchShape {
-    None,     // nothing: "--invert"
-    File,     // one file name: "--open FILE"
-    Switch,   // "on" or "off": "--emission on"
-    Integers, // comma-separated integers without spaces: "--select X,Y"
-};
 
 // A step's parameter after validation.
 struct BatchArguments {
@@ -36,10 +29,10 @@ struct BatchStepContext {
     CommandContext& command;
 };
 
-// One step of a run without a window. Adding a command to batch mode is one
-// row: its option, shape, command and help text. A command with parameters
-// brings its own declaration (CommandRow::params): the step takes exactly
-// those integers, checked with the dialog's ranges and messages.
+// One step of a run without a window. The steps of the commands come from
+// their rows (CommandRow::step); a command with parameters brings its own
+// declaration (CommandRow::params): the step takes exactly those integers,
+// checked with the dialog's ranges and messages.
 struct BatchStep {
     const char* option;
     BatchShape shape;
@@ -59,7 +52,16 @@ struct BatchStep {
 // parameters.
 ParamList BatchStepParams(const BatchStep& step);
 
-// Every step, in the order --help lists them.
+// A point of the picture or of the view, in batch mode's X,Y.
+inline constexpr std::array kPointIntegers{IntParam{"X"}, IntParam{"Y"}};
+
+// Actions of the steps that are more than their command: --click (select
+// mode on, then a press and release) and the switches (--absorption on).
+CommandResult ClickAt(BatchStepContext& context);
+CommandResult SetSwitch(BatchStepContext& context);
+
+// Every step, in the order --help lists them: the rows' steps in row order,
+// --select before --click.
 std::span<const BatchStep> BatchStepTable();
 
 // The row of option ("--invert"), or nullptr.

@@ -37,8 +37,6 @@ public:
 
     ViewPoint GetScrollPosition() const;
     ViewSize GetTotalSize() const { return m_totalSize; }
-    // The window's pixels as they stand, one per logical pixel.
-    const QImage& Surface() const { return m_surface; }
 
     // ViewWindow
     void DrawSelectionFrameNow(int row, int column) override;

@@ -348,12 +348,14 @@ std::optional<std::string> CMainFrame::AskConfigurationFileName() {
     return dialog.selectedFiles().front().toStdString();
 }
 
-bool CMainFrame::RunWithProgress(const std::function<void(RenderProgress&)>& work) {
-    RenderProgress progress;
+bool CMainFrame::RunWithProgress(std::string_view what,
+                                 const std::function<void(JobProgress&)>& work) {
+    JobProgress progress;
     std::atomic<bool> finished{false};
     std::exception_ptr error;
-    QProgressDialog dialog(QStringLiteral("Rendering volume..."), QStringLiteral("Cancel"), 0, 100,
-                           this);
+    QProgressDialog dialog(QString::fromUtf8(what.data(), qsizetype(what.size())) +
+                               QStringLiteral("..."),
+                           QStringLiteral("Cancel"), 0, 100, this);
     dialog.setObjectName(QStringLiteral("renderProgressDialog"));
     dialog.setWindowTitle(QString::fromUtf8(kWindowTitle));
     dialog.setWindowModality(Qt::ApplicationModal);
@@ -361,8 +363,8 @@ bool CMainFrame::RunWithProgress(const std::function<void(RenderProgress&)>& wor
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
     bool cancelled = false;
-    // Cancel and Escape stop the render at once; the worker notices within a
-    // line of the grid, well under 100 ms.
+    // Cancel and Escape stop the job at once; the render notices within a
+    // line of its grid.
     connect(&dialog, &QProgressDialog::canceled, &dialog, [&] {
         cancelled = true;
         progress.Cancel();
@@ -399,20 +401,21 @@ bool CMainFrame::RunWithProgress(const std::function<void(RenderProgress&)>& wor
     return true;
 }
 
-bool CMainFrame::FillParameters(int commandId, ParamList params, std::span<int> values) {
-    // One case per command with parameters: its dialog, preset from values.
-    switch (commandId) {
-    case cmd::kRenderVolume:
-        return CCorvane_VRDialog(this).AskIntegers(CCorvane_VRDialog::kLayerEdits, params, values);
-    case cmd::kFloydSteinberg:
-        return CCorvane_DitherDialog(this).AskIntegers(CCorvane_DitherDialog::kEditIds, params,
+bool CMainFrame::FillParameters(const CommandRow& row, std::span<int> values) {
+    switch (row.dialog) {
+    case ParamDialog::Layers:
+        return CCorvane_VRDialog(this).AskIntegers(CCorvane_VRDialog::kLayerEdits, row.params,
+                                                   values);
+    case ParamDialog::DitherLevels:
+        return CCorvane_DitherDialog(this).AskIntegers(CCorvane_DitherDialog::kEditIds, row.params,
                                                        values);
-    case cmd::kRoberts:
-    case cmd::kSobel:
-        return CCorvane_EdgeDialog(this).AskIntegers(CCorvane_EdgeDialog::kEditIds, params, values);
-    default:
-        throw std::logic_error("no dialog for command " + std::to_string(commandId));
+    case ParamDialog::EdgeThreshold:
+        return CCorvane_EdgeDialog(this).AskIntegers(CCorvane_EdgeDialog::kEditIds, row.params,
+                                                     values);
+    case ParamDialog::None:
+        break;
     }
+    throw std::logic_error("no dialog for command " + std::to_string(row.id));
 }
 
 void CMainFrame::DocumentChanged(const std::string& openedPath) {

@@ -45,8 +45,9 @@ public:
     std::optional<std::string> AskOpenFileName() override;
     std::optional<std::string> AskSaveImageFileName() override;
     std::optional<std::string> AskConfigurationFileName() override;
-    bool RunWithProgress(const std::function<void(RenderProgress&)>& work) override;
-    bool FillParameters(int commandId, ParamList params, std::span<int> values) override;
+    bool RunWithProgress(std::string_view what,
+                         const std::function<void(JobProgress&)>& work) override;
+    bool FillParameters(const CommandRow& row, std::span<int> values) override;
     void DocumentChanged(const std::string& openedPath) override;
     void WindowCommand(int id) override;
 

@@ -1,15 +1,16 @@
 #pragma once
 
 #include "filters/Parameters.h"
-#include "volume/RenderProgress.h"
+#include "store/JobProgress.h"
 
 #include <functional>
-
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 class CorvaneSession;
+struct CommandRow;
 
 // Gathers what a command needs beyond the session: file names and parameter
 // values, and the commands that only a window has. The main frame asks the
@@ -26,24 +27,26 @@ public:
     // cancelled.
     virtual std::optional<std::string> AskConfigurationFileName() = 0;
 
-    // Runs work, a long operation that reports its progress and stops when
-    // asked to (the volume render), to its end. The window runs it on another
-    // thread behind a modal progress dialog with a Cancel button and keeps
-    // repainting, so work may only read what the window shows. False when
-    // the user cancelled: what work produced is then dropped. An exception
-    // from work passes on. Without a window work simply runs here.
-    virtual bool RunWithProgress(const std::function<void(RenderProgress&)>& work) {
-        RenderProgress progress;
+    // The one way to run long work (the volume render): work reports its
+    // progress and stops when asked to. The window runs it on another thread
+    // behind a modal progress dialog titled "<what>..." with a Cancel button
+    // and keeps repainting, so work may only read what the window shows;
+    // batch mode shows the line "<what>: N%". False when the user cancelled:
+    // what work produced is then dropped. An exception from work passes on.
+    // Without a window or a terminal work simply runs here.
+    virtual bool RunWithProgress(std::string_view /*what*/,
+                                 const std::function<void(JobProgress&)>& work) {
+        JobProgress progress;
         work(progress);
         return true;
     }
 
-    // The one call behind every command with parameters. values holds one
-    // entry per declared parameter: the remembered values on the way in, the
-    // accepted ones on the way out. False: the user cancelled, values are
-    // untouched. A host that has no way to fill this command's parameters
-    // throws std::logic_error; it never answers "cancelled" for it.
-    virtual bool FillParameters(int commandId, ParamList params, std::span<int> values) = 0;
+    // Asks for the parameters of row, from the dialog its row names. values
+    // holds one entry per declared parameter: the remembered values on the
+    // way in, the accepted ones on the way out. False: the user cancelled,
+    // values are untouched. A host that has no way to fill this command's
+    // parameters throws std::logic_error; it never answers "cancelled" for it.
+    virtual bool FillParameters(const CommandRow& row, std::span<int> values) = 0;
 
     // The document was renewed or opened: refresh the title, and add an
     // opened file (empty path for New) to the recent-file list.
@@ -57,4 +60,6 @@ public:
 struct CommandContext {
     CorvaneSession& session;
     CommandHost& host;
+    // The row the gate is running; set by the gate.
+    const CommandRow* row = nullptr;
 };

@@ -3,12 +3,14 @@
 #include "filters/Dithering.h"
 #include "filters/EdgeDetection.h"
 #include "store/MessageSink.h"
+#include "ui/BatchSteps.h"
 #include "ui/CommandIds.h"
 #include "ui/CorvaneSession.h"
 #include "volume/VolumeParams.h"
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -47,6 +49,38 @@ bool EmissionOn(const CorvaneSession& s) {
 
 // --- handlers ----------------------------------------------------------------
 
+// The zone C protocol, the one path of every command that may ask for
+// parameters and writes zone C: end select mode (before any dialog), ask for
+// the running row's parameters (preset from the remembered values, which take
+// the accepted ones), run operation on the document, repaint zone C.
+// Cancelled: nothing changes but select mode. A filter that runs out of
+// memory part way leaves zone C as it was; the copy is made first, so it
+// failing changes nothing either.
+template <class Operation> void RunCommandWithParameters(CommandContext& c, Operation&& operation) {
+    const CommandRow& row = *c.row;
+    CorvaneSession& session = c.session;
+    session.EndSelectMode();
+    std::span<const int> values;
+    if (!row.params.empty()) {
+        std::vector<int>& remembered = session.RememberedValues(row.id);
+        std::vector<int> asked = remembered;
+        if (!c.host.FillParameters(row, asked)) {
+            return;
+        }
+        remembered = std::move(asked);
+        values = remembered;
+    }
+    CCorvaneDoc& doc = session.GetDocument();
+    Raster before = doc.m_zoneC;
+    try {
+        operation(doc, values);
+    } catch (const std::bad_alloc&) {
+        doc.m_zoneC = std::move(before);
+        throw;
+    }
+    session.InvalidateZone(2);
+}
+
 void OnFileNew(CommandContext& c) {
     c.session.OnFileNew();
     c.host.DocumentChanged({});
@@ -70,56 +104,6 @@ template <int Id> void WindowCommand(CommandContext& c) {
     c.host.WindowCommand(Id);
 }
 
-constexpr auto kWindowHandlers =
-    std::array{&WindowCommand<cmd::kFileMru1>,    &WindowCommand<cmd::kAppExit>,
-               &WindowCommand<cmd::kViewToolbar>, &WindowCommand<cmd::kViewStatusBar>,
-               &WindowCommand<cmd::kAppAbout>,    &WindowCommand<cmd::kNextPane>,
-               &WindowCommand<cmd::kPrevPane>};
-
-void OnDesaturate(CommandContext& c) {
-    c.session.RunFilterCommand([](CCorvaneDoc& doc) { doc.Desaturate(); });
-}
-void OnInvert(CommandContext& c) {
-    c.session.RunFilterCommand([](CCorvaneDoc& doc) { doc.Invert(); });
-}
-void OnOrderedDithering(CommandContext& c) {
-    c.session.RunFilterCommand([](CCorvaneDoc& doc) { doc.OrderedDither(); });
-}
-void OnFloydSteinberg(CommandContext& c) {
-    CorvaneSession& s = c.session;
-    RunParameterCommand(c, cmd::kFloydSteinberg,
-                        {&s.m_ditherRedLevels, &s.m_ditherGreenLevels, &s.m_ditherBlueLevels},
-                        [&s](CCorvaneDoc& doc) {
-                            doc.FloydSteinbergDither(s.m_ditherRedLevels, s.m_ditherGreenLevels,
-                                                     s.m_ditherBlueLevels);
-                        });
-}
-void OnDouble(CommandContext& c) {
-    c.session.RunFilterCommand([](CCorvaneDoc& doc) { doc.DoubleSize(); });
-}
-// Roberts and Sobel share one remembered threshold.
-void OnRoberts(CommandContext& c) {
-    CorvaneSession& s = c.session;
-    RunParameterCommand(c, cmd::kRoberts, {&s.m_edgeThreshold},
-                        [&s](CCorvaneDoc& doc) { doc.FindEdgesRoberts(s.m_edgeThreshold); });
-}
-void OnSobel(CommandContext& c) {
-    CorvaneSession& s = c.session;
-    RunParameterCommand(c, cmd::kSobel, {&s.m_edgeThreshold},
-                        [&s](CCorvaneDoc& doc) { doc.FindEdgesSobel(s.m_edgeThreshold); });
-}
-void OnBlur(CommandContext& c) {
-    c.session.RunFilterCommand([](CCorvaneDoc& doc) { doc.Blur(); });
-}
-void OnSharpen(CommandContext& c) {
-    c.session.RunFilterCommand([](CCorvaneDoc& doc) { doc.Sharpen(); });
-}
-void OnEmboss(CommandContext& c) {
-    c.session.RunFilterCommand([](CCorvaneDoc& doc) { doc.Emboss(); });
-}
-void OnWatercolor(CommandContext& c) {
-    c.session.RunFilterCommand([](CCorvaneDoc& doc) { doc.Watercolor(); });
-}
 void OnCopyRight(CommandContext& c) {
     c.session.OnCopyRight();
 }
@@ -145,11 +129,11 @@ void OnOpenConfiguration(CommandContext& c) {
 // progress dialog) into a copy of zone C, which becomes zone C only when the
 // render completed: a cancelled or failed render leaves zone C exactly as it
 // was, so the picture on the screen is still the one a save writes.
-void RenderThroughHost(CommandHost& host, CCorvaneDoc& doc, int nx, int ny, int nz) {
+void RenderVolume(CommandHost& host, CCorvaneDoc& doc, std::span<const int> layers) {
     Raster result = doc.m_zoneC;
     bool completed = false;
-    const bool kept = host.RunWithProgress([&](RenderProgress& progress) {
-        completed = doc.RenderVolumeTo(result, nx, ny, nz, &progress);
+    const bool kept = host.RunWithProgress("Rendering volume", [&](JobProgress& progress) {
+        completed = doc.RenderVolumeTo(result, layers[0], layers[1], layers[2], &progress);
     });
     if (kept && completed) {
         doc.m_zoneC = std::move(result);
@@ -157,84 +141,160 @@ void RenderThroughHost(CommandHost& host, CCorvaneDoc& doc, int nx, int ny, int 
 }
 
 void OnRenderVolume(CommandContext& c) {
-    CorvaneSession& s = c.session;
-    RunParameterCommand(c, cmd::kRenderVolume, {&s.m_layersX, &s.m_layersY, &s.m_layersZ},
-                        [&](CCorvaneDoc& doc) {
-                            RenderThroughHost(c.host, doc, s.m_layersX, s.m_layersY, s.m_layersZ);
-                        });
+    RunCommandWithParameters(c, [&c](CCorvaneDoc& doc, std::span<const int> layers) {
+        RenderVolume(c.host, doc, layers);
+    });
 }
 
-// Handlers left nullptr belong to operations that the program does not offer
-// yet; the gate reports them as not available. A filter's handler calls its
-// document operation through CorvaneSession::RunFilterCommand, or through
-// RunParameterCommand when its row declares parameters.
+using S = BatchShape;
+
+constexpr auto D0 = ParamDialog::None;
+constexpr CommandResult (*kGate)(BatchStepContext&) = nullptr;
+
+// Rows with a batch step come first, in the order --help lists the steps.
+// A filter is one row: its parameters (with their dialog), its operation (the
+// document's filter on zone B and the accepted values) run by
+// RunOperationCommand, and its step.
 const std::array kRows{
     // clang-format off
-    // File
-    CommandRow{cmd::kFileNew, "&New\tCtrl+N", "Ctrl+N", "Create a new document", "New",
-               nullptr, nullptr, {}, OnFileNew},
     CommandRow{cmd::kFileOpen, "&Open...\tCtrl+O", "Ctrl+O", "Open an existing document", "Open",
-               nullptr, nullptr, {}, OnFileOpen},
-    CommandRow{cmd::kFileMru1, "Recent File", nullptr, "Open this document", nullptr,
-               nullptr, nullptr, {}, WindowCommand<cmd::kFileMru1>},
-    CommandRow{cmd::kSaveImage, "&Save Image...", nullptr, "Save resulting image", "Save image",
-               ZoneCEmpty, nullptr, {}, OnSaveImage},
-    CommandRow{cmd::kAppExit, "E&xit", nullptr, "Quit the application; prompts to save documents",
-               "Exit", nullptr, nullptr, {}, WindowCommand<cmd::kAppExit>},
-    // Edit
-    CommandRow{cmd::kDesaturate, "De&saturate", nullptr, "Desaturate image", "Desaturate",
-               nullptr, nullptr, {}, OnDesaturate},
-    CommandRow{cmd::kInvert, "&Invert", nullptr, "Invert image", "Invert",
-               nullptr, nullptr, {}, OnInvert},
-    CommandRow{cmd::kOrderedDithering, "&Ordered Dithering", nullptr, "Ordered dithering",
-               "Ordered dithering", nullptr, nullptr, {}, OnOrderedDithering},
-    CommandRow{cmd::kFloydSteinberg, "&Floyd-Steinberg Dithering...", nullptr,
-               "Floyd-Stainberg dithering", "Floyd-Stainberg dithering",
-               nullptr, nullptr, kDitherLevelsParams, OnFloydSteinberg},
-    CommandRow{cmd::kDouble, "&Double", nullptr, "Double image", "Double",
-               nullptr, nullptr, {}, OnDouble},
-    CommandRow{cmd::kRoberts, "Find Ed&ges (Roberts)...", nullptr,
-               "Find edges using Roberts operator", "Find edges (Roberts)",
-               nullptr, nullptr, kEdgeThresholdParams, OnRoberts},
-    CommandRow{cmd::kSobel, "Find Edges (Sobel)...", nullptr, "Find edges using Sobel operator",
-               "Find edges (Sobel)", nullptr, nullptr, kEdgeThresholdParams, OnSobel},
-    CommandRow{cmd::kBlur, "&Blur", nullptr, "Blur image", "Blur",
-               nullptr, nullptr, {}, OnBlur},
-    CommandRow{cmd::kSharpen, "S&harpen", nullptr, "Sharpen image", "Sharpen",
-               nullptr, nullptr, {}, OnSharpen},
-    CommandRow{cmd::kEmboss, "&Emboss", nullptr, "Emboss", "Emboss",
-               nullptr, nullptr, {}, OnEmboss},
-    CommandRow{cmd::kWatercolor, "&Watercolor", nullptr, "Watercolor", "Watercolor",
-               nullptr, nullptr, {}, OnWatercolor},
-    CommandRow{cmd::kCopyRight, "Copy &Right", nullptr, "Copy image from zone B to zone C",
-               "Copy right", nullptr, nullptr, {}, OnCopyRight},
-    CommandRow{cmd::kCopyLeft, "Copy &Left", nullptr, "Copy image from zone C to zone B",
-               "Copy left", nullptr, nullptr, {}, OnCopyLeft},
+               nullptr, nullptr, {}, D0, 0, nullptr, OnFileOpen,
+               {"--open", S::File, kGate, "File > Open of FILE"}, "open"},
+    CommandRow{cmd::kFileNew, "&New\tCtrl+N", "Ctrl+N", "Create a new document", "New",
+               nullptr, nullptr, {}, D0, 0, nullptr, OnFileNew,
+               {"--new", S::None, kGate, "File > New"}, "new"},
     CommandRow{cmd::kSelect, "Selec&t", nullptr, "Select a part of image", "Select",
-               nullptr, SelectModeOn, {}, OnSelect},
+               nullptr, SelectModeOn, {}, D0, 0, nullptr, OnSelect,
+               {"--click", S::Integers, ClickAt,
+                "select mode on, then a left-button press and release at view point (X, Y), "
+                "view not scrolled; a point outside zone A is ignored", kPointIntegers}, "select"},
+    CommandRow{cmd::kSaveImage, "&Save Image...", nullptr, "Save resulting image", "Save image",
+               ZoneCEmpty, nullptr, {}, D0, 0, nullptr, OnSaveImage,
+               {"--save", S::File, kGate, "File > Save Image of zone C to FILE"}, "save-image"},
+    CommandRow{cmd::kDesaturate, "De&saturate", nullptr, "Desaturate image", "Desaturate",
+               nullptr, nullptr, {}, D0, 0,
+               [](CCorvaneDoc& doc, std::span<const int>) { doc.Desaturate(); },
+               RunOperationCommand,
+               {"--desaturate", S::None, kGate, "Edit > Desaturate: zone B, grey, into zone C"},
+               "desaturate"},
+    CommandRow{cmd::kInvert, "&Invert", nullptr, "Invert image", "Invert",
+               nullptr, nullptr, {}, D0, 0,
+               [](CCorvaneDoc& doc, std::span<const int>) { doc.Invert(); }, RunOperationCommand,
+               {"--invert", S::None, kGate, "Edit > Invert: zone B, inverted, into zone C"},
+               "invert"},
+    CommandRow{cmd::kOrderedDithering, "&Ordered Dithering", nullptr, "Ordered dithering",
+               "Ordered dithering", nullptr, nullptr, {}, D0, 0,
+               [](CCorvaneDoc& doc, std::span<const int>) { doc.OrderedDither(); },
+               RunOperationCommand,
+               {"--ordered-dithering", S::None, kGate,
+                "Edit > Ordered Dithering: zone B, each channel 0 or 255, into zone C"},
+               "ordered-dithering"},
+    CommandRow{cmd::kFloydSteinberg, "&Floyd-Steinberg Dithering...", nullptr,
+               "Floyd-Stainberg dithering", "Floyd-Stainberg dithering", nullptr, nullptr,
+               kDitherLevelsParams, ParamDialog::DitherLevels, 0,
+               [](CCorvaneDoc& doc, std::span<const int> levels) {
+                   doc.FloydSteinbergDither(levels[0], levels[1], levels[2]);
+               },
+               RunOperationCommand,
+               {"--floyd-steinberg", S::Integers, kGate,
+                "Edit > Floyd-Steinberg Dithering with R, G and B levels per channel"},
+               "floyd-steinberg"},
+    CommandRow{cmd::kDouble, "&Double", nullptr, "Double image", "Double",
+               nullptr, nullptr, {}, D0, 0,
+               [](CCorvaneDoc& doc, std::span<const int>) { doc.DoubleSize(); },
+               RunOperationCommand,
+               {"--double", S::None, kGate,
+                "Edit > Double: zone B at twice its size, its centre at most 350 x 350, "
+                "into zone C"}, "double"},
+    // Roberts and Sobel share one remembered threshold.
+    CommandRow{cmd::kRoberts, "Find Ed&ges (Roberts)...", nullptr,
+               "Find edges using Roberts operator", "Find edges (Roberts)", nullptr, nullptr,
+               kEdgeThresholdParams, ParamDialog::EdgeThreshold, 0,
+               [](CCorvaneDoc& doc, std::span<const int> threshold) {
+                   doc.FindEdgesRoberts(threshold[0]);
+               },
+               RunOperationCommand,
+               {"--roberts", S::Integers, kGate, "Edit > Find Edges (Roberts) with threshold T"},
+               "roberts"},
+    CommandRow{cmd::kSobel, "Find Edges (Sobel)...", nullptr, "Find edges using Sobel operator",
+               "Find edges (Sobel)", nullptr, nullptr,
+               kEdgeThresholdParams, ParamDialog::EdgeThreshold, cmd::kRoberts,
+               [](CCorvaneDoc& doc, std::span<const int> threshold) {
+                   doc.FindEdgesSobel(threshold[0]);
+               },
+               RunOperationCommand,
+               {"--sobel", S::Integers, kGate, "Edit > Find Edges (Sobel) with threshold T"},
+               "sobel"},
+    CommandRow{cmd::kBlur, "&Blur", nullptr, "Blur image", "Blur",
+               nullptr, nullptr, {}, D0, 0,
+               [](CCorvaneDoc& doc, std::span<const int>) { doc.Blur(); }, RunOperationCommand,
+               {"--blur", S::None, kGate, "Edit > Blur: zone B, blurred, into zone C"}, "blur"},
+    CommandRow{cmd::kSharpen, "S&harpen", nullptr, "Sharpen image", "Sharpen",
+               nullptr, nullptr, {}, D0, 0,
+               [](CCorvaneDoc& doc, std::span<const int>) { doc.Sharpen(); }, RunOperationCommand,
+               {"--sharpen", S::None, kGate, "Edit > Sharpen: zone B, sharpened, into zone C"},
+               "sharpen"},
+    CommandRow{cmd::kEmboss, "&Emboss", nullptr, "Emboss", "Emboss",
+               nullptr, nullptr, {}, D0, 0,
+               [](CCorvaneDoc& doc, std::span<const int>) { doc.Emboss(); }, RunOperationCommand,
+               {"--emboss", S::None, kGate,
+                "Edit > Emboss: zone B, grey and embossed, into zone C"}, "emboss"},
+    CommandRow{cmd::kWatercolor, "&Watercolor", nullptr, "Watercolor", "Watercolor",
+               nullptr, nullptr, {}, D0, 0,
+               [](CCorvaneDoc& doc, std::span<const int>) { doc.Watercolor(); },
+               RunOperationCommand,
+               {"--watercolor", S::None, kGate,
+                "Edit > Watercolor: zone B, median-smoothed and sharpened, into zone C"},
+               "watercolor"},
+    CommandRow{cmd::kCopyRight, "Copy &Right", nullptr, "Copy image from zone B to zone C",
+               "Copy right", nullptr, nullptr, {}, D0, 0, nullptr, OnCopyRight,
+               {"--copy-right", S::None, kGate, "Edit > Copy Right: zone B into zone C"},
+               "copy-right"},
+    CommandRow{cmd::kCopyLeft, "Copy &Left", nullptr, "Copy image from zone C to zone B",
+               "Copy left", nullptr, nullptr, {}, D0, 0, nullptr, OnCopyLeft,
+               {"--copy-left", S::None, kGate, "Edit > Copy Left: zone C into zone B"},
+               "copy-left"},
+    CommandRow{cmd::kEnableAbsorption, "Enable Absorbtion", nullptr, "Enable light absorbtion",
+               "Enable absorbtion", NoConfiguration, AbsorptionOn, {}, D0, 0, nullptr,
+               OnEnableAbsorption,
+               {"--absorption", S::Switch, SetSwitch,
+                "set Edit > Enable Absorbtion (needs a loaded configuration)"}, "absorption"},
+    CommandRow{cmd::kEnableEmission, "Enable Emission", nullptr, "Enable light emission",
+               "Enable emission", NoConfiguration, EmissionOn, {}, D0, 0, nullptr, OnEnableEmission,
+               {"--emission", S::Switch, SetSwitch,
+                "set Edit > Enable Emission (needs a loaded configuration)"}, "emission"},
     CommandRow{cmd::kOpenConfiguration, "&Open Configuration...", nullptr,
                "Open an existing configuration file", "Open configuration",
-               nullptr, nullptr, {}, OnOpenConfiguration},
-    CommandRow{cmd::kEnableAbsorption, "Enable Absorbtion", nullptr, "Enable light absorbtion",
-               "Enable absorbtion", NoConfiguration, AbsorptionOn, {}, OnEnableAbsorption},
-    CommandRow{cmd::kEnableEmission, "Enable Emission", nullptr, "Enable light emission",
-               "Enable emission", NoConfiguration, EmissionOn, {}, OnEnableEmission},
+               nullptr, nullptr, {}, D0, 0, nullptr, OnOpenConfiguration,
+               {"--config", S::File, kGate,
+                "Edit > Open Configuration of FILE: the volume's transfer functions and charges"},
+               "open-configuration"},
     CommandRow{cmd::kRenderVolume, "Render &Volume...", nullptr, "Render volume", "Render volume",
-               CannotRender, nullptr, kLayerParams, OnRenderVolume},
-    // View
+               CannotRender, nullptr, kLayerParams, ParamDialog::Layers, 0, nullptr, OnRenderVolume,
+               {"--render", S::Integers, kGate,
+                "Edit > Render Volume with X, Y and Z layers, which become the remembered "
+                "layer counts; zone B, seen through the volume, into zone C"}, "render-volume"},
+    // Commands of the window only: no batch step.
+    CommandRow{cmd::kFileMru1, "Recent File", nullptr, "Open this document", nullptr,
+               nullptr, nullptr, {}, D0, 0, nullptr, WindowCommand<cmd::kFileMru1>, {}, nullptr},
+    CommandRow{cmd::kAppExit, "E&xit", nullptr, "Quit the application; prompts to save documents",
+               "Exit", nullptr, nullptr, {}, D0, 0, nullptr, WindowCommand<cmd::kAppExit>, {},
+               nullptr},
     CommandRow{cmd::kViewToolbar, "&Toolbar", nullptr, "Show or hide the toolbar",
-               "Toggle ToolBar", nullptr, nullptr, {}, WindowCommand<cmd::kViewToolbar>},
+               "Toggle ToolBar", nullptr, nullptr, {}, D0, 0, nullptr,
+               WindowCommand<cmd::kViewToolbar>, {}, nullptr},
     CommandRow{cmd::kViewStatusBar, "&Status Bar", nullptr, "Show or hide the status bar",
-               "Toggle StatusBar", nullptr, nullptr, {}, WindowCommand<cmd::kViewStatusBar>},
-    // Help
+               "Toggle StatusBar", nullptr, nullptr, {}, D0, 0, nullptr,
+               WindowCommand<cmd::kViewStatusBar>, {}, nullptr},
     CommandRow{cmd::kAppAbout, "&About Corvane...", nullptr,
                "Display program information and version", "About",
-               nullptr, nullptr, {}, WindowCommand<cmd::kAppAbout>},
+               nullptr, nullptr, {}, D0, 0, nullptr, WindowCommand<cmd::kAppAbout>, {}, "about"},
     // Accelerators only: the frame has no panes, so both do nothing.
     CommandRow{cmd::kNextPane, nullptr, "F6", "Switch to the next window pane", "Next Pane",
-               nullptr, nullptr, {}, WindowCommand<cmd::kNextPane>},
+               nullptr, nullptr, {}, D0, 0, nullptr, WindowCommand<cmd::kNextPane>, {}, nullptr},
     CommandRow{cmd::kPrevPane, nullptr, "Shift+F6", "Switch back to the previous window pane",
-               "Previous Pane", nullptr, nullptr, {}, WindowCommand<cmd::kPrevPane>},
+               "Previous Pane", nullptr, nullptr, {}, D0, 0, nullptr,
+               WindowCommand<cmd::kPrevPane>, {}, nullptr},
     // clang-format on
 };
 
@@ -316,8 +376,7 @@ const CommandRow* FindCommand(int id) {
 }
 
 bool IsWindowCommand(const CommandRow& row) {
-    return std::find(kWindowHandlers.begin(), kWindowHandlers.end(), row.handler) !=
-           kWindowHandlers.end();
+    return row.step.option == nullptr;
 }
 
 const char* CommandDisabledReason(const CommandRow& row, const CorvaneSession& session) {
@@ -352,27 +411,12 @@ std::span<const int> ToolbarLayout() {
     return kToolbar;
 }
 
-void RunParameterCommand(CommandContext& context, int id, std::initializer_list<int*> remembered,
-                         const std::function<void(CCorvaneDoc&)>& operation) {
-    const CommandRow* row = FindCommand(id);
-    if (!row || row->params.size() != remembered.size()) {
-        throw std::logic_error("command " + std::to_string(id) +
-                               ": remembered values do not match its parameters");
+void RunOperationCommand(CommandContext& context) {
+    const CommandRow* row = context.row;
+    if (!row || !row->operation) {
+        throw std::logic_error("command without an operation");
     }
-    context.session.RunFilterCommand(operation, [&] {
-        std::vector<int> values;
-        for (const int* member : remembered) {
-            values.push_back(*member);
-        }
-        if (!context.host.FillParameters(id, row->params, values)) {
-            return false;
-        }
-        auto value = values.begin();
-        for (int* member : remembered) {
-            *member = *value++;
-        }
-        return true;
-    });
+    RunCommandWithParameters(context, row->operation);
 }
 
 void ReportImproperArgument() {
@@ -384,10 +428,11 @@ void ReportOutOfMemory() {
 }
 
 CommandResult ExecuteCommand(const CommandRow& row, CommandContext& context) {
-    if (!row.handler || !IsCommandEnabled(row, context.session)) {
+    if (!IsCommandEnabled(row, context.session)) {
         return CommandResult::NotAvailable;
     }
-    const bool finished = RunGuarded([&] { row.handler(context); });
+    CommandContext running{context.session, context.host, &row};
+    const bool finished = RunGuarded([&] { row.handler(running); });
     return finished ? CommandResult::Done : CommandResult::Failed;
 }
 

@@ -3,8 +3,6 @@
 #include "store/InvalidArgument.h"
 #include "ui/CommandHost.h"
 
-#include <functional>
-#include <initializer_list>
 #include <new>
 #include <span>
 #include <string>
@@ -13,9 +11,51 @@
 class CCorvaneDoc;
 class CorvaneSession;
 
-// One command of the menu, the accelerators and the toolbar. Menus, toolbar,
-// accelerators, the window's enable updates, the gate below and a headless
-// run all read these rows.
+enum class CommandResult {
+    Done,         // the handler ran (it may have shown a message of its own)
+    NotAvailable, // refused: disabled in this state
+    Failed,       // an invalid-argument error or exhausted memory ended it; the message was shown
+};
+
+// Which dialog asks for a command's parameters in the window.
+enum class ParamDialog {
+    None,
+    DitherLevels,  // three level edits
+    EdgeThreshold, // one threshold edit
+    Layers,        // three layer-count edits
+};
+
+// What a batch step option takes after it.
+enum class BatchShape {
+    None,     // nothing: "--invert"
+    File,     // one file name: "--open FILE"
+    Switch,   // "on" or "off": "--emission on"
+    Integers, // comma-separated integers without spaces: "--select X,Y"
+};
+
+struct BatchStepContext;
+
+// A command's batch step: its option, what follows it, and its line in
+// --help. option nullptr: the command has no step (it acts on a window).
+struct StepColumn {
+    const char* option = nullptr;
+    BatchShape shape = BatchShape::None;
+    // nullptr: the step runs the command through the gate, the host
+    // answering its questions from the step's arguments.
+    CommandResult (*action)(BatchStepContext&) = nullptr;
+    const char* help = nullptr;
+    // Integers a step takes that are no parameters of its command (--click
+    // X,Y); empty for the others.
+    ParamList integers = {};
+};
+
+// A filter: reads zone B (and the accepted parameter values, one per
+// declared parameter) and writes zone C.
+using Operation = void (*)(CCorvaneDoc&, std::span<const int> values);
+
+// One command of the menu, the accelerators, the toolbar and batch mode.
+// Menus, toolbar, accelerators, the window's enable updates, the gate below,
+// the batch steps and a headless run all read these rows.
 struct CommandRow {
     int id;
     // Menu text with "&" before the mnemonic and "\t" before the key text;
@@ -31,16 +71,33 @@ struct CommandRow {
     const char* (*disabledReason)(const CorvaneSession&);
     // A row without a rule never carries a check mark.
     bool (*checked)(const CorvaneSession&);
-    // The command's parameters, declared beside its operation; empty for a
-    // command without any. The host fills them (CommandHost::FillParameters):
-    // the window from the command's dialog, batch mode from the step.
+    // The command's parameters with their defaults, declared beside its
+    // operation; empty for a command without any.
     ParamList params;
-    // Runs the command. nullptr: a command whose operation the program does
-    // not offer yet; the gate reports it as not available.
+    // The dialog that asks for params in the window.
+    ParamDialog dialog;
+    // Whose remembered values the command presets its dialog from and stores
+    // back into: 0 for its own; another command's id to share them.
+    int remembersAs;
+    // The filter the generic handler RunOperationCommand runs; nullptr for
+    // a command with a handler of its own.
+    Operation operation;
+    // Runs the command: RunOperationCommand for a filter.
     void (*handler)(CommandContext&);
+    StepColumn step;
+    // The toolbar image, res/toolbar/<icon>.png; nullptr for a command
+    // without a button.
+    const char* icon;
 };
 
-// Every row, in menu order, followed by the rows without a menu item.
+// The one path of a filter command: end select mode, ask for the row's
+// parameters (preset from the remembered values, stored back when
+// accepted), run the row's operation on the document, repaint zone C.
+// Cancelled: nothing changes but select mode, which ends before any dialog.
+void RunOperationCommand(CommandContext& context);
+
+// Every row: first those with a batch step, in the order --help lists the
+// steps, then the others.
 std::span<const CommandRow> CommandTable();
 
 // The row of id, or nullptr.
@@ -68,13 +125,8 @@ struct MenuLayout {
 std::span<const MenuLayout> MainMenuLayout();
 std::span<const int> ToolbarLayout();
 
-enum class CommandResult {
-    Done,         // the handler ran (it may have shown a message of its own)
-    NotAvailable, // refused: disabled in this state, or not offered yet
-    Failed,       // an invalid-argument error or exhausted memory ended it; the message was shown
-};
-
-// The gate every command passes: refuses a disabled command, runs the
+// The gate every command passes, the window's and batch mode's alike: the one
+// place to watch every command run. It refuses a disabled command, runs the
 // handler, and turns an invalid-argument error that escapes it into the stop
 // box "Encountered an improper argument.", keeping the changes made so far.
 // Memory that runs out ends the command with a stop box of its own.
@@ -83,14 +135,6 @@ CommandResult ExecuteCommand(int id, CommandContext& context);
 
 inline constexpr const char* kImproperArgumentText = "Encountered an improper argument.";
 inline constexpr const char* kOutOfMemoryText = "Not enough memory to complete the operation.";
-
-// The filter command protocol for command id with parameters: the host
-// fills the row's parameters, preset from the remembered members (one per
-// parameter, in order); on acceptance they are stored back and operation
-// runs, reading them. Cancelled: nothing changes but select mode, which
-// ends before any dialog.
-void RunParameterCommand(CommandContext& context, int id, std::initializer_list<int*> remembered,
-                         const std::function<void(CCorvaneDoc&)>& operation);
 
 // Runs a mouse action (or any other action outside the command gate) with the
 // same report of an invalid-argument error or exhausted memory. Returns false

@@ -4,9 +4,10 @@
 #include "store/FileByteStream.h"
 #include "store/InvalidArgument.h"
 #include "store/MessageSink.h"
+#include "ui/CommandTable.h"
 
-#include <new>
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -23,7 +24,9 @@ std::string CannotOpenFileText(const std::string& path) {
     return "Cannot open the file " + path + ".";
 }
 
-CorvaneSession::CorvaneSession(CCorvaneDoc& doc) : m_doc(doc), m_title(kUntitled) {}
+CorvaneSession::CorvaneSession(CCorvaneDoc& doc) : m_doc(doc), m_title(kUntitled) {
+    ResetRememberedValues();
+}
 
 const Raster& CorvaneSession::GetZoneRaster(int zone) const {
     switch (zone) {
@@ -40,7 +43,6 @@ const Raster& CorvaneSession::GetZoneRaster(int zone) const {
 
 void CorvaneSession::OnFileNew() {
     m_doc.ClearAll();
-    m_pathName.clear();
     m_title = kUntitled;
     OnInitialUpdate();
 }
@@ -59,7 +61,6 @@ bool CorvaneSession::OpenDocumentFile(const std::string& path) {
     in.reset();
     // The framework takes every load as a success, also one the document
     // refused with its own message: the name stays on the empty document.
-    m_pathName = path;
     m_title = FileNameOf(path);
     OnInitialUpdate();
     return true;
@@ -79,13 +80,31 @@ void CorvaneSession::OnUpdate() {
 void CorvaneSession::OnInitialUpdate() {
     OnUpdate();
     EndSelectMode();
-    m_ditherRedLevels = kDefaultDitherLevels;
-    m_ditherGreenLevels = kDefaultDitherLevels;
-    m_ditherBlueLevels = kDefaultDitherLevels;
-    m_edgeThreshold = kDefaultEdgeThreshold;
-    m_layersX = kDefaultLayers;
-    m_layersY = kDefaultLayers;
-    m_layersZ = kDefaultLayers;
+    ResetRememberedValues();
+}
+
+void CorvaneSession::ResetRememberedValues() {
+    m_remembered.clear();
+    for (const CommandRow& row : CommandTable()) {
+        if (!row.params.empty() && row.remembersAs == 0) {
+            std::vector<int>& values = m_remembered[row.id];
+            for (const IntParam& param : row.params) {
+                values.push_back(param.initial);
+            }
+        }
+    }
+}
+
+std::vector<int>& CorvaneSession::RememberedValues(int id) {
+    const CommandRow* row = FindCommand(id);
+    if (!row || row->params.empty()) {
+        throw std::logic_error("command " + std::to_string(id) + " remembers no values");
+    }
+    const auto found = m_remembered.find(row->remembersAs ? row->remembersAs : id);
+    if (found == m_remembered.end()) {
+        throw std::logic_error("command " + std::to_string(id) + " has no remembered values");
+    }
+    return found->second;
 }
 
 void CorvaneSession::InvalidateZone(int zone) {
@@ -199,22 +218,4 @@ void CorvaneSession::OnEnableEmission() {
 void CorvaneSession::OnOpenConfiguration(const std::string& path) {
     m_doc.OpenConfiguration(path);
     OnUpdate();
-}
-
-void CorvaneSession::RunFilterCommand(const std::function<void(CCorvaneDoc&)>& operation,
-                                      const std::function<bool()>& gather) {
-    EndSelectMode();
-    if (gather && !gather()) {
-        return;
-    }
-    // A filter that runs out of memory part way leaves zone C as it was; the
-    // copy is made first, so it failing changes nothing either.
-    Raster before = m_doc.m_zoneC;
-    try {
-        operation(m_doc);
-    } catch (const std::bad_alloc&) {
-        m_doc.m_zoneC = std::move(before);
-        throw;
-    }
-    InvalidateZone(2);
 }

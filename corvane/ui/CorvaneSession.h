@@ -3,8 +3,9 @@
 #include "store/CCorvaneDoc.h"
 #include "ui/ViewGeometry.h"
 
-#include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 // What the view's state needs from the window that shows it. A session run
 // without a window has none, and every call is skipped.
@@ -51,7 +52,6 @@ public:
     bool OpenDocumentFile(const std::string& path);
     // "Untitled" or the opened file's name.
     const std::string& GetTitle() const { return m_title; }
-    const std::string& GetPathName() const { return m_pathName; }
 
     // "&Save Image...", carried out on a chosen file name.
     void OnSaveImage(const std::string& path);
@@ -88,33 +88,20 @@ public:
     // graphs with it.
     void OnOpenConfiguration(const std::string& path);
 
-    // The filter command protocol: end select
-    // mode (before any dialog), let gather ask for the parameters when there
-    // are any (false = cancelled: stop here), run the operation and repaint
-    // zone C. gather presets its dialog from the remembered members and
-    // stores the accepted values back into them before returning true.
-    void RunFilterCommand(const std::function<void(CCorvaneDoc&)>& operation,
-                          const std::function<bool()>& gather = {});
-
-    // Remembered values of the parameter dialogs, reset by the initial update.
-    static constexpr int kDefaultDitherLevels = 2;
-    static constexpr int kDefaultEdgeThreshold = 15;
-    static constexpr int kDefaultLayers = 350;
+    // The last accepted values of the dialog of the command id (or of the
+    // command it shares them with, CommandRow::remembersAs), one per declared
+    // parameter; the initial update resets them all to the rows' initial
+    // values.
+    std::vector<int>& RememberedValues(int id);
 
     bool m_dragging = false;
     bool m_frameShown = false;
     bool m_selectMode = false;
     int m_selRow = 0;
     int m_selCol = 0;
-    int m_ditherRedLevels = kDefaultDitherLevels;
-    int m_ditherGreenLevels = kDefaultDitherLevels;
-    int m_ditherBlueLevels = kDefaultDitherLevels;
-    int m_edgeThreshold = kDefaultEdgeThreshold;
-    int m_layersX = kDefaultLayers;
-    int m_layersY = kDefaultLayers;
-    int m_layersZ = kDefaultLayers;
 
 private:
+    void ResetRememberedValues();
     // Moves the frame to an already clamped place and fills zone B from it.
     void ShowSelection(SelectionPlace place);
     void DrawFrameOnWindow(int row, int column);
@@ -122,7 +109,7 @@ private:
     CCorvaneDoc& m_doc;
     ViewWindow* m_window = nullptr;
     std::string m_title;
-    std::string m_pathName;
+    std::map<int, std::vector<int>> m_remembered;
 };
 
 // Text shown for a file the framework cannot open.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "volume/RenderProgress.h"
+#include "store/JobProgress.h"
 
 #include <atomic>
 #include <chrono>
@@ -14,7 +14,7 @@
 // of the planned work units done so far.
 class RenderCrew {
 public:
-    RenderCrew(RenderProgress* watcher, long long plannedUnits)
+    RenderCrew(JobProgress* watcher, long long plannedUnits)
         : m_watcher(watcher), m_total(plannedUnits) {
         const unsigned cores = std::thread::hardware_concurrency();
         m_size = cores == 0 ? 1 : static_cast<int>(cores);
@@ -95,7 +95,7 @@ public:
     }
 
 private:
-    RenderProgress* m_watcher;
+    JobProgress* m_watcher;
     std::atomic<long long> m_total;
     std::atomic<long long> m_done{0};
     int m_size = 1;

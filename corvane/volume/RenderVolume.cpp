@@ -92,12 +92,12 @@ constexpr int kColumnsPerItem = 16;
 
 } // namespace
 
-bool CCorvaneDoc::RenderVolume(int nx, int ny, int nz, RenderProgress* progress) {
+bool CCorvaneDoc::RenderVolume(int nx, int ny, int nz, JobProgress* progress) {
     return RenderVolumeTo(m_zoneC, nx, ny, nz, progress);
 }
 
 bool CCorvaneDoc::RenderVolumeTo(Raster& target, int nx, int ny, int nz,
-                                 RenderProgress* progress) const {
+                                 JobProgress* progress) const {
     const int layers[] = {nx, ny, nz};
     for (std::size_t i = 0; i < kLayerParams.size(); ++i) {
         if (layers[i] < kLayerParams[i].min || layers[i] > kLayerParams[i].max) {

@@ -8,5 +8,6 @@
 // Layer counts of the volume grid, in the order the render dialog reads them
 // (X, Y, Z layers). The dialog, batch mode and the renderer itself refuse
 // anything outside 1..350.
-inline constexpr std::array kLayerParams{IntParam{"X", 1, kZoneSize}, IntParam{"Y", 1, kZoneSize},
-                                         IntParam{"Z", 1, kZoneSize}};
+inline constexpr std::array kLayerParams{IntParam{"X", 1, kZoneSize, kZoneSize},
+                                         IntParam{"Y", 1, kZoneSize, kZoneSize},
+                                         IntParam{"Z", 1, kZoneSize, kZoneSize}};

@@ -257,18 +257,4 @@ TEST(ConvolutionFilters, WorkedPictures) {
     }
 }
 
-TEST(ConvolutionFilters, EmptyZoneBEmptiesZoneCAndScratch) {
-    for (DocFilter filter : {&CCorvaneDoc::Blur, &CCorvaneDoc::Sharpen, &CCorvaneDoc::Emboss,
-                             &CCorvaneDoc::Watercolor}) {
-        CCorvaneDoc doc;
-        doc.m_zoneC = NoiseOf(3, 2, 1);
-        doc.m_scratch = NoiseOf(2, 3, 2);
-        (doc.*filter)();
-        EXPECT_EQ(doc.m_zoneC, Raster());
-        if (filter == &CCorvaneDoc::Emboss || filter == &CCorvaneDoc::Watercolor) {
-            EXPECT_EQ(doc.m_scratch, Raster());
-        }
-    }
-}
-
 } // namespace

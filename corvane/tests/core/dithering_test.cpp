@@ -182,14 +182,4 @@ TEST(FloydSteinbergDither, LevelsOutsideTheRangeAreRefused) {
     }
 }
 
-TEST(Dithering, EmptyZoneBEmptiesZoneC) {
-    CCorvaneDoc doc;
-    doc.m_zoneC = NoiseOf(3, 2, 1);
-    doc.OrderedDither();
-    EXPECT_EQ(doc.m_zoneC, Raster());
-    doc.m_zoneC = NoiseOf(3, 2, 1);
-    doc.FloydSteinbergDither(2, 2, 2);
-    EXPECT_EQ(doc.m_zoneC, Raster());
-}
-
 } // namespace

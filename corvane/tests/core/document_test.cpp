@@ -155,3 +155,46 @@ TEST(CorvaneDocument, CopiesBetweenZonesBAndC) {
     doc.CopyToLeft();
     EXPECT_EQ(doc.m_zoneB.GetPixel(0, 0), Color(1, 1, 1));
 }
+
+// The zone C protocol of every filter, in one table: zone C is sized from
+// zone B (twice it for Double), and an empty zone B gives an empty zone C
+// (and an empty intermediate picture), whatever zone C held before.
+TEST(ZoneCProtocol, EveryFilterSizesZoneCFromZoneB) {
+    struct Filter {
+        const char* name;
+        void (*run)(CCorvaneDoc&);
+        int scale;
+        bool usesScratch;
+    };
+    const Filter filters[] = {
+        {"Desaturate", [](CCorvaneDoc& d) { d.Desaturate(); }, 1, false},
+        {"Invert", [](CCorvaneDoc& d) { d.Invert(); }, 1, false},
+        {"OrderedDither", [](CCorvaneDoc& d) { d.OrderedDither(); }, 1, false},
+        {"FloydSteinbergDither", [](CCorvaneDoc& d) { d.FloydSteinbergDither(2, 3, 4); }, 1, false},
+        {"DoubleSize", [](CCorvaneDoc& d) { d.DoubleSize(); }, 2, false},
+        {"FindEdgesRoberts", [](CCorvaneDoc& d) { d.FindEdgesRoberts(15); }, 1, false},
+        {"FindEdgesSobel", [](CCorvaneDoc& d) { d.FindEdgesSobel(15); }, 1, false},
+        {"Blur", [](CCorvaneDoc& d) { d.Blur(); }, 1, false},
+        {"Sharpen", [](CCorvaneDoc& d) { d.Sharpen(); }, 1, false},
+        {"Emboss", [](CCorvaneDoc& d) { d.Emboss(); }, 1, true},
+        {"Watercolor", [](CCorvaneDoc& d) { d.Watercolor(); }, 1, true},
+    };
+    for (const Filter& filter : filters) {
+        SCOPED_TRACE(filter.name);
+        CCorvaneDoc doc;
+        doc.m_zoneB = NoiseOf(7, 5, 3);
+        doc.m_zoneC = NoiseOf(3, 2, 1);
+        filter.run(doc);
+        EXPECT_EQ(doc.m_zoneC.GetWidth(), 7 * filter.scale);
+        EXPECT_EQ(doc.m_zoneC.GetHeight(), 5 * filter.scale);
+
+        doc.m_zoneB = Raster();
+        doc.m_zoneC = NoiseOf(3, 2, 1);
+        doc.m_scratch = NoiseOf(2, 3, 2);
+        filter.run(doc);
+        EXPECT_EQ(doc.m_zoneC, Raster());
+        if (filter.usesScratch) {
+            EXPECT_EQ(doc.m_scratch, Raster());
+        }
+    }
+}

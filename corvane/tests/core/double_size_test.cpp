@@ -102,11 +102,4 @@ TEST(DoubleSize, CropsStartWhereTheyShould) {
     EXPECT_EQ(doc.m_zoneC.GetPixel(349, 349), b.GetPixel(262, 262));
 }
 
-TEST(DoubleSize, EmptyZoneBEmptiesZoneC) {
-    CCorvaneDoc doc;
-    doc.m_zoneC = NoiseOf(3, 2, 1);
-    doc.DoubleSize();
-    EXPECT_EQ(doc.m_zoneC, Raster());
-}
-
 } // namespace

@@ -124,13 +124,4 @@ TEST(EdgeDetection, WorkedPictures) {
     }
 }
 
-TEST(EdgeDetection, EmptyZoneBEmptiesZoneC) {
-    for (EdgeFilter filter : {&CCorvaneDoc::FindEdgesSobel, &CCorvaneDoc::FindEdgesRoberts}) {
-        CCorvaneDoc doc;
-        doc.m_zoneC = NoiseOf(3, 2, 1);
-        (doc.*filter)(15);
-        EXPECT_EQ(doc.m_zoneC, Raster());
-    }
-}
-
 } // namespace

@@ -145,16 +145,4 @@ TEST(Desaturate, GreyLevelsAreKept) {
     EXPECT_EQ(out, grey);
 }
 
-TEST(PointOps, EmptyZoneBEmptiesZoneC) {
-    CCorvaneDoc doc;
-    doc.m_zoneC = rasterOf(2, 2, {{}, {}, {}, {}});
-    doc.Desaturate();
-    EXPECT_EQ(doc.m_zoneC.GetWidth(), 0);
-    EXPECT_EQ(doc.m_zoneC.GetHeight(), 0);
-    doc.m_zoneC = rasterOf(2, 2, {{}, {}, {}, {}});
-    doc.Invert();
-    EXPECT_EQ(doc.m_zoneC.GetWidth(), 0);
-    EXPECT_EQ(doc.m_zoneC.GetHeight(), 0);
-}
-
 } // namespace

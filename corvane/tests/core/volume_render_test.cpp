@@ -3,10 +3,10 @@
 
 #include "store/CCorvaneDoc.h"
 #include "store/InvalidArgument.h"
+#include "store/JobProgress.h"
 #include "store/MemoryByteStream.h"
 #include "volume/FieldRange.h"
 #include "volume/RenderCrew.h"
-#include "volume/RenderProgress.h"
 #include "volume/SimdLevel.h"
 #include "volume/VolumeKernel.h"
 
@@ -476,7 +476,7 @@ TEST(RenderVolume, FullSizeMatchesTheReference) {
 namespace {
 
 // Cancels once the render has reported reaching a given percentage.
-class CancelAt : public RenderProgress {
+class CancelAt : public JobProgress {
 public:
     explicit CancelAt(int percent) : m_at(percent) {}
     std::vector<int> seen;

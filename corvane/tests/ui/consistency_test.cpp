@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include "ui/BatchSteps.h"
+#include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
 
 #include <QDialog>
@@ -34,6 +35,8 @@ private slots:
             }
             const CommandRow* row = FindCommand(step.commandId);
             QVERIFY2(row && row->handler, step.option);
+            // A row run by the generic handler names what it runs.
+            QVERIFY2(row->handler != RunOperationCommand || row->operation, step.option);
             QVERIFY2(!IsWindowCommand(*row), step.option);
         }
     }
@@ -59,7 +62,7 @@ private slots:
         QVERIFY(p.started);
         for (const CommandRow& row : CommandTable()) {
             const std::string name = CommandDisplayName(row);
-            if (!row.handler || IsWindowCommand(row)) {
+            if (IsWindowCommand(row)) {
                 continue;
             }
             bool stepped = false;
@@ -70,6 +73,7 @@ private slots:
             if (row.params.empty()) {
                 continue;
             }
+            QVERIFY2(row.dialog != ParamDialog::None, name.c_str());
             std::vector<int> values(row.params.size());
             for (std::size_t i = 0; i < values.size(); ++i) {
                 values[i] = row.params[i].min;
@@ -80,7 +84,7 @@ private slots:
                 static_cast<QDialog*>(w)->reject();
             });
             try {
-                QVERIFY2(!p.frame().FillParameters(row.id, row.params, values), name.c_str());
+                QVERIFY2(!p.frame().FillParameters(row, values), name.c_str());
             } catch (const std::logic_error& e) {
                 QFAIL((name + ": " + e.what()).c_str());
             }
@@ -88,27 +92,14 @@ private slots:
         }
     }
 
-    void unbuiltCommandsAreRefusedNotReportedDone() {
-        Program p;
-        QVERIFY(p.started);
-        p.frame().UpdateCommandUI();
-        for (const CommandRow& row : CommandTable()) {
-            if (!row.handler) {
-                // Unbuilt: the gate refuses it rather than reporting success.
-                CommandContext context{p.session(), p.frame()};
-                QCOMPARE(ExecuteCommand(row, context), CommandResult::NotAvailable);
-            }
-        }
-    }
-
     // A window with no dialog for a command is a fault, not a cancel.
     void windowWithoutTheDialogThrows() {
         Program p;
         QVERIFY(p.started);
-        const IntParam param{"V", 0, 9};
+        CommandRow row = *FindCommand(cmd::kSobel);
+        row.dialog = ParamDialog::None;
         int value = 0;
-        QVERIFY_THROWS_EXCEPTION(std::logic_error,
-                                 p.frame().FillParameters(-1, ParamList(&param, 1), {&value, 1}));
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, p.frame().FillParameters(row, {&value, 1}));
     }
 };
 

@@ -136,23 +136,17 @@ private slots:
         CorvaneSession& s = p.session();
         const QString path = Picture(QStringLiteral("v.bmp"), 10, 10);
         for (int command : {cmd::kFileOpen, cmd::kFileNew}) {
-            s.m_ditherRedLevels = 7;
-            s.m_ditherGreenLevels = 8;
-            s.m_ditherBlueLevels = 9;
-            s.m_edgeThreshold = 40;
-            s.m_layersX = s.m_layersY = s.m_layersZ = 12;
+            s.RememberedValues(cmd::kFloydSteinberg) = {7, 8, 9};
+            s.RememberedValues(cmd::kSobel) = {40};
+            s.RememberedValues(cmd::kRenderVolume) = {12, 12, 12};
             s.m_selectMode = true;
             if (command == cmd::kFileOpen) {
                 AnswerOpenDialog(path);
             }
             p.frame().RunCommand(command);
-            QCOMPARE(s.m_ditherRedLevels, 2);
-            QCOMPARE(s.m_ditherGreenLevels, 2);
-            QCOMPARE(s.m_ditherBlueLevels, 2);
-            QCOMPARE(s.m_edgeThreshold, 15);
-            QCOMPARE(s.m_layersX, 350);
-            QCOMPARE(s.m_layersY, 350);
-            QCOMPARE(s.m_layersZ, 350);
+            QCOMPARE(s.RememberedValues(cmd::kFloydSteinberg), (std::vector<int>{2, 2, 2}));
+            QCOMPARE(s.RememberedValues(cmd::kRoberts), std::vector<int>{15});
+            QCOMPARE(s.RememberedValues(cmd::kRenderVolume), (std::vector<int>{350, 350, 350}));
             QVERIFY(!s.m_selectMode);
         }
         QCOMPARE(p.frame().windowTitle(), QStringLiteral("Untitled - Corvane"));

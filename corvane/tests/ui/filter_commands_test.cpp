@@ -110,9 +110,7 @@ private slots:
                               ClickOk(w);
                           }),
             CommandResult::Done);
-        QCOMPARE(p.session().m_ditherRedLevels, 3);
-        QCOMPARE(p.session().m_ditherGreenLevels, 2);
-        QCOMPARE(p.session().m_ditherBlueLevels, 17);
+        QCOMPARE(p.session().RememberedValues(cmd::kFloydSteinberg), (std::vector<int>{3, 2, 17}));
         CCorvaneDoc expected;
         expected.m_zoneB = p.doc().m_zoneB;
         expected.FloydSteinbergDither(3, 2, 17);
@@ -129,7 +127,7 @@ private slots:
         });
         QVERIFY(!p.session().m_selectMode);
         QCOMPARE(p.doc().m_zoneC.GetWidth(), 0);
-        QCOMPARE(p.session().m_ditherGreenLevels, 2);
+        QCOMPARE(p.session().RememberedValues(cmd::kFloydSteinberg)[1], 2);
 
         // Another picture: the defaults again.
         OpenPattern(p, m_dir, 20, 10);
@@ -173,8 +171,8 @@ private slots:
         QVERIFY(stillOpen);
         QCOMPARE(p.sink.messages.size(), std::size_t(1));
         QCOMPARE(QString::fromStdString(p.sink.messages[0].text), message);
-        QCOMPARE(p.session().m_ditherRedLevels, 2);
-        QCOMPARE(p.session().m_ditherBlueLevels, 2);
+        QCOMPARE(p.session().RememberedValues(cmd::kFloydSteinberg)[0], 2);
+        QCOMPARE(p.session().RememberedValues(cmd::kFloydSteinberg)[2], 2);
         QCOMPARE(p.doc().m_zoneC.GetWidth(), 0);
     }
 
@@ -227,7 +225,7 @@ private slots:
             ClickOk(w);
         });
         QCOMPARE(result, CommandResult::Done);
-        QCOMPARE(p.session().m_edgeThreshold, 120);
+        QCOMPARE(p.session().RememberedValues(cmd::kSobel)[0], 120);
         CCorvaneDoc expected;
         expected.m_zoneB = p.doc().m_zoneB;
         expected.FindEdgesSobel(120);
@@ -255,7 +253,7 @@ private slots:
             QVERIFY(w->isVisible());
             static_cast<QDialog*>(w)->reject();
         });
-        QCOMPARE(p.session().m_edgeThreshold, 40);
+        QCOMPARE(p.session().RememberedValues(cmd::kSobel)[0], 40);
         QCOMPARE(p.doc().m_zoneC.GetWidth(), 0);
         QCOMPARE(p.sink.messages.size(), std::size_t(2));
         QCOMPARE(p.sink.messages[0].text, std::string("Enter an integer between 0 and 360."));

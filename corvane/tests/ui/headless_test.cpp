@@ -20,7 +20,7 @@ public:
     std::optional<std::string> AskOpenFileName() override { return openPath; }
     std::optional<std::string> AskSaveImageFileName() override { return savePath; }
     std::optional<std::string> AskConfigurationFileName() override { return configPath; }
-    bool FillParameters(int /*id*/, ParamList /*params*/, std::span<int> values) override {
+    bool FillParameters(const CommandRow& /*row*/, std::span<int> values) override {
         if (!answer) {
             return false;
         }
@@ -48,20 +48,22 @@ class HeadlessTest : public QObject {
     QTemporaryDir m_dir;
 
 private slots:
-    // A handler whose remembered members do not match its row's declaration
-    // is a fault of the program: it throws before anything runs.
-    void parameterMismatchIsAnError() {
+    // Roberts and Sobel share one remembered threshold; a command without
+    // parameters remembers nothing, and asking for its values is a fault.
+    void rememberedValuesAreKeptPerCommandGroup() {
         CCorvaneDoc doc;
         CorvaneSession session(doc);
         FixedHost host;
-        host.answer = std::vector<int>{20};
         CommandContext context{session, host};
-        bool ran = false;
-        QVERIFY_THROWS_EXCEPTION(
-            std::logic_error, RunParameterCommand(context, cmd::kInvert, {&session.m_edgeThreshold},
-                                                  [&](CCorvaneDoc&) { ran = true; }));
-        QVERIFY(!ran);
-        QCOMPARE(session.m_edgeThreshold, CorvaneSession::kDefaultEdgeThreshold);
+        doc.m_zoneB.Resize(4, 4);
+        host.answer = std::vector<int>{40};
+        QCOMPARE(ExecuteCommand(cmd::kRoberts, context), CommandResult::Done);
+        QCOMPARE(session.RememberedValues(cmd::kSobel), std::vector<int>{40});
+        host.answer = std::vector<int>{3, 4, 5};
+        QCOMPARE(ExecuteCommand(cmd::kFloydSteinberg, context), CommandResult::Done);
+        QCOMPARE(session.RememberedValues(cmd::kFloydSteinberg), (std::vector<int>{3, 4, 5}));
+        QCOMPARE(session.RememberedValues(cmd::kRoberts), std::vector<int>{40});
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, session.RememberedValues(cmd::kInvert));
     }
 
     void chainOfCommandsWithoutAnApplication() {

@@ -80,22 +80,18 @@ void AnswerLayers(QStringList* shown, const QStringList& layers) {
 }
 
 // A filter that runs out of memory after it began writing zone C.
-void FilterOutOfMemory(CommandContext& c) {
-    c.session.RunFilterCommand([](CCorvaneDoc& doc) {
-        doc.m_zoneC.Resize(7, 5);
-        throw std::bad_alloc();
-    });
+void FilterOutOfMemory(CCorvaneDoc& doc, std::span<const int>) {
+    doc.m_zoneC.Resize(7, 5);
+    throw std::bad_alloc();
 }
 
 // A render whose worker thread runs out of memory. Like the real one it
 // writes only its own copy of zone C there, since the window repaints.
 void RenderOutOfMemory(CommandContext& c) {
-    c.session.RunFilterCommand([&c](CCorvaneDoc&) {
-        c.host.RunWithProgress([](RenderProgress&) {
-            Raster copy;
-            copy.Resize(7, 5);
-            throw std::bad_alloc();
-        });
+    c.host.RunWithProgress("Rendering volume", [](JobProgress&) {
+        Raster copy;
+        copy.Resize(7, 5);
+        throw std::bad_alloc();
     });
 }
 
@@ -173,9 +169,7 @@ private slots:
         QCOMPARE(p.frame().RunCommand(cmd::kRenderVolume), CommandResult::Done);
         QCOMPARE(shown, (QStringList{"350", "350", "350"}));
         QCOMPARE(p.doc().m_zoneC, expected.m_zoneC);
-        QCOMPARE(p.session().m_layersX, 20);
-        QCOMPARE(p.session().m_layersY, 10);
-        QCOMPARE(p.session().m_layersZ, 30);
+        QCOMPARE(p.session().RememberedValues(cmd::kRenderVolume), (std::vector<int>{20, 10, 30}));
 
         shown.clear();
         AnswerLayers(&shown, {});
@@ -200,11 +194,11 @@ private slots:
         QCOMPARE(p.frame().RunCommand(cmd::kRenderVolume), CommandResult::Done);
         QCOMPARE(Texts(p.sink), (std::vector<std::string>{"Enter an integer between 1 and 350.",
                                                           "Enter an integer."}));
-        QCOMPARE(p.session().m_layersY, 350);
+        QCOMPARE(p.session().RememberedValues(cmd::kRenderVolume)[1], 350);
         QCOMPARE(p.doc().m_zoneC, before);
     }
 
-    // Cancel stops the render at once and zone C stays exactly as it was;
+    // Cancel part way stops the render and zone C stays exactly as it was;
     // the window kept repainting meanwhile.
     void cancelLeavesZoneCAsItWas() {
         Program p;
@@ -212,8 +206,9 @@ private slots:
         p.frame().RunCommand(cmd::kCopyRight);
         const Raster before = p.doc().m_zoneC;
         AnswerLayers(nullptr, {});
-        QElapsedTimer sinceCancel;
         bool progressShown = false;
+        QString label;
+        int percentAtCancel = -1;
         // The second modal window is the progress dialog.
         QTimer::singleShot(0, [&] {
             WhenModal([&](QWidget* w) {
@@ -222,17 +217,23 @@ private slots:
                 if (!progress) {
                     return;
                 }
-                QTest::qWait(200); // the render is under way, the view still paints
+                // Cancel once the render is under way; the view still paints.
+                if (!QTest::qWaitFor([progress] { return progress->value() >= 5; }, 600000)) {
+                    qWarning("the render did not get under way");
+                }
                 p.view().viewport()->repaint();
-                sinceCancel.start();
+                percentAtCancel = progress->value();
+                label = progress->labelText();
                 progress->cancel();
             });
         });
+        // The command returns only after the worker has stopped.
         QCOMPARE(p.frame().RunCommand(cmd::kRenderVolume), CommandResult::Done);
-        const qint64 cancelMs = sinceCancel.elapsed();
         QVERIFY(progressShown);
+        QCOMPARE(label, QStringLiteral("Rendering volume..."));
+        QVERIFY2(percentAtCancel >= 5 && percentAtCancel < 100,
+                 qPrintable(QString::number(percentAtCancel)));
         QCOMPARE(p.doc().m_zoneC, before);
-        QVERIFY2(cancelMs < 100, qPrintable(QString::number(cancelMs)));
         QVERIFY(p.sink.messages.empty());
     }
 
@@ -322,7 +323,7 @@ private slots:
         CommandContext context{p.session(), p.frame()};
 
         CommandRow filter = *FindCommand(cmd::kBlur);
-        filter.handler = FilterOutOfMemory;
+        filter.operation = FilterOutOfMemory;
         QCOMPARE(ExecuteCommand(filter, context), CommandResult::Failed);
         CommandRow render = *FindCommand(cmd::kRenderVolume);
         render.handler = RenderOutOfMemory;

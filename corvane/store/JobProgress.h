@@ -2,14 +2,13 @@
 
 #include <atomic>
 
-// Lets a render be watched and stopped from another thread. The render
-// (CCorvaneDoc::RenderVolume) sets the percentage as it goes, checks for a
-// cancel between short pieces of work (a few milliseconds each even with a
-// thousand charges), and when cancelled returns false without touching
-// zone C.
-class RenderProgress {
+// Lets a long job be watched and stopped from another thread. The job sets
+// the percentage as it goes and checks for a cancel between short pieces of
+// work (the volume render: a few milliseconds each even with a thousand
+// charges); a cancelled job stops without giving a result.
+class JobProgress {
 public:
-    virtual ~RenderProgress() = default;
+    virtual ~JobProgress() = default;
 
     // Any thread.
     void Cancel() { m_cancelled.store(true, std::memory_order_relaxed); }
@@ -17,7 +16,7 @@ public:
     // 0..100; any thread.
     int Percent() const { return m_percent.load(std::memory_order_relaxed); }
 
-    // Called by the render on the thread that started it.
+    // Called by the job on the thread that runs it.
     void SetPercent(int percent) {
         if (percent != m_percent.exchange(percent, std::memory_order_relaxed)) {
             OnPercent(percent);
@@ -25,7 +24,7 @@ public:
     }
 
 protected:
-    // On the rendering call's thread whenever the percentage changes.
+    // On the job's thread whenever the percentage changes.
     virtual void OnPercent(int /*percent*/) {}
 
 private:
