@@ -15,6 +15,8 @@ public:
     const std::string& GetTitle() const { return title_; }
     // Sets the path and makes the file's name (without folders) the title.
     void SetPathName(const std::string& path);
+    // A title of its own, for a picture read from a file that is not the
+    // document's (an import).
     void SetTitle(const std::string& title) { title_ = title; }
 
     // File New: no path, title "Untitled".

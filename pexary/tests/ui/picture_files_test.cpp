@@ -269,7 +269,7 @@ void PictureFilesTest::importIsOpenOfTheSameBmp() {
         QVERIFY(openDocument(*s, file("before.bmp")));
         s->view.paintPending(s->doc);
         QVERIFY(selectAtPicture(*s, 0, 0));
-        s->doc.zones.Negative(s->view.dcZoneC);
+        s->doc.zones.setPictureC(s->doc.zones.Negative(), s->view.dcZoneC);
     }
     QVERIFY(openDocument(opened, file("picture.bmp")));
     QVERIFY(importPicture(imported, file("picture.png")));
@@ -327,7 +327,7 @@ void PictureFilesTest::exportWritesWhatSaveWrites() {
     QVERIFY(openDocument(s, file("in.bmp")));
     s.view.paintPending(s.doc);
     QVERIFY(selectAtPicture(s, 0, 0));
-    s.doc.zones.Negative(s.view.dcZoneC);
+    s.doc.zones.setPictureC(s.doc.zones.Negative(), s.view.dcZoneC);
 
     QVERIFY(exportPicture(s, file("out.bmp")));
     QVERIFY(exportPicture(s, file("out.PNG")));
