@@ -6,6 +6,7 @@
 #include "ui/BatchSteps.h"
 #include "ui/CommandIds.h"
 #include "ui/CorvaneSession.h"
+#include "ui/ScriptRecorder.h"
 #include "volume/VolumeParams.h"
 
 #include <algorithm>
@@ -65,6 +66,7 @@ template <class Operation> void RunCommandWithParameters(CommandContext& c, Oper
         std::vector<int>& remembered = session.RememberedValues(row.id);
         std::vector<int> asked = remembered;
         if (!c.host.FillParameters(row, asked)) {
+            c.changedNothing = true;
             return;
         }
         remembered = std::move(asked);
@@ -90,13 +92,17 @@ void OnFileOpen(CommandContext& c) {
     const auto path = c.host.AskOpenFileName();
     if (path && c.session.OpenDocumentFile(*path)) {
         c.host.DocumentChanged(*path);
+    } else {
+        c.changedNothing = true;
     }
 }
 
 void OnSaveImage(CommandContext& c) {
     const auto path = c.host.AskSaveImageFileName();
-    if (path) {
-        c.session.OnSaveImage(*path);
+    if (path && c.session.OnSaveImage(*path)) {
+        c.file = *path;
+    } else {
+        c.changedNothing = true;
     }
 }
 
@@ -120,8 +126,11 @@ void OnEnableEmission(CommandContext& c) {
     c.session.OnEnableEmission();
 }
 void OnOpenConfiguration(CommandContext& c) {
-    if (const auto path = c.host.AskConfigurationFileName()) {
-        c.session.OnOpenConfiguration(*path);
+    const auto path = c.host.AskConfigurationFileName();
+    if (path && c.session.OnOpenConfiguration(*path)) {
+        c.file = *path;
+    } else {
+        c.changedNothing = true;
     }
 }
 
@@ -129,7 +138,8 @@ void OnOpenConfiguration(CommandContext& c) {
 // progress dialog) into a copy of zone C, which becomes zone C only when the
 // render completed: a cancelled or failed render leaves zone C exactly as it
 // was, so the picture on the screen is still the one a save writes.
-void RenderVolume(CommandHost& host, CCorvaneDoc& doc, std::span<const int> layers) {
+// False when the render was cancelled.
+bool RenderVolume(CommandHost& host, CCorvaneDoc& doc, std::span<const int> layers) {
     Raster result = doc.m_zoneC;
     bool completed = false;
     const bool kept = host.RunWithProgress("Rendering volume", [&](JobProgress& progress) {
@@ -137,12 +147,14 @@ void RenderVolume(CommandHost& host, CCorvaneDoc& doc, std::span<const int> laye
     });
     if (kept && completed) {
         doc.m_zoneC = std::move(result);
+        return true;
     }
+    return false;
 }
 
 void OnRenderVolume(CommandContext& c) {
     RunCommandWithParameters(c, [&c](CCorvaneDoc& doc, std::span<const int> layers) {
-        RenderVolume(c.host, doc, layers);
+        c.changedNothing = !RenderVolume(c.host, doc, layers);
     });
 }
 
@@ -433,7 +445,11 @@ CommandResult ExecuteCommand(const CommandRow& row, CommandContext& context) {
     }
     CommandContext running{context.session, context.host, &row};
     const bool finished = RunGuarded([&] { row.handler(running); });
-    return finished ? CommandResult::Done : CommandResult::Failed;
+    const CommandResult result = finished ? CommandResult::Done : CommandResult::Failed;
+    if (ScriptRecorder* recorder = context.session.GetRecorder()) {
+        recorder->CommandRan(running, result);
+    }
+    return result;
 }
 
 CommandResult ExecuteCommand(int id, CommandContext& context) {
