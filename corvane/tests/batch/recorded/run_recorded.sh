@@ -53,6 +53,7 @@ run --open "$pic" --select 0,0 --config "$cfg" --render 5,5,5 --save out.bmp
 run --open "$pic" --select 0,0 --config "$cfg" --render 0,5,5
 run --open "$pic" --select 0,0 --render 5,5,5
 run --config "$samples/missing.cfg"
-run --open "$samples/missing.bmp"
+# A relative name: the message names the file, and the checkout's path must not show in it.
+run --open missing.bmp
 run --new --save out.bmp
 run --open "$pic" --select 0,0 --sobel x
