@@ -138,7 +138,7 @@ void OnOpenConfiguration(CommandContext& c) {
 // progress dialog) into a copy of zone C, which becomes zone C only when the
 // render completed: a cancelled or failed render leaves zone C exactly as it
 // was, so the picture on the screen is still the one a save writes.
-// False when the render was cancelled.
+// True when the render completed and became zone C.
 bool RenderVolume(CommandHost& host, CCorvaneDoc& doc, std::span<const int> layers) {
     Raster result = doc.m_zoneC;
     bool completed = false;
