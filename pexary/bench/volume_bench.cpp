@@ -1,15 +1,19 @@
 // The volume render at the dialog's default size: 350 x 350 x 350 voxels
-// over a full 350 x 350 picture B, both switches on, with the tables of the
-// dipole sample and 4 or 16 charges; the renderer against the plain
-// algorithm in the same run. Wall time ("Time") is the figure that counts;
-// "CPU" is the processor time of all threads, which stays comparable when
-// other programs share the machine.
+// over a full 350 x 350 picture B, both switches on, with three-point
+// tables and 4 or 16 charges, at each kernel width (the label names the
+// width that ran: one the processor lacks gives way to the widest it has);
+// the renderer against the plain algorithm in the same run. Then the cost
+// of a long absorption table, and how soon a cancelled render returns.
+// Wall time ("Time") is the figure that counts; "CPU" is the processor time
+// of all threads, which stays comparable when other programs share the
+// machine.
 
 #include "../tests/core/VolumeReference.h"
 #include "volume/VolumeRender.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <random>
 
 namespace {
@@ -41,18 +45,22 @@ Scene scene(int charges) {
     return s;
 }
 
+// Arguments: charges, then the width (VolumeKernel).
 void BM_RenderVolume350(benchmark::State& state) {
     const Scene s = scene(int(state.range(0)));
+    const VolumeKernel width = volumeKernelFor(VolumeKernel(state.range(1)));
+    state.SetLabel(volumeKernelName(width));
     for (auto _ : state) {
-        VolumeResult r = RenderVolume(s.config, s.background, s.settings);
+        VolumeResult r = RenderVolume(s.config, s.background, s.settings, nullptr, width);
         if (r.outcome != RenderOutcome::Rendered)
             state.SkipWithError("render failed");
         benchmark::DoNotOptimize(r.picture.data());
     }
 }
 BENCHMARK(BM_RenderVolume350)
-    ->Arg(4)
-    ->Arg(16)
+    ->ArgNames({"charges", "width"})
+    ->ArgsProduct({{4, 16},
+                   {int(VolumeKernel::Scalar), int(VolumeKernel::Avx2), int(VolumeKernel::Avx512)}})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
@@ -71,5 +79,74 @@ BENCHMARK(BM_RenderVolume350_Reference)
     ->Iterations(1)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
+
+// 16 charges and the scene's absorption, 0 at level 0, 0.2 at 50 and 1 at
+// 100, as a table of 3 points or of 10^6 (levels 0 to 100 in equal steps,
+// so most levels repeat, each point on the same polyline): the segment is
+// found without walking the table, so both cost about the same.
+void BM_RenderVolume350_LongTable(benchmark::State& state) {
+    Scene s = scene(16);
+    const int points = int(state.range(0));
+    s.config.absTable.clear();
+    for (int n = 0; n < points; ++n) {
+        const int level = int((long long)n * 100 / (points - 1));
+        s.config.absTable.push_back(
+            {level, level <= 50 ? 0.2 * level / 50 : 0.2 + 0.8 * (level - 50) / 50});
+    }
+    s.config.absCount = points;
+    for (auto _ : state) {
+        VolumeResult r = RenderVolume(s.config, s.background, s.settings);
+        if (r.outcome != RenderOutcome::Rendered)
+            state.SkipWithError("render failed");
+        benchmark::DoNotOptimize(r.picture.data());
+    }
+}
+BENCHMARK(BM_RenderVolume350_LongTable)
+    ->Arg(3)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// Cancels when the render reports a percentage and notes the time.
+class CancelAt : public RenderProgress {
+public:
+    explicit CancelAt(int at) : at_(at) {}
+    std::chrono::steady_clock::time_point cancelledAt;
+
+protected:
+    void onPercent(int percent) override {
+        if (percent >= at_ && !cancelled()) {
+            cancelledAt = std::chrono::steady_clock::now();
+            cancel();
+        }
+    }
+
+private:
+    int at_;
+};
+
+// How long a render takes to return once cancelled at a given percentage
+// (16 charges, 350^3); the time shown is that delay alone.
+void BM_RenderVolume350_CancelDelay(benchmark::State& state) {
+    const Scene s = scene(16);
+    for (auto _ : state) {
+        CancelAt progress(int(state.range(0)));
+        const VolumeResult r = RenderVolume(s.config, s.background, s.settings, &progress);
+        const auto returned = std::chrono::steady_clock::now();
+        if (r.outcome != RenderOutcome::Cancelled)
+            state.SkipWithError("not cancelled");
+        state.SetIterationTime(
+            std::chrono::duration<double>(returned - progress.cancelledAt).count());
+    }
+}
+BENCHMARK(BM_RenderVolume350_CancelDelay)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(60)
+    ->Arg(95)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 } // namespace

@@ -35,8 +35,8 @@ int clampChannel(std::int64_t v) {
 
 // The zone C protocol around a per-cell rule: C takes B's size and every
 // cell comes from the cell of B at the same place.
-template <class Rule> void fillZoneC(ImageZones& zones, ZoneSurface& zoneC, Rule rule) {
-    writeZoneC(zones, zones.bWidth, zones.bHeight, zoneC, [&](Grid& gridC) {
+template <class Rule> ZonePicture fillZoneC(const ImageZones& zones, Rule rule) {
+    return makePicture(zones.bWidth, zones.bHeight, [&](Grid& gridC) {
         for (int x = 0; x < zones.bWidth; ++x) {
             const Color* source = zones.gridB[x];
             Color* target = gridC[x];
@@ -48,44 +48,44 @@ template <class Rule> void fillZoneC(ImageZones& zones, ZoneSurface& zoneC, Rule
 
 } // namespace
 
-void ImageZones::BlackAndWhite(ZoneSurface& zoneC) {
-    fillZoneC(*this, zoneC, [](const Color& p) {
+ZonePicture ImageZones::BlackAndWhite() const {
+    return fillZoneC(*this, [](const Color& p) {
         // Channels of B lie in 0..255, so the weighted sum does too.
         const int y = roundToChannel((0.299 * p.r + 0.587 * p.g) + 0.114 * p.b);
         return Color::fromInts(y, y, y);
     });
 }
 
-void ImageZones::Negative(ZoneSurface& zoneC) {
-    fillZoneC(*this, zoneC,
-              [](const Color& p) { return Color::fromInts(255 - p.r, 255 - p.g, 255 - p.b); });
+ZonePicture ImageZones::Negative() const {
+    return fillZoneC(
+        *this, [](const Color& p) { return Color::fromInts(255 - p.r, 255 - p.g, 255 - p.b); });
 }
 
-void ImageZones::DeleteRCanal(ZoneSurface& zoneC) {
-    fillZoneC(*this, zoneC, [](const Color& p) { return Color::fromInts(0, p.g, p.b); });
+ZonePicture ImageZones::DeleteRCanal() const {
+    return fillZoneC(*this, [](const Color& p) { return Color::fromInts(0, p.g, p.b); });
 }
 
-void ImageZones::DeleteGCanal(ZoneSurface& zoneC) {
-    fillZoneC(*this, zoneC, [](const Color& p) { return Color::fromInts(p.r, 0, p.b); });
+ZonePicture ImageZones::DeleteGCanal() const {
+    return fillZoneC(*this, [](const Color& p) { return Color::fromInts(p.r, 0, p.b); });
 }
 
-void ImageZones::DeleteBCanal(ZoneSurface& zoneC) {
-    fillZoneC(*this, zoneC, [](const Color& p) { return Color::fromInts(p.r, p.g, 0); });
+ZonePicture ImageZones::DeleteBCanal() const {
+    return fillZoneC(*this, [](const Color& p) { return Color::fromInts(p.r, p.g, 0); });
 }
 
-void ImageZones::GammaCorrection(double gamma, ZoneSurface& zoneC) {
+ZonePicture ImageZones::GammaCorrection(double gamma) const {
     auto channel = [gamma](int c) { return roundToChannel(std::pow(c / 255.0, gamma) * 255); };
-    fillZoneC(*this, zoneC, [&](const Color& p) {
+    return fillZoneC(*this, [&](const Color& p) {
         return Color::fromInts(channel(p.r), channel(p.g), channel(p.b));
     });
 }
 
-void ImageZones::Brightness(int shift, ZoneSurface& zoneC) {
+ZonePicture ImageZones::Brightness(int shift) const {
     // The shift goes through the rounding constructor like any Color built
     // from reals, so a negative shift loses one: -255 lowers by 254 and -1
     // changes nothing.
     const Color s(shift, shift, shift);
-    fillZoneC(*this, zoneC, [&s](const Color& p) {
+    return fillZoneC(*this, [&s](const Color& p) {
         // Summed in 64 bits: the clamp then also holds for any shift.
         return Color::fromInts(clampChannel(std::int64_t(p.r) + s.r),
                                clampChannel(std::int64_t(p.g) + s.g),
@@ -93,11 +93,11 @@ void ImageZones::Brightness(int shift, ZoneSurface& zoneC) {
     });
 }
 
-void ImageZones::Contrast(double factor, ZoneSurface& zoneC) {
+ZonePicture ImageZones::Contrast(double factor) const {
     auto channel = [factor](int c) {
         return roundToChannel(((c / 255.0 - 0.5) * factor + 0.5) * 255);
     };
-    fillZoneC(*this, zoneC, [&](const Color& p) {
+    return fillZoneC(*this, [&](const Color& p) {
         return Color::fromInts(channel(p.r), channel(p.g), channel(p.b));
     });
 }

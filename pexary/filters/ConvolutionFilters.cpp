@@ -11,10 +11,10 @@ namespace {
 // Convolves picture B with `kernel` into picture C; `post` turns each sum
 // into the colour to clamp and store.
 template <std::size_t K, class Post>
-void convolveBtoC(ImageZones& zones, const Kernel<K>& kernel, ZoneSurface& zoneC, Post post) {
+ZonePicture convolveBtoC(const ImageZones& zones, const Kernel<K>& kernel, Post post) {
     const int w = zones.bWidth;
     const int h = zones.bHeight;
-    writeZoneC(zones, w, h, zoneC, [&](Grid& c) {
+    return makePicture(w, h, [&](Grid& c) {
         for (int x = 0; x < w; ++x)
             for (int y = 0; y < h; ++y)
                 c[x][y] = clampedColor(post(convolveAt(zones.gridB, w, h, kernel, x, y)));
@@ -27,21 +27,21 @@ WideColor unchanged(const WideColor& sum) {
 
 } // namespace
 
-void ImageZones::Blur(const Kernel3& kernel, ZoneSurface& zoneC) {
-    convolveBtoC(*this, kernel, zoneC, unchanged);
+ZonePicture ImageZones::Blur(const Kernel3& kernel) const {
+    return convolveBtoC(*this, kernel, unchanged);
 }
 
-void ImageZones::Sharpness(const Kernel3& kernel, ZoneSurface& zoneC) {
-    convolveBtoC(*this, kernel, zoneC, unchanged);
+ZonePicture ImageZones::Sharpness(const Kernel3& kernel) const {
+    return convolveBtoC(*this, kernel, unchanged);
 }
 
-void ImageZones::Special(const Kernel5& matrix, ZoneSurface& zoneC) {
-    convolveBtoC(*this, matrix, zoneC, unchanged);
+ZonePicture ImageZones::Special(const Kernel5& matrix) const {
+    return convolveBtoC(*this, matrix, unchanged);
 }
 
 // Core plus a shift of 128 per channel.
-void ImageZones::Emboss1(ZoneSurface& zoneC) {
-    convolveBtoC(*this, kEmbossKernel, zoneC, [](const WideColor& sum) {
+ZonePicture ImageZones::Emboss1() const {
+    return convolveBtoC(*this, kEmbossKernel, [](const WideColor& sum) {
         return WideColor{sum.r + 128, sum.g + 128, sum.b + 128};
     });
 }
@@ -50,8 +50,8 @@ void ImageZones::Emboss1(ZoneSurface& zoneC) {
 // may be negative: the grey then rounds toward zero (-36.8 gives -36), and
 // building the colour from it rounds once more (-3 gives -2); the clamp
 // makes both 0.
-void ImageZones::Emboss2(ZoneSurface& zoneC) {
-    convolveBtoC(*this, kEmbossKernel, zoneC, [](const WideColor& sum) {
+ZonePicture ImageZones::Emboss2() const {
+    return convolveBtoC(*this, kEmbossKernel, [](const WideColor& sum) {
         const std::int64_t y = std::int64_t(
             ((0.299 * double(sum.r) + 0.587 * double(sum.g)) + 0.114 * double(sum.b)) + 0.5);
         const std::int64_t grey = std::int64_t(double(y + 128) + 0.5);

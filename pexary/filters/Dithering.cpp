@@ -76,12 +76,11 @@ BayerMatrix::BayerMatrix(int requestedSize) {
     }
 }
 
-void ImageZones::ThresholdDithering(int redLevels, int greenLevels, int blueLevels,
-                                    ZoneSurface& zoneC) {
+ZonePicture ImageZones::ThresholdDithering(int redLevels, int greenLevels, int blueLevels) const {
     const Levels n = validLevels(redLevels, greenLevels, blueLevels);
     const int w = bWidth;
     const int h = bHeight;
-    writeZoneC(*this, w, h, zoneC, [&](Grid& c) {
+    return makePicture(w, h, [&](Grid& c) {
         for (int x = 0; x < w; ++x)
             for (int y = 0; y < h; ++y)
                 c[x][y] = clamped(quantizeRound(gridB[x][y], n));
@@ -90,8 +89,8 @@ void ImageZones::ThresholdDithering(int redLevels, int greenLevels, int blueLeve
 
 // Each channel is floored to a level and raised by one step where its
 // distance above that level exceeds the matrix threshold scaled to the step.
-void ImageZones::OrderedDithering(int redLevels, int greenLevels, int blueLevels, int matrixSize,
-                                  ZoneSurface& zoneC) {
+ZonePicture ImageZones::OrderedDithering(int redLevels, int greenLevels, int blueLevels,
+                                         int matrixSize) const {
     const Levels n = validLevels(redLevels, greenLevels, blueLevels);
     const BayerMatrix m(
         std::clamp(matrixSize, kMatrixSizeParam.minValue, kMatrixSizeParam.maxValue));
@@ -110,7 +109,7 @@ void ImageZones::OrderedDithering(int redLevels, int greenLevels, int blueLevels
     };
     const int w = bWidth;
     const int h = bHeight;
-    writeZoneC(*this, w, h, zoneC, [&](Grid& c) {
+    return makePicture(w, h, [&](Grid& c) {
         for (int x = 0; x < w; ++x) {
             for (int y = 0; y < h; ++y) {
                 const Color in = gridB[x][y];
@@ -129,12 +128,11 @@ void ImageZones::OrderedDithering(int redLevels, int greenLevels, int blueLevels
 // trunc(weight * e + 0.5). Neighbours are not clamped when a share arrives;
 // they are quantised and clamped in their own turn. Shares that would fall
 // outside the picture are dropped.
-void ImageZones::FloydSteinberg(int redLevels, int greenLevels, int blueLevels,
-                                ZoneSurface& zoneC) {
+ZonePicture ImageZones::FloydSteinberg(int redLevels, int greenLevels, int blueLevels) const {
     const Levels n = validLevels(redLevels, greenLevels, blueLevels);
     const int w = bWidth;
     const int h = bHeight;
-    writeZoneC(*this, w, h, zoneC, [&](Grid& c) {
+    return makePicture(w, h, [&](Grid& c) {
         for (int x = 0; x < w; ++x)
             std::copy_n(gridB[x], h, c[x]);
         for (int y = 0; y < h; ++y) {

@@ -39,13 +39,13 @@ Grid greyGrid(const Grid& b, int w, int h) {
 
 // Picture C from picture B: white where response(grey, x, y) > level.
 template <class Response>
-void thresholdEdges(ImageZones& zones, int level, ZoneSurface& zoneC, Response response) {
+ZonePicture thresholdEdges(const ImageZones& zones, int level, Response response) {
     const int w = zones.bWidth;
     const int h = zones.bHeight;
     const Grid grey = greyGrid(zones.gridB, w, h);
     const Color white = Color::fromInts(255, 255, 255);
     const Color black;
-    writeZoneC(zones, w, h, zoneC, [&](Grid& c) {
+    return makePicture(w, h, [&](Grid& c) {
         for (int x = 0; x < w; ++x)
             for (int y = 0; y < h; ++y)
                 c[x][y] = response(grey, w, h, x, y) > level ? white : black;
@@ -55,8 +55,8 @@ void thresholdEdges(ImageZones& zones, int level, ZoneSurface& zoneC, Response r
 } // namespace
 
 // The first and last columns and rows give 0; |Gx| + |Gy| is at most 2040.
-void ImageZones::SobelEdges(int level, ZoneSurface& zoneC) {
-    thresholdEdges(*this, level, zoneC, [](const Grid& g, int w, int h, int x, int y) {
+ZonePicture ImageZones::SobelEdges(int level) const {
+    return thresholdEdges(*this, level, [](const Grid& g, int w, int h, int x, int y) {
         if (x == 0 || y == 0 || x == w - 1 || y == h - 1)
             return 0;
         const int gx = g[x + 1][y - 1].r + 2 * g[x + 1][y].r + g[x + 1][y + 1].r -
@@ -68,8 +68,8 @@ void ImageZones::SobelEdges(int level, ZoneSurface& zoneC) {
 }
 
 // The last column and row give 0; the response is at most 510.
-void ImageZones::RobertsEdges(int level, ZoneSurface& zoneC) {
-    thresholdEdges(*this, level, zoneC, [](const Grid& g, int w, int h, int x, int y) {
+ZonePicture ImageZones::RobertsEdges(int level) const {
+    return thresholdEdges(*this, level, [](const Grid& g, int w, int h, int x, int y) {
         if (x == w - 1 || y == h - 1)
             return 0;
         return std::abs(g[x][y].r - g[x + 1][y + 1].r) + std::abs(g[x][y + 1].r - g[x + 1][y].r);
@@ -81,8 +81,8 @@ void ImageZones::RobertsEdges(int level, ZoneSurface& zoneC) {
 // convolution each negative product -n counts as -n + 1 (a flat area gives 4)
 // and the borders are renormalised (a flat c gives c + 3 along the sides and
 // c + 1 in the corners).
-void ImageZones::MatrixEdges(int level, ZoneSurface& zoneC) {
-    thresholdEdges(*this, level, zoneC, [](const Grid& g, int w, int h, int x, int y) {
+ZonePicture ImageZones::MatrixEdges(int level) const {
+    return thresholdEdges(*this, level, [](const Grid& g, int w, int h, int x, int y) {
         return convolveAt(g, w, h, kLaplacianKernel, x, y).r;
     });
 }

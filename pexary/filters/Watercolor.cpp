@@ -76,7 +76,7 @@ bool allComponentsAreBytes(const Grid& g, int w, int h) {
 
 } // namespace
 
-void ImageZones::Watercolor(ZoneSurface& zoneC) {
+ZonePicture ImageZones::Watercolor() const {
     const int w = bWidth;
     const int h = bHeight;
     Grid t(w, h);
@@ -88,7 +88,7 @@ void ImageZones::Watercolor(ZoneSurface& zoneC) {
         else
             medianStage<int>(gridB, w, h, t);
     }
-    writeZoneC(*this, w, h, zoneC, [&](Grid& c) {
+    return makePicture(w, h, [&](Grid& c) {
         for (int x = 0; x < w; ++x)
             for (int y = 0; y < h; ++y)
                 c[x][y] = clampedColor(convolveAt(t, w, h, kSharpnessKernel, x, y));

@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-void ImageZones::Zoom(ZoneSurface& zoneC) {
+ZonePicture ImageZones::Zoom() const {
     const int w = bWidth;
     const int h = bHeight;
     const int cw = std::min(2 * w, maxWidth);
@@ -20,7 +20,7 @@ void ImageZones::Zoom(ZoneSurface& zoneC) {
     // Integer halves truncate at each step: w = 350 gives ox = 87.
     const int ox = (w - cw / 2) / 2;
     const int oy = (h - ch / 2) / 2;
-    writeZoneC(*this, cw, ch, zoneC, [&](Grid& c) {
+    return makePicture(cw, ch, [&](Grid& c) {
         for (int y = 0; y < ch; ++y) {
             const int sy = oy + y / 2;
             const int sy1 = oy + (y + 1) / 2;

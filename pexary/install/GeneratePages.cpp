@@ -17,29 +17,6 @@
 
 namespace {
 
-// The ranges as --help appends them to a step's text: " (G: 1e-05 to 10)";
-// an integer that takes any value is not mentioned. --help formats them in
-// BatchRunner.cpp; the install test compares the two texts step by step.
-std::string rangesText(const BatchStep& step) {
-    std::string ranges;
-    for (const ParamField& field : step.fields) {
-        std::string low, high;
-        if (field.kind == FieldKind::Real) {
-            low = formatRealText(field.realRange.minValue);
-            high = formatRealText(field.realRange.maxValue);
-        } else if (field.intRange.minValue != kAnyInteger.minValue ||
-                   field.intRange.maxValue != kAnyInteger.maxValue) {
-            low = formatIntText(field.intRange.minValue);
-            high = formatIntText(field.intRange.maxValue);
-        } else {
-            continue;
-        }
-        ranges += ranges.empty() ? " (" : ", ";
-        ranges += std::string(field.name) + ": " + low + " to " + high;
-    }
-    return ranges.empty() ? ranges : ranges + ')';
-}
-
 // Text for roff: backslashes and hyphens escaped, characters beyond ASCII as
 // \[uXXXX], so the page renders the same whatever the reader's encoding.
 std::string roff(std::string_view utf8) {

@@ -14,7 +14,6 @@ public:
     virtual ~Archive() = default;
 
     bool isStoring() const { return storing_; }
-    bool isLoading() const { return !storing_; }
 
     // Reads up to n bytes; returns how many came (fewer only at the end of
     // the stream or on a read error).

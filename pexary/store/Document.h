@@ -15,7 +15,6 @@ public:
     const std::string& GetTitle() const { return title_; }
     // Sets the path and makes the file's name (without folders) the title.
     void SetPathName(const std::string& path);
-    void SetTitle(const std::string& title) { title_ = title; }
 
     // File New: no path, title "Untitled".
     virtual void OnNewDocument();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -139,6 +140,14 @@ void ImageZones::copyCtoB(ZoneSurface& zoneB) {
     bHeight = cHeight;
     copyPicture(gridC, 0, 0, gridB, bWidth, bHeight, zoneB);
     hasB = 1;
+}
+
+void ImageZones::setPictureC(ZonePicture picture, ZoneSurface& zoneC) {
+    gridC = std::move(picture.grid);
+    cWidth = picture.width;
+    cHeight = picture.height;
+    paintGrid(gridC, cWidth, cHeight, zoneC);
+    hasC = 1;
 }
 
 void ImageZones::paintSource(ZoneSurface& full) {

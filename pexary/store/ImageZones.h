@@ -12,6 +12,13 @@ struct FramePoint {
     bool operator==(const FramePoint&) const = default;
 };
 
+// A picture made by an operation: its cells and its size.
+struct ZonePicture {
+    Grid grid;
+    int width = 0;
+    int height = 0;
+};
+
 // Pictures A (the file, fitted into zone A), B (the selection, read by every
 // filter) and C (the last result, the one that is saved), with their sizes,
 // the display scale of zone A, the selection and the state flags.
@@ -78,31 +85,37 @@ public:
     void resizeGrid(Grid& grid, int w, int h);
     void resizeGrid(RgbGrid& grid, int w, int h);
 
-    // Filters: each reads gridB and writes gridC (defined under filters/)
-    void BlackAndWhite(ZoneSurface& zoneC);
-    void Negative(ZoneSurface& zoneC);
-    void DeleteRCanal(ZoneSurface& zoneC);
-    void DeleteGCanal(ZoneSurface& zoneC);
-    void DeleteBCanal(ZoneSurface& zoneC);
-    void GammaCorrection(double gamma, ZoneSurface& zoneC);
-    void Brightness(int shift, ZoneSurface& zoneC);
-    void Contrast(double factor, ZoneSurface& zoneC);
-    void Blur(const Kernel3& kernel, ZoneSurface& zoneC);
-    void Sharpness(const Kernel3& kernel, ZoneSurface& zoneC);
+    // The result of an operation becomes picture C, with its size; C is
+    // painted into the zone C surface and marked present. The command
+    // layer does this once after each operation.
+    void setPictureC(ZonePicture picture, ZoneSurface& zoneC);
+
+    // Operations: each reads picture B and gives picture C (defined under
+    // filters/); none touches a zone or a surface.
+    ZonePicture BlackAndWhite() const;
+    ZonePicture Negative() const;
+    ZonePicture DeleteRCanal() const;
+    ZonePicture DeleteGCanal() const;
+    ZonePicture DeleteBCanal() const;
+    ZonePicture GammaCorrection(double gamma) const;
+    ZonePicture Brightness(int shift) const;
+    ZonePicture Contrast(double factor) const;
+    ZonePicture Blur(const Kernel3& kernel) const;
+    ZonePicture Sharpness(const Kernel3& kernel) const;
     // W[m][n] is value 5 m + n of the "Special" dialog.
-    void Special(const Kernel5& matrix, ZoneSurface& zoneC);
-    void Emboss1(ZoneSurface& zoneC);
-    void Emboss2(ZoneSurface& zoneC);
-    void ThresholdDithering(int redLevels, int greenLevels, int blueLevels, ZoneSurface& zoneC);
-    void OrderedDithering(int redLevels, int greenLevels, int blueLevels, int matrixSize,
-                          ZoneSurface& zoneC);
-    void FloydSteinberg(int redLevels, int greenLevels, int blueLevels, ZoneSurface& zoneC);
-    void SobelEdges(int level, ZoneSurface& zoneC);
-    void RobertsEdges(int level, ZoneSurface& zoneC);
-    void MatrixEdges(int level, ZoneSurface& zoneC);
-    void Watercolor(ZoneSurface& zoneC);
+    ZonePicture Special(const Kernel5& matrix) const;
+    ZonePicture Emboss1() const;
+    ZonePicture Emboss2() const;
+    ZonePicture ThresholdDithering(int redLevels, int greenLevels, int blueLevels) const;
+    ZonePicture OrderedDithering(int redLevels, int greenLevels, int blueLevels,
+                                 int matrixSize) const;
+    ZonePicture FloydSteinberg(int redLevels, int greenLevels, int blueLevels) const;
+    ZonePicture SobelEdges(int level) const;
+    ZonePicture RobertsEdges(int level) const;
+    ZonePicture MatrixEdges(int level) const;
+    ZonePicture Watercolor() const;
     // Picture C is twice B's size, at most maxWidth x maxHeight.
-    void Zoom(ZoneSurface& zoneC);
+    ZonePicture Zoom() const;
 
 private:
     // Resizes `to` to w x h, copies into it the w x h block of `from` that

@@ -10,7 +10,7 @@
 #include "ui/CommandHost.h"
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
-#include "ui/RenderWorker.h"
+#include "ui/ProgressWorker.h"
 #include "ui/Selection.h"
 #include "ui/Session.h"
 #include "ui/version.h"
@@ -64,20 +64,22 @@ public:
 
     // Batch mode on a terminal shows a render's progress on one line of
     // the error stream, rewritten in place.
-    VolumeResult runRender(const RenderJob& job) override {
-        if (!progressTo)
-            return CommandHost::runRender(job);
-        RenderWorker worker(job);
+    void runWithProgress(std::string_view what, const Job& job) override {
+        if (!progressTo) {
+            CommandHost::runWithProgress(what, job);
+            return;
+        }
+        ProgressWorker worker(job);
         int shown = -1;
         do {
             const int percent = worker.progress().percent();
             if (percent != shown) {
-                *progressTo << "\rRendering the volume: " << percent << '%' << std::flush;
+                *progressTo << '\r' << what << ": " << percent << '%' << std::flush;
                 shown = percent;
             }
         } while (!worker.waitFor(100));
-        *progressTo << "\rRendering the volume: done\n" << std::flush;
-        return worker.take();
+        *progressTo << '\r' << what << ": done\n" << std::flush;
+        worker.finish();
     }
 
     const StepCall* call = nullptr;
@@ -160,18 +162,6 @@ std::string carryOut(BatchHost& host, const StepCall& call) {
     return {};
 }
 
-// "G: 1e-05 to 10"; empty for an integer that takes any value.
-std::string rangeText(const ParamField& field) {
-    if (field.kind == FieldKind::Real)
-        return std::string(field.name) + ": " + formatRealText(field.realRange.minValue) + " to " +
-               formatRealText(field.realRange.maxValue);
-    if (field.intRange.minValue == kAnyInteger.minValue &&
-        field.intRange.maxValue == kAnyInteger.maxValue)
-        return {};
-    return std::string(field.name) + ": " + formatIntText(field.intRange.minValue) + " to " +
-           formatIntText(field.intRange.maxValue);
-}
-
 // "  --option PARAMS" padded to the column where the explanation starts.
 std::string helpLine(const std::string& left, const std::string& text) {
     constexpr std::size_t kColumn = 26;
@@ -195,17 +185,7 @@ std::string batchHelpText() {
         const std::string syntax = parameterSyntax(step);
         if (!syntax.empty())
             left += ' ' + syntax;
-        std::string ranges;
-        for (const ParamField& field : step.fields) {
-            const std::string range = rangeText(field);
-            if (range.empty())
-                continue;
-            ranges += ranges.empty() ? " (" : ", ";
-            ranges += range;
-        }
-        if (!ranges.empty())
-            ranges += ')';
-        text += helpLine(left, step.help + ranges);
+        text += helpLine(left, step.help + rangesText(step));
     }
     text += "\nOptions:\n";
     text += helpLine("--quiet", "no progress lines for long renders");

@@ -1,98 +1,52 @@
 #include "ui/BatchSteps.h"
 
-#include "filters/ChannelParams.h"
-#include "filters/ConvolutionParams.h"
-#include "filters/DitheringParams.h"
-#include "filters/EdgeParams.h"
-#include "ui/CommandIds.h"
-#include "volume/VolumeParams.h"
+#include "filters/ParamCheck.h"
+#include "ui/CommandTable.h"
 
-#include <array>
+#include <vector>
 
 namespace {
 
 constexpr ParamField kPoint[] = {intField("X"), intField("Y")};
 
-using S = StepShape;
-using R = StepRun;
+// The one step that is no command: it moves the selection itself. It comes
+// just before the step of Select, so the two selection steps stand together.
+constexpr BatchStep kSelectStep{
+    "--select", StepShape::Numbers,
+    kPoint,     StepRun::SelectAt,
+    0,          "selection's top-left at column X, row Y (clamped); fills zone B"};
 
-// clang-format off
-constexpr std::array kSteps = {
-    BatchStep{"--open", S::File, {}, R::Command, ID_FILE_OPEN,
-              "File > Open of FILE"},
-    BatchStep{"--new", S::None, {}, R::Command, ID_FILE_NEW,
-              "File > New"},
-    BatchStep{"--select", S::Numbers, kPoint, R::SelectAt, 0,
-              "selection's top-left at column X, row Y (clamped); fills zone B"},
-    BatchStep{"--click", S::Numbers, kPoint, R::ClickAt, ID_SELECT,
-              "select mode on, then a click at view point (X, Y), not scrolled"},
-    BatchStep{"--save", S::File, {}, R::Command, ID_FILE_SAVE_AS,
-              "Save As of zone C to FILE"},
-    BatchStep{"--copy-b-to-c", S::None, {}, R::Command, ID_COPY_B_TO_C,
-              "Copy B to C"},
-    BatchStep{"--copy-c-to-b", S::None, {}, R::Command, ID_COPY_C_TO_B,
-              "Copy C to B"},
-    BatchStep{"--black-and-white", S::None, {}, R::Command, ID_BLACK_AND_WHITE,
-              "Black and white"},
-    BatchStep{"--negative", S::None, {}, R::Command, ID_NEGATIVE,
-              "Negative"},
-    BatchStep{"--delete-r", S::None, {}, R::Command, ID_DELETE_R_CANAL,
-              "Delete R-canal"},
-    BatchStep{"--delete-g", S::None, {}, R::Command, ID_DELETE_G_CANAL,
-              "Delete G-canal"},
-    BatchStep{"--delete-b", S::None, {}, R::Command, ID_DELETE_B_CANAL,
-              "Delete B-canal"},
-    BatchStep{"--gamma", S::Numbers, kGammaFields, R::Command, ID_GAMMA_CORRECTION,
-              "Gamma correction with exponent G"},
-    BatchStep{"--brightness", S::Numbers, kBrightnessFields, R::Command, ID_BRIGHTNESS,
-              "Brightness, shifting every component by N"},
-    BatchStep{"--contrast", S::Numbers, kContrastFields, R::Command, ID_CONTRAST,
-              "Contrast with factor K"},
-    BatchStep{"--blur", S::Numbers, kBlurFields, R::Command, ID_BLUR,
-              "Blur with kernel N"},
-    BatchStep{"--sharpness", S::None, {}, R::Command, ID_SHARPNESS,
-              "Sharpness"},
-    BatchStep{"--special", S::Numbers, kSpecialFields, R::Command, ID_SPECIAL,
-              "Special with the 5 x 5 matrix typed row by row (value i in box 1004 + i)"},
-    BatchStep{"--emboss1", S::None, {}, R::Command, ID_EMBOSS_1,
-              "Emboss \u21161"},
-    BatchStep{"--emboss2", S::None, {}, R::Command, ID_EMBOSS_2,
-              "Emboss \u21162"},
-    BatchStep{"--threshold", S::Numbers, kDitheringFields, R::Command, ID_THRESHOLD_DITHERING,
-              "Threshold dithering with R, G and B levels"},
-    BatchStep{"--ordered", S::Numbers, kOrderedDitheringFields, R::Command, ID_ORDERED_DITHERING,
-              "Ordered dithering with R, G and B levels and a SIZE matrix"},
-    BatchStep{"--floyd-steinberg", S::Numbers, kDitheringFields, R::Command, ID_FLOYD_STEINBERG,
-              "Floyd-Steinberg with R, G and B levels"},
-    BatchStep{"--matrix-edges", S::Numbers, kMatrixEdgesFields, R::Command, ID_MATRIX_EDGES,
-              "Matrix's edges above level L (as typed and confirmed with Enter: unclamped)"},
-    BatchStep{"--roberts-edges", S::Numbers, kRobertsEdgesFields, R::Command, ID_ROBERTS_EDGES,
-              "Robert's edges above level L (as typed and confirmed with Enter: unclamped)"},
-    BatchStep{"--sobel-edges", S::Numbers, kSobelEdgesFields, R::Command, ID_SOBEL_EDGES,
-              "Sobel's edges above level L (as typed and confirmed with Enter: unclamped)"},
-    BatchStep{"--watercolor", S::None, {}, R::Command, ID_WATERCOLOR,
-              "Watercolor"},
-    BatchStep{"--zoom", S::None, {}, R::Command, ID_ZOOM,
-              "Zoom"},
-    BatchStep{"--absorption", S::OnOff, {}, R::SwitchTo, ID_ABSORPTION,
-              "set the renderer's absorption switch"},
-    BatchStep{"--emission", S::OnOff, {}, R::SwitchTo, ID_EMISSION,
-              "set the renderer's emission switch"},
-    BatchStep{"--config", S::File, {}, R::Command, ID_OPEN_CONFIG_FILE,
-              "Open config file of FILE (volume configuration)"},
-    BatchStep{"--run", S::Numbers, kRunFields, R::Command, ID_RUN,
-              "Run: render the volume over zone B with NX x NY x NZ voxels"},
-};
-// clang-format on
+// The steps as the command rows declare them, in table order.
+std::vector<BatchStep> stepsOfTheRows() {
+    std::vector<BatchStep> steps;
+    for (const CommandRow& row : commandTable()) {
+        const StepDecl& decl = row.step;
+        if (!decl.option)
+            continue;
+        if (decl.run == StepRun::ClickAt)
+            steps.push_back(kSelectStep);
+        if (row.params.empty())
+            steps.push_back({decl.option, decl.shape, decl.fields, decl.run, row.id, decl.help});
+        else
+            steps.push_back(
+                {decl.option, StepShape::Numbers, row.params, decl.run, row.id, decl.help});
+    }
+    return steps;
+}
+
+const std::vector<BatchStep>& allSteps() {
+    static const std::vector<BatchStep> steps = stepsOfTheRows();
+    return steps;
+}
 
 } // namespace
 
 std::span<const BatchStep> batchSteps() {
-    return kSteps;
+    return allSteps();
 }
 
 const BatchStep* findBatchStep(std::string_view option) {
-    for (const BatchStep& step : kSteps)
+    for (const BatchStep& step : allSteps())
         if (option == step.option)
             return &step;
     return nullptr;
@@ -117,4 +71,24 @@ std::string parameterSyntax(const BatchStep& step) {
     }
     }
     return {};
+}
+
+std::string rangesText(const BatchStep& step) {
+    std::string ranges;
+    for (const ParamField& field : step.fields) {
+        std::string low, high;
+        if (field.kind == FieldKind::Real) {
+            low = formatRealText(field.realRange.minValue);
+            high = formatRealText(field.realRange.maxValue);
+        } else if (field.intRange.minValue != kAnyInteger.minValue ||
+                   field.intRange.maxValue != kAnyInteger.maxValue) {
+            low = formatIntText(field.intRange.minValue);
+            high = formatIntText(field.intRange.maxValue);
+        } else {
+            continue;
+        }
+        ranges += ranges.empty() ? " (" : ", ";
+        ranges += std::string(field.name) + ": " + low + " to " + high;
+    }
+    return ranges.empty() ? ranges : ranges + ')';
 }

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-// The steps of headless batch mode: one row per command-line option, read by
-// the parser (shape and ranges), the runner (what the step does) and --help.
-// A command gets its step by adding one row here once it is carried out; a
-// command with parameters takes its command row's declaration as its fields
-// (the comma-separated numbers, checked with the dialog's ranges).
+// The steps of headless batch mode: one per command-line option, read by the
+// parser (shape and ranges), the runner (what the step does) and --help.
+// They are made from the command rows (a row's `step`); a command with
+// parameters takes its row's declaration as its fields (the comma-separated
+// numbers, checked with the dialog's ranges).
 
 // What follows the option on the command line.
 enum class StepShape {
@@ -43,3 +43,8 @@ const BatchStep* findBatchStep(std::string_view option);
 
 // How the parameter is written in the usage text: "FILE", "X,Y", "on|off".
 std::string parameterSyntax(const BatchStep& step);
+
+// The ranges as --help and the manual page append them to a step's text:
+// " (G: 1e-05 to 10)"; an integer that takes any value is not mentioned;
+// empty when no field has a range.
+std::string rangesText(const BatchStep& step);

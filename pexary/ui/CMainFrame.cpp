@@ -1,14 +1,5 @@
 #include "ui/CMainFrame.h"
 
-#include "filters/EdgeParams.h"
-#include "filters/dialogs/CPexaryBlur.h"
-#include "filters/dialogs/CPexaryBrightness.h"
-#include "filters/dialogs/CPexaryContrast.h"
-#include "filters/dialogs/CPexaryDithering.h"
-#include "filters/dialogs/CPexaryGamma.h"
-#include "filters/dialogs/CPexaryLevel.h"
-#include "filters/dialogs/CPexaryMat.h"
-#include "filters/dialogs/CPexarySpecial.h"
 #include "res/ProgramIcon.h"
 #include "res/Strings.h"
 #include "res/ToolbarImages.h"
@@ -17,9 +8,8 @@
 #include "ui/CPexaryDocManager.h"
 #include "ui/CPexaryView.h"
 #include "ui/CommandIds.h"
-#include "ui/RenderWorker.h"
+#include "ui/ProgressWorker.h"
 #include "ui/Session.h"
-#include "volume/dialogs/CPexaryVRC.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,41 +51,6 @@ QString recentDisplayName(const std::string& path) {
             name = name.left(firstSep + 1) + QStringLiteral("...") + name.mid(lastSep);
     }
     return name.replace('&', QStringLiteral("&&"));
-}
-
-// Runs a new one-value dialog of type Dialog opened with values[i]; after
-// OK values[i] is the accepted value. False after Cancel.
-template <class Dialog> bool askValue(QWidget* parent, ParamValues& values, std::size_t i) {
-    Dialog dlg(parent);
-    dlg.value = decltype(dlg.value)(values.at(i));
-    if (dlg.DoModal() != IDOK)
-        return false;
-    values[i] = dlg.value;
-    return true;
-}
-
-// Runs a new dialog of type Dialog whose `values` open with values[first]
-// onward; after OK those values are the accepted ones. False after Cancel.
-template <class Dialog> bool askValues(QWidget* parent, ParamValues& values, std::size_t first) {
-    Dialog dlg(parent);
-    for (std::size_t i = 0; i < dlg.values.size(); ++i)
-        dlg.values[i] = int(values.at(first + i));
-    if (dlg.DoModal() != IDOK)
-        return false;
-    for (std::size_t i = 0; i < dlg.values.size(); ++i)
-        values[first + i] = dlg.values[i];
-    return true;
-}
-
-// The level dialog, opened with values[0] and checked with the command's
-// own level declaration.
-bool askLevel(QWidget* parent, ParamValues& values, const IntParam& param) {
-    CPexaryLevel dlg(param, parent);
-    dlg.value = int(values.at(0));
-    if (dlg.DoModal() != IDOK)
-        return false;
-    values[0] = dlg.value;
-    return true;
 }
 
 // Lets a greyed menu item be highlighted like any other, so that its status
@@ -301,57 +256,13 @@ void CMainFrame::invalidate() {
     view_->Invalidate();
 }
 
-std::optional<ParamValues> CMainFrame::fillParams(const CommandRow& row, ParamValues v) {
-    bool ok = false;
-    switch (row.id) {
-    case ID_GAMMA_CORRECTION:
-        ok = askValue<CPexaryGamma>(this, v, 0);
-        break;
-    case ID_BRIGHTNESS:
-        ok = askValue<CPexaryBrightness>(this, v, 0);
-        break;
-    case ID_CONTRAST:
-        ok = askValue<CPexaryContrast>(this, v, 0);
-        break;
-    case ID_BLUR:
-        ok = askValue<CPexaryBlur>(this, v, 0);
-        break;
-    case ID_SPECIAL:
-        ok = askValues<CPexarySpecial>(this, v, 0);
-        break;
-    case ID_THRESHOLD_DITHERING:
-    case ID_FLOYD_STEINBERG:
-        ok = askValues<CPexaryDithering>(this, v, 0);
-        break;
-    case ID_ORDERED_DITHERING:
-        // The level counts, then the matrix size; Cancel in either cancels.
-        ok = askValues<CPexaryDithering>(this, v, 0) && askValue<CPexaryMat>(this, v, 3);
-        break;
-    case ID_MATRIX_EDGES:
-        ok = askLevel(this, v, kMatrixEdgesLevelParam);
-        break;
-    case ID_ROBERTS_EDGES:
-        ok = askLevel(this, v, kRobertsEdgesLevelParam);
-        break;
-    case ID_SOBEL_EDGES:
-        ok = askLevel(this, v, kSobelEdgesLevelParam);
-        break;
-    case ID_RUN: {
-        CPexaryVRC dlg(this);
-        dlg.nx = int(v.at(0));
-        dlg.ny = int(v.at(1));
-        dlg.nz = int(v.at(2));
-        ok = dlg.DoModal() == IDOK;
-        v = {double(dlg.nx), double(dlg.ny), double(dlg.nz)};
-        break;
-    }
-    default:
+std::optional<ParamValues> CMainFrame::fillParams(const CommandRow& row, ParamValues values) {
+    if (!row.dialog)
         throw std::logic_error(std::string("no dialog asks for the parameters of \"") + row.name +
                                "\"");
-    }
-    if (!ok)
+    if (!row.dialog(this, values))
         return std::nullopt;
-    return v;
+    return values;
 }
 
 std::optional<std::string> CMainFrame::askFileName(FileDialog kind) {
@@ -365,17 +276,18 @@ std::optional<std::string> CMainFrame::askFileName(FileDialog kind) {
     return QFile::encodeName(name).toStdString();
 }
 
-VolumeResult CMainFrame::runRender(const RenderJob& job) {
+void CMainFrame::runWithProgress(std::string_view what, const Job& job) {
     // The dialog is modal, so nothing can change the document or the
     // configuration while the job reads them; the window keeps repainting.
-    QProgressDialog dialog(QStringLiteral("Rendering the volume..."), QStringLiteral("Cancel"), 0,
-                           100, this);
+    QProgressDialog dialog(QString::fromUtf8(what.data(), qsizetype(what.size())) +
+                               QStringLiteral("..."),
+                           QStringLiteral("Cancel"), 0, 100, this);
     dialog.setWindowTitle(QString::fromUtf8(kAppTitle));
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
     dialog.setMinimumDuration(0);
-    RenderWorker worker(job);
+    ProgressWorker worker(job);
     QEventLoop loop;
     QTimer poll;
     connect(&poll, &QTimer::timeout, &loop, [&] {
@@ -389,7 +301,7 @@ VolumeResult CMainFrame::runRender(const RenderJob& job) {
     dialog.setValue(0);
     dialog.show();
     loop.exec();
-    return worker.take();
+    worker.finish();
 }
 
 void CMainFrame::showAbout() {

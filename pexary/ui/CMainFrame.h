@@ -55,7 +55,7 @@ public:
     void invalidate() override;
     std::optional<std::string> askFileName(FileDialog kind) override;
     // Off the user-interface thread, behind a modal progress dialog.
-    VolumeResult runRender(const RenderJob& job) override;
+    void runWithProgress(std::string_view what, const Job& job) override;
     void showAbout() override;
     void exitApplication() override;
     void toggleToolbar() override;

@@ -1,6 +1,5 @@
 #include "ui/CommandHandlers.h"
 
-#include "filters/ConvolutionParams.h"
 #include "store/MessageSink.h"
 #include "ui/CommandActions.h"
 #include "ui/CommandHost.h"
@@ -10,7 +9,8 @@
 #include "volume/VolumeMessages.h"
 #include "volume/VolumeRender.h"
 
-#include <array>
+#include <optional>
+#include <utility>
 
 // File commands.
 
@@ -87,174 +87,19 @@ void onCopyCtoB(CommandHost& host, const CommandRow&) {
     host.invalidate();
 }
 
-// Channel operations: zone B in, zone C out.
+// Every picture command: its parameters (when it declares any), its
+// operation from picture B to picture C, then a repaint.
 
-void onBlackAndWhite(CommandHost& host, const CommandRow&) {
+void runZoneCommand(CommandHost& host, const CommandRow& row) {
+    ParamValues values;
+    if (!row.params.empty()) {
+        std::optional<ParamValues> accepted = host.askParams(row);
+        if (!accepted)
+            return;
+        values = std::move(*accepted);
+    }
     Session& s = host.session();
-    s.doc.zones.BlackAndWhite(s.view.dcZoneC);
-    host.invalidate();
-}
-
-void onNegative(CommandHost& host, const CommandRow&) {
-    Session& s = host.session();
-    s.doc.zones.Negative(s.view.dcZoneC);
-    host.invalidate();
-}
-
-void onDeleteRCanal(CommandHost& host, const CommandRow&) {
-    Session& s = host.session();
-    s.doc.zones.DeleteRCanal(s.view.dcZoneC);
-    host.invalidate();
-}
-
-void onDeleteGCanal(CommandHost& host, const CommandRow&) {
-    Session& s = host.session();
-    s.doc.zones.DeleteGCanal(s.view.dcZoneC);
-    host.invalidate();
-}
-
-void onDeleteBCanal(CommandHost& host, const CommandRow&) {
-    Session& s = host.session();
-    s.doc.zones.DeleteBCanal(s.view.dcZoneC);
-    host.invalidate();
-}
-
-void onGammaCorrection(CommandHost& host, const CommandRow& row) {
-    const auto p = host.askParams(row); // kGammaFields
-    if (!p)
-        return;
-    Session& s = host.session();
-    s.doc.zones.GammaCorrection((*p)[0], s.view.dcZoneC);
-    host.invalidate();
-}
-
-void onBrightness(CommandHost& host, const CommandRow& row) {
-    const auto p = host.askParams(row); // kBrightnessFields
-    if (!p)
-        return;
-    Session& s = host.session();
-    s.doc.zones.Brightness(int((*p)[0]), s.view.dcZoneC);
-    host.invalidate();
-}
-
-void onContrast(CommandHost& host, const CommandRow& row) {
-    const auto p = host.askParams(row); // kContrastFields
-    if (!p)
-        return;
-    Session& s = host.session();
-    s.doc.zones.Contrast((*p)[0], s.view.dcZoneC);
-    host.invalidate();
-}
-
-// Convolution filters: zone B in, zone C out.
-
-void onBlur(CommandHost& host, const CommandRow& row) {
-    const auto p = host.askParams(row); // kBlurFields
-    if (!p)
-        return;
-    Session& s = host.session();
-    s.doc.zones.Blur(blurKernel(int((*p)[0])), s.view.dcZoneC);
-    host.invalidate();
-}
-
-void onSharpness(CommandHost& host, const CommandRow&) {
-    Session& s = host.session();
-    s.doc.zones.Sharpness(kSharpnessKernel, s.view.dcZoneC);
-    host.invalidate();
-}
-
-void onSpecial(CommandHost& host, const CommandRow& row) {
-    const auto p = host.askParams(row); // kSpecialFields
-    if (!p)
-        return;
-    std::array<int, kSpecialValueCount> values{};
-    for (std::size_t i = 0; i < values.size(); ++i)
-        values[i] = int((*p)[i]);
-    Session& s = host.session();
-    s.doc.zones.Special(specialMatrix(values), s.view.dcZoneC);
-    host.invalidate();
-}
-
-void onEmboss1(CommandHost& host, const CommandRow&) {
-    Session& s = host.session();
-    s.doc.zones.Emboss1(s.view.dcZoneC);
-    host.invalidate();
-}
-
-void onEmboss2(CommandHost& host, const CommandRow&) {
-    Session& s = host.session();
-    s.doc.zones.Emboss2(s.view.dcZoneC);
-    host.invalidate();
-}
-
-// Dithering: level counts for red, green and blue.
-
-void onThresholdDithering(CommandHost& host, const CommandRow& row) {
-    const auto p = host.askParams(row); // kDitheringFields
-    if (!p)
-        return;
-    Session& s = host.session();
-    s.doc.zones.ThresholdDithering(int((*p)[0]), int((*p)[1]), int((*p)[2]), s.view.dcZoneC);
-    host.invalidate();
-}
-
-void onOrderedDithering(CommandHost& host, const CommandRow& row) {
-    const auto p = host.askParams(row); // kOrderedDitheringFields
-    if (!p)
-        return;
-    Session& s = host.session();
-    s.doc.zones.OrderedDithering(int((*p)[0]), int((*p)[1]), int((*p)[2]), int((*p)[3]),
-                                 s.view.dcZoneC);
-    host.invalidate();
-}
-
-void onFloydSteinberg(CommandHost& host, const CommandRow& row) {
-    const auto p = host.askParams(row); // kDitheringFields
-    if (!p)
-        return;
-    Session& s = host.session();
-    s.doc.zones.FloydSteinberg(int((*p)[0]), int((*p)[1]), int((*p)[2]), s.view.dcZoneC);
-    host.invalidate();
-}
-
-// Edge detection with a level.
-
-void onMatrixEdges(CommandHost& host, const CommandRow& row) {
-    const auto p = host.askParams(row); // kMatrixEdgesFields
-    if (!p)
-        return;
-    Session& s = host.session();
-    s.doc.zones.MatrixEdges(int((*p)[0]), s.view.dcZoneC);
-    host.invalidate();
-}
-
-void onRobertsEdges(CommandHost& host, const CommandRow& row) {
-    const auto p = host.askParams(row); // kRobertsEdgesFields
-    if (!p)
-        return;
-    Session& s = host.session();
-    s.doc.zones.RobertsEdges(int((*p)[0]), s.view.dcZoneC);
-    host.invalidate();
-}
-
-void onSobelEdges(CommandHost& host, const CommandRow& row) {
-    const auto p = host.askParams(row); // kSobelEdgesFields
-    if (!p)
-        return;
-    Session& s = host.session();
-    s.doc.zones.SobelEdges(int((*p)[0]), s.view.dcZoneC);
-    host.invalidate();
-}
-
-void onWatercolor(CommandHost& host, const CommandRow&) {
-    Session& s = host.session();
-    s.doc.zones.Watercolor(s.view.dcZoneC);
-    host.invalidate();
-}
-
-void onZoom(CommandHost& host, const CommandRow&) {
-    Session& s = host.session();
-    s.doc.zones.Zoom(s.view.dcZoneC);
+    s.doc.zones.setPictureC(row.operation(s.doc.zones, values), s.view.dcZoneC);
     host.invalidate();
 }
 
@@ -284,8 +129,9 @@ void onRun(CommandHost& host, const CommandRow& row) {
     settings.nz = int((*p)[2]);
     settings.zoneWidth = s.doc.zoneWidth;
     settings.zoneHeight = s.doc.zoneHeight;
-    VolumeResult result = host.runRender([&](RenderProgress& progress) {
-        return RenderVolume(s.view.vrConfig, s.doc.zones.gridB, settings, &progress);
+    VolumeResult result;
+    host.runWithProgress("Rendering the volume", [&](JobProgress& progress) {
+        result = RenderVolume(s.view.vrConfig, s.doc.zones.gridB, settings, &progress);
     });
     if (result.outcome == RenderOutcome::Cancelled)
         return; // nothing of the render is kept

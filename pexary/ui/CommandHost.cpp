@@ -15,7 +15,7 @@ std::optional<ParamValues> CommandHost::askParams(const CommandRow& row) {
     return values;
 }
 
-VolumeResult CommandHost::runRender(const RenderJob& job) {
-    RenderProgress progress;
-    return job(progress);
+void CommandHost::runWithProgress(std::string_view, const Job& job) {
+    JobProgress progress;
+    job(progress);
 }

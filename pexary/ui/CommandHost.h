@@ -1,11 +1,12 @@
 #pragma once
 
 #include "filters/ParamRange.h"
-#include "volume/VolumeRender.h"
+#include "store/JobProgress.h"
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 struct CommandRow;
 struct Session;
@@ -34,11 +35,13 @@ public:
     // A file chosen in the open or save dialog.
     virtual std::optional<std::string> askFileName(FileDialog) { return std::nullopt; }
 
-    // Runs a volume render, which may take seconds, reporting to its
-    // progress. The window runs it off the user-interface thread behind a
-    // modal progress dialog whose Cancel stops it; by default it runs here.
-    using RenderJob = std::function<VolumeResult(RenderProgress&)>;
-    virtual VolumeResult runRender(const RenderJob& job);
+    // Runs a job that may take seconds (a volume render), reporting to its
+    // progress; `what` names it ("Rendering the volume"). The window runs it
+    // off the user-interface thread behind a modal progress dialog whose
+    // Cancel stops it, batch mode shows a progress line; by default it runs
+    // here. What the job throws reaches the caller.
+    using Job = std::function<void(JobProgress&)>;
+    virtual void runWithProgress(std::string_view what, const Job& job);
 
     // Frame services.
     virtual void showAbout() {}

@@ -4,11 +4,20 @@
 #include "filters/ConvolutionParams.h"
 #include "filters/DitheringParams.h"
 #include "filters/EdgeParams.h"
+#include "filters/dialogs/CPexaryBlur.h"
+#include "filters/dialogs/CPexaryBrightness.h"
+#include "filters/dialogs/CPexaryContrast.h"
+#include "filters/dialogs/CPexaryDithering.h"
+#include "filters/dialogs/CPexaryGamma.h"
+#include "filters/dialogs/CPexaryMat.h"
+#include "filters/dialogs/CPexarySpecial.h"
 #include "store/Document.h"
+#include "store/ImageZones.h"
 #include "store/MessageSink.h"
 #include "ui/CommandHandlers.h"
 #include "ui/CommandHost.h"
 #include "ui/CommandIds.h"
+#include "ui/ParamDialogs.h"
 #include "ui/Session.h"
 #include "volume/VolumeParams.h"
 
@@ -20,19 +29,42 @@ namespace {
 
 using E = EnableRule;
 using K = CheckRule;
+using S = StepShape;
+using R = StepRun;
+
+// The operations of the picture commands, from the accepted values to the
+// arguments the filters take.
+ZonePicture blur(const ImageZones& z, const ParamValues& v) {
+    return z.Blur(blurKernel(int(v[0])));
+}
+ZonePicture special(const ImageZones& z, const ParamValues& v) {
+    std::array<int, kSpecialValueCount> values{};
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = int(v[i]);
+    return z.Special(specialMatrix(values));
+}
+
+constexpr ParamField kPoint[] = {intField("X"), intField("Y")};
 
 // clang-format off
 constexpr std::array kCommands = {
-    // File
-    CommandRow{ID_FILE_NEW, "New", "&New\tCtrl+N",
-               "Create a new document", "New", E::Always, K::Never, onFileNew},
+    // File. Rows with a batch step come in the order --help lists them.
     CommandRow{ID_FILE_OPEN, "Open", "&Open...\tCtrl+O",
-               "Open an existing document", "Open", E::Always, K::Never, onFileOpen},
-    CommandRow{ID_FILE_SAVE, "Save", nullptr,
-               "Save the active document", "Save", E::Always, K::Never, onFileSave},
+               "Open an existing document", "Open", E::Always, K::Never, onFileOpen,
+               {}, nullptr, nullptr, {"--open", "File > Open of FILE", S::File}},
+    CommandRow{ID_FILE_NEW, "New", "&New\tCtrl+N",
+               "Create a new document", "New", E::Always, K::Never, onFileNew,
+               {}, nullptr, nullptr, {"--new", "File > New"}},
+    CommandRow{ID_SELECT, "Select", "Select\tS",
+               "Select", "Select", E::Always, K::SelectMode, onSelect,
+               {}, nullptr, nullptr,
+               {"--click", "select mode on, then a click at view point (X, Y), not scrolled",
+                S::Numbers, R::ClickAt, kPoint}},
     CommandRow{ID_FILE_SAVE_AS, "Save As", "Save &As...",
                "Save the active document with a new name", "Save As", E::Always, K::Never,
-               onFileSaveAs},
+               onFileSaveAs, {}, nullptr, nullptr, {"--save", "Save As of zone C to FILE", S::File}},
+    CommandRow{ID_FILE_SAVE, "Save", nullptr,
+               "Save the active document", "Save", E::Always, K::Never, onFileSave},
     CommandRow{ID_FILE_MRU_FILE1, "Recent file 1", "Recent File",
                "Open this document", nullptr, E::RecentEntry, K::Never, onRecentFile},
     CommandRow{ID_FILE_MRU_FILE2, "Recent file 2", nullptr,
@@ -55,72 +87,131 @@ constexpr std::array kCommands = {
                "Display program information, version number and copyright", "About",
                E::Always, K::Never, onAppAbout},
     // Filters
-    CommandRow{ID_SELECT, "Select", "Select\tS",
-               "Select", "Select", E::Always, K::SelectMode, onSelect},
     CommandRow{ID_COPY_B_TO_C, "Copy B to C", "Copy B to C\tB",
-               "Copy B to C", "Copy B to C", E::HasB, K::Never, onCopyBtoC},
+               "Copy B to C", "Copy B to C", E::HasB, K::Never, onCopyBtoC,
+               {}, nullptr, nullptr, {"--copy-b-to-c", "Copy B to C"}},
     CommandRow{ID_COPY_C_TO_B, "Copy C to B", "Copy C to B\tC",
-               "Copy C to B", "Copy C to B", E::HasC, K::Never, onCopyCtoB},
-    CommandRow{ID_NEGATIVE, "Negative", "Negative\tN",
-               "Negative", "Negative", E::HasB, K::Never, onNegative},
+               "Copy C to B", "Copy C to B", E::HasC, K::Never, onCopyCtoB,
+               {}, nullptr, nullptr, {"--copy-c-to-b", "Copy C to B"}},
     CommandRow{ID_BLACK_AND_WHITE, "Black and white", "Black and white\tW",
-               "Black and white", "Black and white", E::HasB, K::Never, onBlackAndWhite},
-    CommandRow{ID_FLOYD_STEINBERG, "Floyd-Steinberg", "Floyd-Steinberg\tF",
-               "Floyd-Steinberg", "Floyd-Steinberg", E::HasB, K::Never, onFloydSteinberg,
-               kDitheringFields},
-    CommandRow{ID_ORDERED_DITHERING, "Ordered dithering", "Ordered dithering\tO",
-               "Ordered dithering", "Ordered dithering", E::HasB, K::Never, onOrderedDithering,
-               kOrderedDitheringFields},
-    CommandRow{ID_ZOOM, "Zoom", "Zoom\tZ",
-               "Zoom", "Zoom", E::HasB, K::Never, onZoom},
-    CommandRow{ID_BLUR, "Blur", "Blur\tL",
-               "Blur", "Blur", E::HasB, K::Never, onBlur, kBlurFields},
-    CommandRow{ID_SHARPNESS, "Sharpness", "Sharpness\tH",
-               "Sharpness", "Sharpness", E::HasB, K::Never, onSharpness},
+               "Black and white", "Black and white", E::HasB, K::Never, runZoneCommand,
+               {}, nullptr,
+               [](const ImageZones& z, const ParamValues&) { return z.BlackAndWhite(); },
+               {"--black-and-white", "Black and white"}},
+    CommandRow{ID_NEGATIVE, "Negative", "Negative\tN",
+               "Negative", "Negative", E::HasB, K::Never, runZoneCommand,
+               {}, nullptr,
+               [](const ImageZones& z, const ParamValues&) { return z.Negative(); },
+               {"--negative", "Negative"}},
     CommandRow{ID_DELETE_R_CANAL, "Delete R-canal", "Delete R-canal\tCtrl+R",
-               "Delete R-canal", "Delete R-cana", E::HasB, K::Never, onDeleteRCanal},
+               "Delete R-canal", "Delete R-cana", E::HasB, K::Never, runZoneCommand,
+               {}, nullptr,
+               [](const ImageZones& z, const ParamValues&) { return z.DeleteRCanal(); },
+               {"--delete-r", "Delete R-canal"}},
     CommandRow{ID_DELETE_G_CANAL, "Delete G-canal", "Delete G-canal\tCtrl+G",
-               "Delete G-canal", "Delete G-canal", E::HasB, K::Never, onDeleteGCanal},
+               "Delete G-canal", "Delete G-canal", E::HasB, K::Never, runZoneCommand,
+               {}, nullptr,
+               [](const ImageZones& z, const ParamValues&) { return z.DeleteGCanal(); },
+               {"--delete-g", "Delete G-canal"}},
     CommandRow{ID_DELETE_B_CANAL, "Delete B-canal", "Delete B-canal\tCtrl+B",
-               "Delete B-canal", "Delete B-cana", E::HasB, K::Never, onDeleteBCanal},
-    CommandRow{ID_THRESHOLD_DITHERING, "Threshold dithering", "Threshold dithering\tT",
-               "Threshold dithering", "Threshold dithering", E::HasB, K::Never,
-               onThresholdDithering, kDitheringFields},
+               "Delete B-canal", "Delete B-cana", E::HasB, K::Never, runZoneCommand,
+               {}, nullptr,
+               [](const ImageZones& z, const ParamValues&) { return z.DeleteBCanal(); },
+               {"--delete-b", "Delete B-canal"}},
+    CommandRow{ID_GAMMA_CORRECTION, "Gamma correction", "Gamma correction\tG",
+               "Gamma correction", "Gamma correction", E::HasB, K::Never, runZoneCommand,
+               kGammaFields, askValue<CPexaryGamma>,
+               [](const ImageZones& z, const ParamValues& v) { return z.GammaCorrection(v[0]); },
+               {"--gamma", "Gamma correction with exponent G"}},
+    CommandRow{ID_BRIGHTNESS, "Brightness", "Brightness\tR",
+               "Brightness", "Brightness", E::HasB, K::Never, runZoneCommand,
+               kBrightnessFields, askValue<CPexaryBrightness>,
+               [](const ImageZones& z, const ParamValues& v) { return z.Brightness(int(v[0])); },
+               {"--brightness", "Brightness, shifting every component by N"}},
+    CommandRow{ID_CONTRAST, "Contrast", "Contrast\tQ",
+               "Contrast", "Contrast", E::HasB, K::Never, runZoneCommand,
+               kContrastFields, askValue<CPexaryContrast>,
+               [](const ImageZones& z, const ParamValues& v) { return z.Contrast(v[0]); },
+               {"--contrast", "Contrast with factor K"}},
+    CommandRow{ID_BLUR, "Blur", "Blur\tL",
+               "Blur", "Blur", E::HasB, K::Never, runZoneCommand,
+               kBlurFields, askValue<CPexaryBlur>, blur,
+               {"--blur", "Blur with kernel N"}},
+    CommandRow{ID_SHARPNESS, "Sharpness", "Sharpness\tH",
+               "Sharpness", "Sharpness", E::HasB, K::Never, runZoneCommand,
+               {}, nullptr,
+               [](const ImageZones& z, const ParamValues&) { return z.Sharpness(kSharpnessKernel); },
+               {"--sharpness", "Sharpness"}},
     CommandRow{ID_SPECIAL, "Special", "Special\tP",
-               "Input your matrix", "Input your matrix", E::HasB, K::Never, onSpecial,
-               kSpecialFields},
+               "Input your matrix", "Input your matrix", E::HasB, K::Never, runZoneCommand,
+               kSpecialFields, askValues<CPexarySpecial>, special,
+               {"--special", "Special with the 5 x 5 matrix typed row by row (value i in box 1004 + i)"}},
     CommandRow{ID_EMBOSS_1, "Emboss \u21161", "Emboss \u21161\tE",
                "Emboss \u21161(core + shift)", "Emboss \u21161(core + shift)", E::HasB, K::Never,
-               onEmboss1},
+               runZoneCommand, {}, nullptr,
+               [](const ImageZones& z, const ParamValues&) { return z.Emboss1(); },
+               {"--emboss1", "Emboss \u21161"}},
     CommandRow{ID_EMBOSS_2, "Emboss \u21162", "Emboss \u21162\tM",
                "Emboss \u21162(core + BW + shift)", "Emboss \u21162(core + BW + shift)", E::HasB,
-               K::Never, onEmboss2},
-    CommandRow{ID_WATERCOLOR, "Watercolor", "Watercolor\tA",
-               "Watercolor", "Watercolor", E::HasB, K::Never, onWatercolor},
-    CommandRow{ID_GAMMA_CORRECTION, "Gamma correction", "Gamma correction\tG",
-               "Gamma correction", "Gamma correction", E::HasB, K::Never, onGammaCorrection,
-               kGammaFields},
-    CommandRow{ID_BRIGHTNESS, "Brightness", "Brightness\tR",
-               "Brightness", "Brightness", E::HasB, K::Never, onBrightness, kBrightnessFields},
-    CommandRow{ID_CONTRAST, "Contrast", "Contrast\tQ",
-               "Contrast", "Contrast", E::HasB, K::Never, onContrast, kContrastFields},
+               K::Never, runZoneCommand, {}, nullptr,
+               [](const ImageZones& z, const ParamValues&) { return z.Emboss2(); },
+               {"--emboss2", "Emboss \u21162"}},
+    CommandRow{ID_THRESHOLD_DITHERING, "Threshold dithering", "Threshold dithering\tT",
+               "Threshold dithering", "Threshold dithering", E::HasB, K::Never, runZoneCommand,
+               kDitheringFields, askValues<CPexaryDithering>,
+               [](const ImageZones& z, const ParamValues& v) { return z.ThresholdDithering(int(v[0]), int(v[1]), int(v[2])); },
+               {"--threshold", "Threshold dithering with R, G and B levels"}},
+    CommandRow{ID_ORDERED_DITHERING, "Ordered dithering", "Ordered dithering\tO",
+               "Ordered dithering", "Ordered dithering", E::HasB, K::Never, runZoneCommand,
+               kOrderedDitheringFields,
+               askInTurn<askValues<CPexaryDithering>, askValue<CPexaryMat, 3>>,
+               [](const ImageZones& z, const ParamValues& v) { return z.OrderedDithering(int(v[0]), int(v[1]), int(v[2]), int(v[3])); },
+               {"--ordered", "Ordered dithering with R, G and B levels and a SIZE matrix"}},
+    CommandRow{ID_FLOYD_STEINBERG, "Floyd-Steinberg", "Floyd-Steinberg\tF",
+               "Floyd-Steinberg", "Floyd-Steinberg", E::HasB, K::Never, runZoneCommand,
+               kDitheringFields, askValues<CPexaryDithering>,
+               [](const ImageZones& z, const ParamValues& v) { return z.FloydSteinberg(int(v[0]), int(v[1]), int(v[2])); },
+               {"--floyd-steinberg", "Floyd-Steinberg with R, G and B levels"}},
     CommandRow{ID_MATRIX_EDGES, "Matrix's edges", "Matrix's edges\tD",
-               "Matrix's edges", "Matrix's edges", E::HasB, K::Never, onMatrixEdges,
-               kMatrixEdgesFields},
+               "Matrix's edges", "Matrix's edges", E::HasB, K::Never, runZoneCommand,
+               kMatrixEdgesFields, askLevel<kMatrixEdgesLevelParam>,
+               [](const ImageZones& z, const ParamValues& v) { return z.MatrixEdges(int(v[0])); },
+               {"--matrix-edges", "Matrix's edges above level L (as typed and confirmed with Enter: unclamped)"}},
     CommandRow{ID_ROBERTS_EDGES, "Robert's edges", "Robert's edges\tI",
-               "Robert's edges", "Robert's edges", E::HasB, K::Never, onRobertsEdges,
-               kRobertsEdgesFields},
+               "Robert's edges", "Robert's edges", E::HasB, K::Never, runZoneCommand,
+               kRobertsEdgesFields, askLevel<kRobertsEdgesLevelParam>,
+               [](const ImageZones& z, const ParamValues& v) { return z.RobertsEdges(int(v[0])); },
+               {"--roberts-edges", "Robert's edges above level L (as typed and confirmed with Enter: unclamped)"}},
     CommandRow{ID_SOBEL_EDGES, "Sobel's edges", "Sobel's edges\tS",
-               "Sobel's edges", "Sobel's edges", E::HasB, K::Never, onSobelEdges,
-               kSobelEdgesFields},
-    CommandRow{ID_OPEN_CONFIG_FILE, "Open config file", "Open config file",
-               "Open config file", "Open config file", E::Always, K::Never, onOpenConfigFile},
+               "Sobel's edges", "Sobel's edges", E::HasB, K::Never, runZoneCommand,
+               kSobelEdgesFields, askLevel<kSobelEdgesLevelParam>,
+               [](const ImageZones& z, const ParamValues& v) { return z.SobelEdges(int(v[0])); },
+               {"--sobel-edges", "Sobel's edges above level L (as typed and confirmed with Enter: unclamped)"}},
+    CommandRow{ID_WATERCOLOR, "Watercolor", "Watercolor\tA",
+               "Watercolor", "Watercolor", E::HasB, K::Never, runZoneCommand,
+               {}, nullptr,
+               [](const ImageZones& z, const ParamValues&) { return z.Watercolor(); },
+               {"--watercolor", "Watercolor"}},
+    CommandRow{ID_ZOOM, "Zoom", "Zoom\tZ",
+               "Zoom", "Zoom", E::HasB, K::Never, runZoneCommand,
+               {}, nullptr,
+               [](const ImageZones& z, const ParamValues&) { return z.Zoom(); },
+               {"--zoom", "Zoom"}},
     CommandRow{ID_ABSORPTION, "Absorbtion", "Absorbtion\tShift+A",
-               "Absrbtion", "Absorbtion", E::Always, K::Absorption, onAbsorption},
+               "Absrbtion", "Absorbtion", E::Always, K::Absorption, onAbsorption,
+               {}, nullptr, nullptr,
+               {"--absorption", "set the renderer's absorption switch", S::OnOff, R::SwitchTo}},
     CommandRow{ID_EMISSION, "Emission", "Emission\tShift+E",
-               "Emission", "Emission", E::Always, K::Emission, onEmission},
+               "Emission", "Emission", E::Always, K::Emission, onEmission,
+               {}, nullptr, nullptr,
+               {"--emission", "set the renderer's emission switch", S::OnOff, R::SwitchTo}},
+    CommandRow{ID_OPEN_CONFIG_FILE, "Open config file", "Open config file",
+               "Open config file", "Open config file", E::Always, K::Never, onOpenConfigFile,
+               {}, nullptr, nullptr,
+               {"--config", "Open config file of FILE (volume configuration)", S::File}},
     CommandRow{ID_RUN, "Run", "Run\tShift+R",
-               "Run", "Run", E::HasBAndConfig, K::Never, onRun, kRunFields},
+               "Run", "Run", E::HasBAndConfig, K::Never, onRun, kRunFields, askVoxelCounts, nullptr,
+               {"--run", "Run: render the volume over zone B with NX x NY x NZ voxels"}},
 };
 
 using M = MenuEntryKind;
@@ -321,8 +412,6 @@ CommandResult runCommand(CommandHost& host, int id) {
         return CommandResult::Unhandled;
     if (!isEnabled(*row, host.session()))
         return CommandResult::Disabled;
-    if (!row->handler)
-        return CommandResult::Unhandled;
     // Running out of memory ends the command, not the program: whatever the
     // command builds is committed only when complete, so the document is as
     // it was before.

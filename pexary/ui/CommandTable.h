@@ -1,12 +1,16 @@
 #pragma once
 
 #include "filters/ParamRange.h"
+#include "ui/BatchSteps.h"
 
 #include <Qt>
 
 #include <span>
 
 class CommandHost;
+class ImageZones;
+class QWidget;
+struct ZonePicture;
 struct Session;
 
 // When a command may run; menu items and toolbar buttons are greyed
@@ -32,10 +36,28 @@ enum class CheckRule {
 struct CommandRow;
 using CommandHandler = void (*)(CommandHost& host, const CommandRow& row);
 
-// One command: identifier, menu text (a tab separates the key name), the
-// status-bar prompt and the tooltip, its rules, its handler (nullptr while
-// its operation is not built: the gate reports it as not available) and the
-// declaration of its parameters (empty for a command without a dialog).
+// Asks the window's dialogs for a command's parameters: opened with `values`
+// (the declared defaults), leaves the accepted ones there; false for Cancel.
+using ParamDialog = bool (*)(QWidget* parent, ParamValues& values);
+
+// What a picture command runs: reads picture B with the accepted values
+// (one per declared field) and makes picture C.
+using ZoneOperation = ZonePicture (*)(const ImageZones& zones, const ParamValues& values);
+
+// The batch step of a command. Its fields are the command's parameters; a
+// command without parameters may give the step fields of its own (a point).
+struct StepDecl {
+    const char* option = nullptr; // "--gamma"; nullptr: no step
+    const char* help = nullptr;
+    StepShape shape = StepShape::None; // Numbers whenever the command has parameters
+    StepRun run = StepRun::Command;
+    std::span<const ParamField> fields = {};
+};
+
+// Everything about one command: identifier, menu text (a tab separates the
+// key name), the status-bar prompt and the tooltip, its rules, its handler,
+// the declaration of its parameters with the dialog that asks for them,
+// the picture operation it runs (for runZoneCommand) and its batch step.
 struct CommandRow {
     int id;
     const char* name;     // plain name, for messages about the command
@@ -46,6 +68,9 @@ struct CommandRow {
     CheckRule check;
     CommandHandler handler;
     std::span<const ParamField> params = {};
+    ParamDialog dialog = nullptr;
+    ZoneOperation operation = nullptr;
+    StepDecl step = {};
 };
 
 std::span<const CommandRow> commandTable();
@@ -61,9 +86,9 @@ bool isChecked(const CommandRow& row, const Session& session);
 
 enum class CommandResult { Ran, Disabled, Unhandled };
 // The gate every command goes through, from a key, a menu item, a toolbar
-// button or a headless runner: runs the handler only while the command is
-// enabled. A command that runs out of memory ends with the kNotEnoughMemory
-// message instead of ending the program.
+// button or a headless runner: runs the row's handler only while the
+// command is enabled; Unhandled for an id no row has. A command that runs out of memory ends with
+// the kNotEnoughMemory message instead of ending the program.
 CommandResult runCommand(CommandHost& host, int id);
 
 // Menu bar layout. Items take their texts from the command rows.

@@ -2,13 +2,15 @@
 // evaluating every voxel. The grid is cut into bricks; for each brick a
 // bound on the field follows from the nearest and farthest point of the
 // brick's voxel centres to each charge. Bricks are then evaluated exactly,
-// highest upper bound first, until no remaining brick can hold a value
-// above the largest one found; the same from below for the smallest. The
-// extremes of a set of doubles do not depend on the order they are visited
-// in (no NaN, and a sum that starts at +0 is never -0), so the result is
-// the plain scan's result. The renderer evaluates each voxel the pixels use
-// once more, layer by layer, which makes the field cost about one
-// evaluation per voxel instead of two, with no voxel table in memory.
+// highest upper bound first and by all threads at once, until no remaining
+// brick can hold a value above the largest one found; the same from below
+// for the smallest. The extremes of a set of doubles do not depend on the
+// order they are visited in (no NaN, and a sum that starts at +0 is never
+// -0), so the result is the plain scan's result. The renderer evaluates
+// each voxel the pixels use at most once more, layer by layer, which makes
+// the field cost at most about one evaluation per voxel instead of two,
+// with no voxel table in memory. The same bounds, over the blocks of one
+// voxel column (boundColumnOf in VolumeKernelBody.h), let it skip voxels.
 
 #include "volume/VolumePlan.h"
 #include "volume/VolumeScalar.h"
@@ -17,7 +19,9 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <numeric>
+#include <utility>
 
 namespace volume_detail {
 
@@ -25,6 +29,19 @@ namespace {
 
 constexpr int kBrickX = 8;  // voxel columns of a brick
 constexpr int kBrickZ = 16; // layers of a brick; rows are one vector (kLanes)
+
+// Bounds of the field over blocks of sizeX voxel columns, kLanes rows and
+// sizeZ layers, each covering the computed values of the block's voxels.
+struct FieldBounds {
+    int sizeX = 0;
+    int sizeZ = 0;
+    int cols = 0; // blocks along x, y and z
+    int rows = 0;
+    int layers = 0;
+    std::vector<double> lower; // block (bx * rows + by) * layers + bz
+    std::vector<double> upper;
+    int count() const { return cols * rows * layers; }
+};
 
 struct Bricks {
     int cols, rows, layers; // bricks along x, y, z
@@ -72,10 +89,6 @@ Extremes evaluateBrick(const Plan& p, const Kernels& kern, const Bricks& b, int 
 
 // Squared distance from a charge coordinate to the nearest and to the
 // farthest of the centres lo..hi along one axis.
-struct AxisReach {
-    double near2, far2;
-};
-
 AxisReach reach(double lo, double hi, double c) {
     const double near = c < lo ? lo - c : c > hi ? c - hi : 0.0;
     const double far = std::max(std::fabs(lo - c), std::fabs(hi - c));
@@ -96,20 +109,15 @@ std::vector<AxisReach> axisReach(const std::vector<double>& centres, int n, int 
     return out;
 }
 
-} // namespace
-
-bool findFieldRange(Plan& p, const Kernels& kern, int threads, RenderProgress* progress) {
-    const Bricks b{(p.nx + kBrickX - 1) / kBrickX, (p.ny + kLanes - 1) / kLanes,
-                   (p.nz + kBrickZ - 1) / kBrickZ};
+// How far a computed voxel value can lie from the exact sum of the exact
+// terms, and a computed bound from its exact value: each term is at most
+// |q| / 0.1 and carries a few roundings (differences, squares, sums, root,
+// division), the sum one rounding per charge. Four times (charges + 16)
+// units of 2^-52 of the largest possible total covers both with room to
+// spare; the tiny absolute part covers underflow. NaN when the field may
+// overflow or be NaN.
+double boundMargin(const Plan& p) {
     const int nq = p.chargeCount;
-    auto cancelled = [progress] { return progress && progress->cancelled(); };
-
-    // How far a computed voxel value can lie from the exact sum of the
-    // exact terms, and a computed bound from its exact value: each term is
-    // at most |q| / 0.1 and carries a few roundings (differences, squares,
-    // sums, root, division), the sum one rounding per charge. Four times
-    // (charges + 16) units of 2^-52 of the largest possible total covers
-    // both with room to spare; the tiny absolute part covers underflow.
     double totalCharge = 0.0;
     bool finite = true;
     for (int c = 0; c < nq; ++c) {
@@ -121,13 +129,124 @@ bool findFieldRange(Plan& p, const Kernels& kern, int threads, RenderProgress* p
     }
     const double margin = 4.0 * (nq + 16) * 0x1p-52 * (10.0 * totalCharge) + 1e-300;
     // Partial sums stay below 10 times the total charge: keep them finite.
-    finite = finite && std::isfinite(20.0 * totalCharge);
+    finite = finite && std::isfinite(20.0 * totalCharge) && std::isfinite(margin);
+    return finite ? margin : std::nan("");
+}
+
+// Bounds of the field over blocks of sizeX voxel columns, kLanes rows and
+// sizeZ layers. False (and no bounds) when the field may overflow or be
+// NaN, or when cancelled on the way.
+bool boundField(const Plan& p, int sizeX, int sizeZ, int threads, const RenderProgress* progress,
+                FieldBounds& out) {
+    out = FieldBounds{};
+    const int nq = p.chargeCount;
+    const double margin = boundMargin(p);
+    if (std::isnan(margin))
+        return false;
+
+    FieldBounds b;
+    b.sizeX = sizeX;
+    b.sizeZ = sizeZ;
+    b.cols = (p.nx + sizeX - 1) / sizeX;
+    b.rows = (p.ny + kLanes - 1) / kLanes;
+    b.layers = (p.nz + sizeZ - 1) / sizeZ;
+    const std::vector<AxisReach> rx = axisReach(p.px, p.nx, sizeX, p.chargeX);
+    const std::vector<AxisReach> ry = axisReach(p.py, p.ny, kLanes, p.chargeY);
+    const std::vector<AxisReach> rz = axisReach(p.pz, p.nz, sizeZ, p.chargeZ);
+    b.lower.resize(std::size_t(b.count()));
+    b.upper.resize(std::size_t(b.count()));
+    std::atomic<int> nextCol{0};
+    auto cancelled = [progress] { return progress && progress->cancelled(); };
+    // Layers innermost, so that the compiler can work on several at once.
+    runParallel(threads, [&](int) {
+        std::vector<double> lo(std::size_t(b.layers)), hi(std::size_t(b.layers));
+        for (int bx = nextCol++; bx < b.cols && !cancelled(); bx = nextCol++)
+            for (int by = 0; by < b.rows; ++by) {
+                std::fill(lo.begin(), lo.end(), 0.0);
+                std::fill(hi.begin(), hi.end(), 0.0);
+                for (int c = 0; c < nq; ++c) {
+                    const AxisReach& x = rx[std::size_t(bx) * nq + c];
+                    const AxisReach& y = ry[std::size_t(by) * nq + c];
+                    const double q = p.chargeQ[std::size_t(c)];
+                    const double nearXY = x.near2 + y.near2, farXY = x.far2 + y.far2;
+                    for (int bz = 0; bz < b.layers; ++bz) {
+                        const AxisReach& z = rz[std::size_t(bz) * nq + c];
+                        const double nearD = std::max(std::sqrt(nearXY + z.near2), 0.1);
+                        const double farD = std::max(std::sqrt(farXY + z.far2), 0.1);
+                        lo[std::size_t(bz)] += q >= 0.0 ? q / farD : q / nearD;
+                        hi[std::size_t(bz)] += q >= 0.0 ? q / nearD : q / farD;
+                    }
+                }
+                for (int bz = 0; bz < b.layers; ++bz) {
+                    const std::size_t block = (std::size_t(bx) * b.rows + by) * b.layers + bz;
+                    b.lower[block] = lo[std::size_t(bz)] - margin;
+                    b.upper[block] = hi[std::size_t(bz)] + margin;
+                }
+            }
+    });
+    if (cancelled())
+        return false;
+    out = std::move(b);
+    return true;
+}
+
+} // namespace
+
+bool prepareColumnBounds(Plan& p) {
+    ColumnBounds& b = p.columnBounds;
+    b.margin = boundMargin(p);
+    b.ready = !std::isnan(b.margin);
+    if (b.ready) {
+        const std::size_t nq = std::size_t(p.chargeCount);
+        b.x = axisReach(p.px, p.nx, 1, p.chargeX);
+        b.y = axisReach(p.py, p.ny, kLanes, p.chargeY);
+        const std::vector<AxisReach> z = axisReach(p.pz, p.nz, kShortcutZ, p.chargeZ);
+        b.layers = (p.nz + kShortcutZ - 1) / kShortcutZ;
+        b.zStride = (b.layers + kLanes - 1) / kLanes * kLanes;
+        b.zNear2.assign(nq * std::size_t(b.zStride), 0.0);
+        b.zFar2.assign(nq * std::size_t(b.zStride), 0.0);
+        for (std::size_t c = 0; c < nq; ++c)
+            for (std::size_t bz = 0; bz < std::size_t(b.layers); ++bz) {
+                b.zNear2[c * std::size_t(b.zStride) + bz] = z[bz * nq + c].near2;
+                b.zFar2[c * std::size_t(b.zStride) + bz] = z[bz * nq + c].far2;
+            }
+    }
+    return b.ready;
+}
+
+bool findFieldRange(Plan& p, const Kernels& kern, int threads, RenderProgress* progress,
+                    long long laterWork) {
+    const Bricks b{(p.nx + kBrickX - 1) / kBrickX, (p.ny + kLanes - 1) / kLanes,
+                   (p.nz + kBrickZ - 1) / kBrickZ};
+    auto cancelled = [progress] { return progress && progress->cancelled(); };
+
+    // Progress counts voxel evaluations, as the layers do: a brick weighs
+    // its full size. `budget` bricks are expected; more are not counted.
+    constexpr long long kBrickWeight = (long long)kBrickX * kLanes * kBrickZ;
+    long long budget = 0;
+    std::atomic<long long> charged{0};
+    auto startProgress = [&](long long bricks) {
+        budget = bricks;
+        if (progress)
+            progress->start(budget * kBrickWeight + laterWork);
+    };
+    auto chargeBrick = [&] {
+        const long long before = charged.fetch_add(1);
+        if (progress && before < budget)
+            progress->advance(kBrickWeight);
+    };
+
+    FieldBounds bounds;
+    const bool bounded = boundField(p, kBrickX, kBrickZ, threads, progress, bounds);
+    if (cancelled())
+        return false;
 
     Extremes found;
-    if (!finite || !std::isfinite(margin)) {
+    if (!bounded) {
         // Values may overflow or be NaN: scan every brick. The plain scan
         // starts from voxel (0, 0, 0) and never takes a NaN, so it ends with
         // the extremes of the other values unless that first one is NaN.
+        startProgress(b.count());
         std::atomic<int> next{0};
         std::atomic<bool> stop{false};
         std::vector<Extremes> part(static_cast<std::size_t>(threads));
@@ -135,6 +254,7 @@ bool findFieldRange(Plan& p, const Kernels& kern, int threads, RenderProgress* p
             std::vector<double> buffer;
             for (int brick = next++; brick < b.count() && !stop; brick = next++) {
                 part[std::size_t(t)].add(evaluateBrick(p, kern, b, brick, buffer));
+                chargeBrick();
                 if (cancelled())
                     stop = true;
             }
@@ -147,64 +267,72 @@ bool findFieldRange(Plan& p, const Kernels& kern, int threads, RenderProgress* p
         if (std::isnan(first))
             found.min = found.max = first;
     } else {
-        const std::vector<AxisReach> rx = axisReach(p.px, p.nx, kBrickX, p.chargeX);
-        const std::vector<AxisReach> ry = axisReach(p.py, p.ny, kLanes, p.chargeY);
-        const std::vector<AxisReach> rz = axisReach(p.pz, p.nz, kBrickZ, p.chargeZ);
-        std::vector<double> lower(std::size_t(b.count())), upper(std::size_t(b.count()));
-        std::atomic<int> nextCol{0};
-        runParallel(threads, [&](int) {
-            for (int bx = nextCol++; bx < b.cols; bx = nextCol++)
-                for (int by = 0; by < b.rows; ++by)
-                    for (int bz = 0; bz < b.layers; ++bz) {
-                        double lo = 0.0, hi = 0.0;
-                        for (int c = 0; c < nq; ++c) {
-                            const AxisReach& x = rx[std::size_t(bx) * nq + c];
-                            const AxisReach& y = ry[std::size_t(by) * nq + c];
-                            const AxisReach& z = rz[std::size_t(bz) * nq + c];
-                            const double nearD =
-                                std::max(std::sqrt(x.near2 + y.near2 + z.near2), 0.1);
-                            const double farD = std::max(std::sqrt(x.far2 + y.far2 + z.far2), 0.1);
-                            const double q = p.chargeQ[std::size_t(c)];
-                            lo += q >= 0.0 ? q / farD : q / nearD;
-                            hi += q >= 0.0 ? q / nearD : q / farD;
-                        }
-                        const int brick = (bx * b.rows + by) * b.layers + bz;
-                        lower[std::size_t(brick)] = lo - margin;
-                        upper[std::size_t(brick)] = hi + margin;
-                    }
-        });
-        if (cancelled())
-            return false;
+        const std::vector<double>& lower = bounds.lower;
+        const std::vector<double>& upper = bounds.upper;
 
-        std::vector<int> order(std::size_t(b.count()));
+        // Bricks in the order of their bounds. A search skips a brick, with
+        // every later one, once the extreme found so far is at least its
+        // bound; the brick holding the extreme is never skipped, since its
+        // bound is at least the extreme itself.
+        std::vector<int> byUpper(std::size_t(b.count())), byLower(std::size_t(b.count()));
+        std::iota(byUpper.begin(), byUpper.end(), 0);
+        std::sort(byUpper.begin(), byUpper.end(),
+                  [&](int a, int c) { return upper[std::size_t(a)] > upper[std::size_t(c)]; });
+        std::iota(byLower.begin(), byLower.end(), 0);
+        std::sort(byLower.begin(), byLower.end(),
+                  [&](int a, int c) { return lower[std::size_t(a)] < lower[std::size_t(c)]; });
         std::vector<char> done(std::size_t(b.count()), 0);
         std::vector<double> buffer;
-        auto visit = [&](int brick) {
+        for (const int brick : {byUpper.front(), byLower.front()})
             if (!done[std::size_t(brick)]) {
                 done[std::size_t(brick)] = 1;
                 found.add(evaluateBrick(p, kern, b, brick, buffer));
             }
+
+        // The first bricks' values bound the extremes from inside: the
+        // searches evaluate no brick whose bounds do not reach them.
+        long long candidates = 0;
+        for (int brick = 0; brick < b.count(); ++brick)
+            candidates += !done[std::size_t(brick)] && (upper[std::size_t(brick)] >= found.max ||
+                                                        lower[std::size_t(brick)] <= found.min);
+        startProgress(candidates);
+
+        // The searches share their bricks between the threads.
+        std::mutex foundMutex;
+        auto search = [&](const std::vector<int>& order, auto beyondFound) {
+            std::atomic<std::size_t> next{0};
+            std::atomic<bool> stop{false};
+            runParallel(threads, [&](int) {
+                std::vector<double> values;
+                for (std::size_t n = next++; n < order.size() && !stop; n = next++) {
+                    const int brick = order[n];
+                    {
+                        std::lock_guard<std::mutex> lock(foundMutex);
+                        if (!beyondFound(brick))
+                            break;
+                    }
+                    if (done[std::size_t(brick)])
+                        continue;
+                    done[std::size_t(brick)] = 1;
+                    const Extremes e = evaluateBrick(p, kern, b, brick, values);
+                    {
+                        std::lock_guard<std::mutex> lock(foundMutex);
+                        found.add(e);
+                    }
+                    chargeBrick();
+                    if (cancelled())
+                        stop = true;
+                }
+            });
+            return !stop;
         };
-        std::iota(order.begin(), order.end(), 0);
-        std::sort(order.begin(), order.end(),
-                  [&](int a, int c) { return upper[std::size_t(a)] > upper[std::size_t(c)]; });
-        for (int brick : order) {
-            // No voxel of this brick, nor of any later one, exceeds the max.
-            if (found.any && upper[std::size_t(brick)] <= found.max)
-                break;
-            if (cancelled())
-                return false;
-            visit(brick);
-        }
-        std::sort(order.begin(), order.end(),
-                  [&](int a, int c) { return lower[std::size_t(a)] < lower[std::size_t(c)]; });
-        for (int brick : order) {
-            if (found.any && lower[std::size_t(brick)] >= found.min)
-                break;
-            if (cancelled())
-                return false;
-            visit(brick);
-        }
+        // No voxel of this brick, nor of any later one, exceeds the max.
+        if (!search(byUpper, [&](int brick) { return upper[std::size_t(brick)] > found.max; }))
+            return false;
+        if (!search(byLower, [&](int brick) { return lower[std::size_t(brick)] < found.min; }))
+            return false;
+        if (progress && charged < budget)
+            progress->advance((budget - charged) * kBrickWeight);
     }
 
     p.fieldMin = found.min;

@@ -1,98 +1,79 @@
-// Scalar kernels: the same work as the vector kernels, one voxel and one
-// pixel at a time, for processors without AVX-512.
+// The kernels one double at a time, for processors without AVX2.
 
 #include "volume/VolumePlan.h"
 #include "volume/VolumeScalar.h"
 
-#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#define VOLUME_TARGET
+
+namespace volume_detail {
+namespace {
+
+struct LanesScalar {
+    static constexpr int kWidth = 1;
+    using D = double;
+    using I = std::int32_t;
+    using M = bool;
+
+    static D load(const double* p) { return *p; }
+    static void store(double* p, D v) { *p = v; }
+    static D set(double v) { return v; }
+    static D add(D a, D b) { return a + b; }
+    static D sub(D a, D b) { return a - b; }
+    static D mul(D a, D b) { return a * b; }
+    static D div(D a, D b) { return a / b; }
+    static D sqrt(D a) { return std::sqrt(a); }
+    static D neg(D a) { return -a; }
+    static D min(D a, D b) { return b < a ? b : a; }
+    // 1 / sqrt(r2) in single precision: within 2^-22 of the double's
+    // value (two roundings of 2^-24 and the conversions).
+    static constexpr double kEstimateError = 0x1p-20;
+    static D rsqrtEstimate(D r2) { return double(1.0f / std::sqrt(float(r2))); }
+    static D ceil(D a) { return std::ceil(a); }
+    static M lt(D a, D b) { return a < b; }
+    static M le(D a, D b) { return a <= b; }
+    static M ge(D a, D b) { return a >= b; }
+    static M neq(D a, D b) { return a != b; }
+    static D blend(M m, D a, D b) { return m ? b : a; }
+    static unsigned bits(M m) { return m ? 1u : 0u; }
+
+    static I loadI(const std::int32_t* p) { return *p; }
+    static void storeI(std::int32_t* p, I v) { *p = v; }
+    static I setI(std::int32_t v) { return v; }
+    static I truncI(D v) { return truncToInt(v); }
+    static D toDouble(I v) { return v; }
+    static I minI(I a, I b) { return a < b ? a : b; }
+    static I subI(I a, I b) { return a - b; }
+    static I maxI(I a, I b) { return a > b ? a : b; }
+    static unsigned bitsGeZero(I v) { return v >= 0 ? 1u : 0u; }
+    static unsigned bitsEq(I v, std::int32_t b) { return v == b ? 1u : 0u; }
+    static unsigned bitsNonZero(I v) { return v != 0 ? 1u : 0u; }
+    static I countIf(I n, M m) { return m ? n + 1 : n; }
+    static I blendBits(unsigned bits, I a, I b) { return bits & 1u ? b : a; }
+    static I addRounded(I a, I b) { return volume_detail::addRounded(a, b); }
+    static I clamp255(I v) { return clampChannel(v); }
+    static I lookup16(const std::int32_t* table, I i) { return table[i]; }
+    static I gatherI(const std::int32_t* base, I i) { return base[i]; }
+    static D pick(const double* eight, I lane) { return eight[lane]; }
+    static I pickI(const std::int32_t* eight, I lane) { return eight[lane]; }
+
+    using Table = const double*;
+    static Table table(const std::vector<double>& values, int) { return values.data(); }
+    static D lookup(Table t, I seg) { return t[seg]; }
+};
+
+} // namespace
+} // namespace volume_detail
+
+#include "volume/VolumeKernelBody.h"
 
 namespace volume_detail {
 
-namespace {
-
-void fieldBlockScalar(const Plan& p, int i, int jb, int k0, int k1, double* out) {
-    for (int k = k0; k < k1; ++k)
-        for (int l = 0; l < kLanes; ++l)
-            out[(k - k0) * kLanes + l] = fieldAt(p, i, std::min(jb + l, p.ny - 1), k);
-}
-
-bool renderUnitScalar(const Plan& p, int i, int jb, Scratch& s) {
-    const int lanes = std::min(kLanes, p.usedRows - jb);
-    const int nz = p.nz;
-    if (p.absorb || p.emit) {
-        fieldBlockScalar(p, i, jb, 0, nz, s.field.data());
-        for (int k = 0; k < nz; ++k)
-            for (int l = 0; l < lanes; ++l) {
-                if (p.yStart[jb + l] == p.yStart[jb + l + 1])
-                    continue; // no pixel looks this voxel up
-                const std::size_t at = std::size_t(k) * kLanes + std::size_t(l);
-                const double level = levelOf(p, s.field[at]);
-                if (p.absorb) {
-                    const AbsorptionTable& t = p.abs;
-                    const int seg = segmentOf(t.knot, t.count, level);
-                    if (seg < 0)
-                        return false;
-                    double a = t.value[seg];
-                    if (t.flat[seg] == 0.0)
-                        a = (level - t.level[seg]) * t.slope[seg] + t.value[seg];
-                    s.expArg[at] = -a / nz;
-                    s.factor[at] = -1.0;
-                }
-                if (p.emit) {
-                    const EmissionTable& t = p.em;
-                    const int seg = segmentOf(t.knot, t.count, level);
-                    if (seg < 0)
-                        return false;
-                    for (int ch = 0; ch < 3; ++ch) {
-                        double c = t.value[ch][seg];
-                        if (t.flat[seg] == 0.0)
-                            c = (t.delta[ch][seg] * (level - t.level[seg])) / t.width[seg] +
-                                t.value[ch][seg];
-                        const std::int32_t rounded = truncToInt(c + 0.5);
-                        s.emission[ch][at] = truncToInt(rounded / double(nz) + 0.5);
-                    }
-                }
-            }
-    }
-
-    const Grid& bg = *p.background;
-    Grid& out = *p.picture;
-    for (int x = p.xStart[i]; x < p.xStart[i + 1]; ++x)
-        for (int y = p.yStart[jb]; y < p.yStart[jb + lanes]; ++y) {
-            const int l = p.rowOf[y] - jb;
-            std::int32_t c[3] = {bg[x][y].r, bg[x][y].g, bg[x][y].b};
-            for (int k = 0; k < nz; ++k) {
-                const std::size_t at = std::size_t(k) * kLanes + std::size_t(l);
-                if (p.absorb) {
-                    const double t = -s.expArg[at];
-                    const bool unchanged = t >= 0.0 && c[0] >= 0 && c[1] >= 0 && c[2] >= 0 &&
-                                           std::max({c[0], c[1], c[2]}) * t <= kUnchangedBound;
-                    if (!unchanged) {
-                        double f = s.factor[at];
-                        if (f < 0.0) { // not computed yet
-                            const double arg = s.expArg[at];
-                            f = arg == s.lastArg ? s.lastFactor : std::exp(arg);
-                            s.factor[at] = f;
-                            s.lastArg = arg;
-                            s.lastFactor = f;
-                        }
-                        for (std::int32_t& v : c)
-                            v = truncToInt(f * v + 0.5);
-                    }
-                }
-                if (p.emit)
-                    for (int ch = 0; ch < 3; ++ch)
-                        c[ch] = addRounded(c[ch], s.emission[ch][at]);
-            }
-            out[x][y] = Color::fromInts(clampChannel(c[0]), clampChannel(c[1]), clampChannel(c[2]));
-        }
-    return true;
-}
-
-} // namespace
-
 Kernels scalarKernels() {
-    return {fieldBlockScalar, renderUnitScalar};
+    return {fieldBlockOf<LanesScalar>, renderUnitOf<LanesScalar>};
 }
 
 } // namespace volume_detail

@@ -1,8 +1,8 @@
 #pragma once
 
 // Internal to the renderer: what a render works out once before the voxels
-// are visited, shared by the range search and by the scalar and vector
-// kernels.
+// are visited, shared by the range search and by the kernels of every
+// vector width.
 
 #include "store/Grid.h"
 #include "volume/RenderProgress.h"
@@ -13,16 +13,36 @@
 
 namespace volume_detail {
 
-// Voxel rows handled together: one vector of doubles.
+// Voxel rows handled together: one AVX-512 vector of doubles, two AVX2
+// vectors, or eight doubles one after the other.
 constexpr int kLanes = 8;
+
+// Where the segment search of a transfer function ends, without walking
+// the table. The search moves on from point s while the level of point
+// s + 1 lies below the level looked up, so it stops at the first point
+// s + 1 that does not: s is the number of leading points 1, 2, ... whose
+// levels all lie below, which is the number of running maxima
+// max(level[1..m]) below it. The running maxima never decrease, so a
+// binary search counts them, with the same answer for tables out of order,
+// for steps (equal levels) and for a NaN level (no comparison holds: 0).
+// The point levels are integers, so for levels in (n - 1, n] the answer
+// depends on n only; levels in 0..100 (all of them, unless the field is
+// constant or not finite) read it from a table by ceil(level).
+// The lookup fails when point s + 1 does not exist.
+constexpr int kMaxTabulatedLevel = 100;
+
+struct SegmentIndex {
+    int count = 0;                    // points
+    std::vector<double> runningMax;   // max(level[1..m]) for m = 1 .. count - 1
+    std::vector<std::int32_t> atCeil; // s for ceil(level) = 0 .. kMaxTabulatedLevel
+};
 
 // Absorption transfer function by segment (point s to point s + 1).
 // Per-segment arrays have at least kLanes entries and at least one more than
 // there are segments, so that a lane whose lookup failed still reads inside
 // them and a small table fills one vector register.
 struct AbsorptionTable {
-    int count = 0;             // points
-    std::vector<double> knot;  // level of each point
+    SegmentIndex index;
     std::vector<double> level; // level of point s
     std::vector<double> value; // absorption of point s
     // (absorption[s + 1] - absorption[s]) / (level[s + 1] - level[s]): the
@@ -33,18 +53,13 @@ struct AbsorptionTable {
 
 // Emission transfer function by segment; channels 0, 1, 2 are r, g, b.
 struct EmissionTable {
-    int count = 0;
-    std::vector<double> knot;
+    SegmentIndex index;
     std::vector<double> level;
     std::vector<double> width; // level[s + 1] - level[s]
     std::vector<double> flat;
     std::vector<double> value[3]; // channel of point s
     std::vector<double> delta[3]; // channel[s + 1] - channel[s]
 };
-
-// Tables with at most this many points are looked up by permuting one
-// register instead of gathering from memory.
-constexpr int kRegisterTable = kLanes;
 
 // The emission of one layer as a step function of the field value. The
 // emitted integers, and whether the lookup fails, depend on the voxel only
@@ -61,6 +76,50 @@ struct EmissionSteps {
     std::vector<double> breaks;
     std::int32_t emission[3][kMaxIntervals] = {};
     std::int32_t failed[kMaxIntervals] = {};
+};
+
+// Squared distance from a charge coordinate to the nearest and to the
+// farthest of a run of voxel centres along one axis.
+struct AxisReach {
+    double near2, far2;
+};
+
+// What bounds the field over blocks of one voxel column, kLanes rows and
+// kShortcutZ layers: the reach of every column and row block to every
+// charge (block * charges + charge), of every layer block to every charge
+// (charge * zStride + block, zStride a whole number of vectors, padded
+// with zeros), and the slack that makes the bounds cover the computed
+// values. Not ready when the field may overflow or be NaN.
+struct ColumnBounds {
+    bool ready = false;
+    double margin = 0.0;
+    std::vector<AxisReach> x, y;
+    int layers = 0;
+    int zStride = 0;
+    std::vector<double> zNear2, zFar2;
+};
+
+// Layers of a block whose bounds may spare its voxels' evaluation.
+constexpr int kShortcutZ = 8;
+
+// See Plan::estimable.
+constexpr double kNearCharges = 1e6;
+
+// What the bounds of a block of voxels tell about them without evaluating
+// them. absorptionKnown (when absorbing): no absorption lookup of theirs
+// fails, and their absorption leaves a pixel channel c unchanged when
+// 0 <= c and c * tMax <= kUnchangedBound: the computed t = a / nz of every
+// voxel lies in [0, tMax], and a rounded product grows with its factors.
+// emissionKnown (when emitting): no emission lookup fails, and each emits
+// `emission`. `known`: both hold, as far as the render uses them. Only
+// pixels that keep their colour skip a voxel; for any other, the voxel's
+// layer is evaluated first.
+struct BlockShortcut {
+    bool known = false;
+    bool absorptionKnown = false;
+    bool emissionKnown = false;
+    double tMax = 0.0;
+    std::int32_t emission[3] = {};
 };
 
 struct Plan {
@@ -102,6 +161,13 @@ struct Plan {
     EmissionTable em;
     EmissionSteps emSteps;
 
+    // For the shortcuts of the units' blocks (BlockShortcut).
+    ColumnBounds columnBounds;
+    // Every charge lies within kNearCharges of the cube: a voxel's field
+    // can be estimated with an approximate reciprocal square root (the
+    // kernels' emissionByEstimate).
+    bool estimable = false;
+
     const Grid* background = nullptr;
     Grid* picture = nullptr;
 };
@@ -112,6 +178,19 @@ struct Scratch {
     std::vector<double> expArg; // -a / nz per voxel
     std::vector<double> factor; // exp(expArg), or -1 while not computed
     std::vector<std::int32_t> emission[3];
+    // For estimates of the field: (px - x)^2 + (py - y)^2 of each charge
+    // and row of the unit (charges x kLanes), (pz - z)^2 of each charge.
+    std::vector<double> xy;
+    std::vector<double> zz;
+    // The unit's blocks of kShortcutZ layers: bounds, then shortcuts.
+    std::vector<double> lower;
+    std::vector<double> upper;
+    std::vector<BlockShortcut> shortcuts;
+    // Per layer: kEvaluated when the arrays above hold its voxels' values,
+    // kEmissionOnly when they hold only the emission, kSettled when the
+    // block's shortcut stands for them.
+    enum : char { kSettled, kEmissionOnly, kEvaluated };
+    std::vector<char> layer;
     double lastArg = 0.0; // the last exp computed, for flat segments
     double lastFactor = 1.0;
     void size(int nz);
@@ -127,15 +206,29 @@ struct Kernels {
     bool (*renderUnit)(const Plan&, int i, int jb, Scratch&);
 };
 
+// One instance of the kernels (VolumeKernelBody.h) per vector width. The
+// AVX2 ones run only when avx2Supported() holds, the AVX-512 ones (F, VL,
+// DQ) only when avx512Supported() does.
 Kernels scalarKernels();
-// Vector kernels for CPUs with AVX-512 (F, VL, DQ); usable only when
-// avx512Supported() holds.
+Kernels avx2Kernels();
 Kernels avx512Kernels();
+bool avx2Supported();
 bool avx512Supported();
+
+// Sets plan.columnBounds; false when the field may not be finite.
+bool prepareColumnBounds(Plan& plan);
+// The shortcuts of a unit's blocks of layers, into scratch.shortcuts, from
+// their bounds in scratch.lower and scratch.upper (boundColumnOf).
+void unitShortcuts(const Plan& plan, Scratch& scratch);
 
 // Sets fieldMin, fieldMax, fieldSpan and spanZero from the smallest and
 // largest field value over the whole voxel grid. False when cancelled.
-bool findFieldRange(Plan& plan, const Kernels& kernels, int threads, RenderProgress* progress);
+// Progress: once the bricks' bounds are known, starts `progress` with the
+// voxels the search may still evaluate plus `laterWork`, and advances it
+// as bricks are evaluated (by their voxel counts) and at the end by what
+// the search no longer needs.
+bool findFieldRange(Plan& plan, const Kernels& kernels, int threads, RenderProgress* progress,
+                    long long laterWork);
 
 // Runs fn(0) .. fn(threads - 1) at once, fn(0) on the calling thread.
 template <class Fn> void runParallel(int threads, const Fn& fn) {

@@ -3,11 +3,22 @@
 //    bounds and never evaluated for it (VolumeFieldRange.cpp);
 //  - a pixel depends only on its own voxel column through all layers, so
 //    each unit of (voxel column, eight voxel rows) is rendered through all
-//    layers at once: the field of its voxels is evaluated once, the transfer
-//    functions once per voxel (not per pixel), and the pixels' colours stay
-//    in registers from the first layer to the last;
+//    layers at once: the field of its voxels is evaluated at most once, the
+//    transfer functions once per voxel (not per pixel), and the pixels'
+//    colours stay in registers from the first layer to the last;
+//  - the same kind of bounds as the range search's, over blocks of eight
+//    layers of a unit, often settle its voxels without their field: every
+//    voxel of the block emits the same colour and absorbs too little to
+//    change the pixels behind it (BlockShortcut in VolumePlan.h); where
+//    only the emission is unsettled, an estimate of the field with a proven
+//    error mostly settles it (emissionByEstimate in VolumeKernelBody.h); a
+//    voxel is evaluated exactly only when neither suffices;
 //  - units are shared between the processor's cores, and the kernels work
-//    on eight voxels or pixels at once when the CPU has AVX-512;
+//    on eight voxels or pixels at once with AVX-512, four with AVX2
+//    (VolumeKernelBody.h, one source for every width);
+//  - the segment of a transfer function is found without walking the
+//    table (SegmentIndex in VolumePlan.h), so a long table costs no more
+//    per voxel than a short one;
 //  - a pixel whose absorption factor provably leaves it unchanged skips
 //    the exp (VolumeScalar.h), and an exp already computed for the same
 //    argument is reused;
@@ -27,6 +38,9 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <thread>
 #include <utility>
 
@@ -36,6 +50,7 @@ void volume_detail::Scratch::size(int nz) {
     const std::size_t n = std::size_t(nz) * kLanes;
     field.resize(n);
     expArg.resize(n);
+    layer.resize(std::size_t(nz));
     factor.resize(n);
     for (std::vector<std::int32_t>& e : emission)
         e.resize(n);
@@ -43,9 +58,22 @@ void volume_detail::Scratch::size(int nz) {
 
 namespace {
 
+template <class Point> SegmentIndex segmentIndex(const std::vector<Point>& points) {
+    SegmentIndex index;
+    index.count = int(points.size());
+    double runningMax = -std::numeric_limits<double>::infinity();
+    for (std::size_t m = 1; m < points.size(); ++m) {
+        runningMax = std::max(runningMax, double(points[m].level));
+        index.runningMax.push_back(runningMax);
+    }
+    for (int n = 0; n <= kMaxTabulatedLevel; ++n)
+        index.atCeil.push_back(segmentSearch(index, double(n)));
+    return index;
+}
+
 AbsorptionTable absorptionTable(const std::vector<CPexaryAbs>& points) {
     AbsorptionTable t;
-    t.count = int(points.size());
+    t.index = segmentIndex(points);
     const std::size_t slots = std::max<std::size_t>(points.size(), kLanes);
     t.level.assign(slots, 0.0);
     t.value.assign(slots, 0.0);
@@ -53,7 +81,6 @@ AbsorptionTable absorptionTable(const std::vector<CPexaryAbs>& points) {
     t.flat.assign(slots, 1.0);
     for (std::size_t s = 0; s < points.size(); ++s) {
         const CPexaryAbs& p0 = points[s];
-        t.knot.push_back(p0.level);
         t.level[s] = p0.level;
         t.value[s] = p0.absorption;
         if (s + 1 < points.size() && p0.level != points[s + 1].level) {
@@ -67,7 +94,7 @@ AbsorptionTable absorptionTable(const std::vector<CPexaryAbs>& points) {
 
 EmissionTable emissionTable(const std::vector<CPexaryEm>& points) {
     EmissionTable t;
-    t.count = int(points.size());
+    t.index = segmentIndex(points);
     const std::size_t slots = std::max<std::size_t>(points.size(), kLanes);
     t.level.assign(slots, 0.0);
     t.width.assign(slots, 1.0);
@@ -79,7 +106,6 @@ EmissionTable emissionTable(const std::vector<CPexaryEm>& points) {
     for (std::size_t s = 0; s < points.size(); ++s) {
         const CPexaryEm& p0 = points[s];
         const int c0[3] = {p0.r, p0.g, p0.b};
-        t.knot.push_back(p0.level);
         t.level[s] = p0.level;
         for (int ch = 0; ch < 3; ++ch)
             t.value[ch][s] = c0[ch];
@@ -106,7 +132,7 @@ struct EmissionAt {
 EmissionAt emissionAt(const Plan& p, double v) {
     const EmissionTable& t = p.em;
     const double level = levelOf(p, v);
-    EmissionAt out{segmentOf(t.knot, t.count, level), {0, 0, 0}};
+    EmissionAt out{segmentOf(t.index, level), {0, 0, 0}};
     if (out.segment < 0)
         return out;
     const std::size_t seg = std::size_t(out.segment);
@@ -161,6 +187,84 @@ EmissionSteps emissionSteps(const Plan& p) {
     steps.usable = true;
     return steps;
 }
+
+// What a block whose computed field values lie in [lo, hi] needs of them
+// (BlockShortcut). The emission step, the level and the segment grow with
+// the value, and within a segment the computed absorption is monotone in
+// the level (a difference, a product by a constant, a sum), so its values
+// at the two ends of a span of levels bound it over the span.
+BlockShortcut blockShortcut(const Plan& p, double lo, double hi) {
+    constexpr int kMaxSegments = 16;
+    BlockShortcut out;
+    if (!(lo <= hi))
+        return out;
+    const EmissionSteps& steps = p.emSteps;
+    if (steps.usable) {
+        auto stepOf = [&steps](double v) {
+            return int(std::upper_bound(steps.breaks.begin(), steps.breaks.end(), v) -
+                       steps.breaks.begin());
+        };
+        const int m = stepOf(lo);
+        if (m == stepOf(hi) && !steps.failed[m]) {
+            out.emissionKnown = true;
+            for (int ch = 0; ch < 3; ++ch)
+                out.emission[ch] = steps.emission[ch][m];
+        }
+    }
+    // Every value lies within the field's range, so within the range's
+    // levels, 0..100 unless the field is constant: there the segment is
+    // the same for all levels with the same ceil(level) (SegmentIndex), so
+    // the bounds cost the same for any length of table.
+    const AbsorptionTable& t = p.abs;
+    const double levelLo = levelOf(p, std::max(lo, p.fieldMin));
+    const double levelHi = levelOf(p, std::min(hi, p.fieldMax));
+    double aMin = std::numeric_limits<double>::infinity(), aMax = -aMin;
+    bool bounded = t.index.count >= 2;
+    auto absorptionAt = [&](int s, double level) {
+        double a = t.value[std::size_t(s)];
+        if (t.flat[std::size_t(s)] == 0.0)
+            a = (level - t.level[std::size_t(s)]) * t.slope[std::size_t(s)] +
+                t.value[std::size_t(s)];
+        bounded = bounded && !std::isnan(a);
+        aMin = std::min(aMin, a);
+        aMax = std::max(aMax, a);
+    };
+    if (levelLo >= 0.0 && levelLo <= levelHi && levelHi <= kMaxTabulatedLevel) {
+        for (int n = int(std::ceil(levelLo)); bounded && n <= int(std::ceil(levelHi)); ++n) {
+            const int s = t.index.atCeil[std::size_t(n)];
+            if (s + 1 >= t.index.count) {
+                bounded = false;
+                break;
+            }
+            absorptionAt(s, std::max(levelLo, n - 1.0));
+            absorptionAt(s, std::min(levelHi, double(n)));
+        }
+    } else {
+        const int first = segmentSearch(t.index, levelLo), last = segmentSearch(t.index, levelHi);
+        bounded = bounded && last + 1 < t.index.count && last - first <= kMaxSegments;
+        for (int s = first; bounded && s <= last; ++s) {
+            absorptionAt(s, levelLo);
+            absorptionAt(s, levelHi);
+        }
+    }
+    if (bounded && aMin >= 0.0) {
+        out.absorptionKnown = true;
+        // The kernels' t is -((-a) / nz), the same double as a / nz.
+        out.tMax = aMax / p.nz;
+    }
+    out.known = (!p.absorb || out.absorptionKnown) && (!p.emit || out.emissionKnown);
+    return out;
+}
+
+} // namespace
+
+void volume_detail::unitShortcuts(const Plan& p, Scratch& s) {
+    s.shortcuts.resize(std::size_t(p.columnBounds.layers));
+    for (std::size_t b = 0; b < s.shortcuts.size(); ++b)
+        s.shortcuts[b] = blockShortcut(p, s.lower[b], s.upper[b]);
+}
+
+namespace {
 
 // Pixel index -> voxel index, trunc(n * pixel / zone + 0.5) capped at
 // covered - 1, and the first pixel of every voxel that some pixel uses.
@@ -233,12 +337,14 @@ VolumeResult RenderVolume(const VRConfig& config, const Grid& background,
     p.em = emissionTable(config.emTable);
     p.background = &background;
 
-    const Kernels kern = kernel == VolumeKernel::Scalar ? scalarKernels()
-                         : avx512Supported()            ? avx512Kernels()
-                                                        : scalarKernels();
+    const VolumeKernel width = volumeKernelFor(kernel);
+    const Kernels kern = width == VolumeKernel::Avx512 ? avx512Kernels()
+                         : width == VolumeKernel::Avx2 ? avx2Kernels()
+                                                       : scalarKernels();
     const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 
     // Work: the range, then units of one voxel column and eight voxel rows.
+    // Progress counts voxel evaluations in both.
     struct Unit {
         int i, jb;
     };
@@ -247,18 +353,25 @@ VolumeResult RenderVolume(const VRConfig& config, const Grid& background,
         if (p.xStart[std::size_t(i)] < p.xStart[std::size_t(i) + 1])
             for (int jb = 0; jb < p.usedRows; jb += kLanes)
                 units.push_back({i, jb});
-    const long long rangeWork = std::max<long long>(1, (long long)units.size() / 8);
+    const bool layersWork = p.absorb || p.emit;
+    const long long unitWork = (long long)p.nz * kLanes;
     if (progress)
-        progress->start(rangeWork + (long long)units.size());
+        progress->start(0);
 
-    if (!findFieldRange(p, kern, threads, progress))
+    if (!findFieldRange(p, kern, threads, progress,
+                        layersWork ? unitWork * (long long)units.size() : 0) ||
+        (progress && progress->cancelled()))
         return VolumeResult{};
-    if (progress)
-        progress->advance(rangeWork);
     result.fieldMin = p.fieldMin;
     result.fieldMax = p.fieldMax;
     if (p.emit)
         p.emSteps = emissionSteps(p);
+    if (layersWork && prepareColumnBounds(p)) {
+        p.estimable = p.emit && p.emSteps.usable;
+        for (int c = 0; c < p.chargeCount; ++c)
+            for (const std::vector<double>* axis : {&p.chargeX, &p.chargeY, &p.chargeZ})
+                p.estimable = p.estimable && std::fabs((*axis)[std::size_t(c)]) <= kNearCharges;
+    }
 
     Grid picture;
     picture.resizeForOverwrite(bWidth, bHeight);
@@ -281,7 +394,7 @@ VolumeResult RenderVolume(const VRConfig& config, const Grid& background,
                 if (!kern.renderUnit(p, units[u].i, units[u].jb, scratch))
                     failed = true;
                 if (progress) {
-                    progress->advance(1);
+                    progress->advance(unitWork);
                     if (progress->cancelled())
                         stopped = true;
                 }
@@ -297,6 +410,36 @@ VolumeResult RenderVolume(const VRConfig& config, const Grid& background,
     result.picture = std::move(picture);
     result.outcome = RenderOutcome::Rendered;
     return result;
+}
+
+VolumeKernel volumeKernelFor(VolumeKernel requested) {
+    if (requested == VolumeKernel::Best) {
+        requested = VolumeKernel::Avx512;
+        if (const char* name = std::getenv("PEXARY_SIMD")) {
+            for (VolumeKernel k : {VolumeKernel::Scalar, VolumeKernel::Avx2})
+                if (std::strcmp(name, volumeKernelName(k)) == 0)
+                    requested = k;
+        }
+    }
+    if (requested == VolumeKernel::Avx512 && avx512Supported())
+        return VolumeKernel::Avx512;
+    if (requested != VolumeKernel::Scalar && avx2Supported())
+        return VolumeKernel::Avx2;
+    return VolumeKernel::Scalar;
+}
+
+const char* volumeKernelName(VolumeKernel kernel) {
+    switch (kernel) {
+    case VolumeKernel::Scalar:
+        return "scalar";
+    case VolumeKernel::Avx2:
+        return "avx2";
+    case VolumeKernel::Avx512:
+        return "avx512";
+    case VolumeKernel::Best:
+        break;
+    }
+    return "best";
 }
 
 void StoreVolume(ImageZones& zones, VolumeResult& result, ZoneSurface& zoneC) {

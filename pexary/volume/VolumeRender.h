@@ -34,9 +34,16 @@ struct VolumeResult {
     Grid picture;
 };
 
-// Which kernels a render uses: the vector ones when the CPU has them, or
-// the scalar ones (the results are the same bits).
-enum class VolumeKernel { Best, Scalar };
+// Which kernels a render uses; the results are the same bits with each.
+// Best is the widest the CPU has, unless the environment variable
+// PEXARY_SIMD names another width ("scalar", "avx2" or "avx512"). A width
+// the CPU lacks gives way to the widest it has.
+enum class VolumeKernel { Best, Scalar, Avx2, Avx512 };
+
+// The width a render that asks for `requested` runs with (never Best).
+VolumeKernel volumeKernelFor(VolumeKernel requested);
+// "scalar", "avx2" or "avx512", as PEXARY_SIMD spells them; "best".
+const char* volumeKernelName(VolumeKernel kernel);
 
 // Renders the unit cube described by `config`, cut into nx x ny x nz voxels
 // and seen along z, in front of `background` (picture B, whose pixels cover

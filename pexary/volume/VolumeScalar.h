@@ -1,11 +1,12 @@
 #pragma once
 
 // The arithmetic of one voxel and one pixel, in scalar form, shared by the
-// scalar kernels and the range search. Every operation is the one the plain
+// kernels and the range search. Every operation is the one the plain
 // algorithm performs, in the same order, so the doubles are the same.
 
 #include "volume/VolumePlan.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -32,13 +33,19 @@ inline double levelOf(const Plan& p, double v) {
     return p.spanZero ? p.fieldMin : (v - p.fieldMin) / p.fieldSpan * 100;
 }
 
+// The segment search's s for `level` (see SegmentIndex): how many running
+// maxima lie below it. A NaN level satisfies no comparison: 0.
+inline int segmentSearch(const SegmentIndex& index, double level) {
+    const auto below = std::partition_point(index.runningMax.begin(), index.runningMax.end(),
+                                            [level](double m) { return m < level; });
+    return int(below - index.runningMax.begin());
+}
+
 // First point of the segment for `level`; the lookup fails when the result
 // plus one is not a point (returned as -1).
-inline int segmentOf(const std::vector<double>& knot, int count, double level) {
-    int s = 0;
-    while (s < count - 1 && knot[s + 1] < level)
-        ++s;
-    return s + 1 < count ? s : -1;
+inline int segmentOf(const SegmentIndex& index, double level) {
+    const int s = segmentSearch(index, level);
+    return s + 1 < index.count ? s : -1;
 }
 
 // Truncation toward zero as the processor's conversion does it: a value

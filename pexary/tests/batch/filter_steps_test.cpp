@@ -79,51 +79,64 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Step{"Blur3",
              {"--blur", "3"},
-             [](ImageZones& z, ZoneSurface&, ZoneSurface& c) { z.Blur(kBlurKernels[2], c); }},
+             [](ImageZones& z, ZoneSurface&, ZoneSurface& c) {
+                 z.setPictureC(z.Blur(kBlurKernels[2]), c);
+             }},
         Step{"Sharpness",
              {"--sharpness"},
-             [](ImageZones& z, ZoneSurface&, ZoneSurface& c) { z.Sharpness(kSharpnessKernel, c); }},
+             [](ImageZones& z, ZoneSurface&, ZoneSurface& c) {
+                 z.setPictureC(z.Sharpness(kSharpnessKernel), c);
+             }},
         Step{"Special",
              {"--special", specialText()},
              [](ImageZones& z, ZoneSurface&, ZoneSurface& c) {
-                 z.Special(specialMatrix(specialValues()), c);
+                 z.setPictureC(z.Special(specialMatrix(specialValues())), c);
              }},
         Step{"Emboss1",
              {"--emboss1"},
-             [](ImageZones& z, ZoneSurface&, ZoneSurface& c) { z.Emboss1(c); }},
+             [](ImageZones& z, ZoneSurface&, ZoneSurface& c) { z.setPictureC(z.Emboss1(), c); }},
         Step{"Emboss2",
              {"--emboss2"},
-             [](ImageZones& z, ZoneSurface&, ZoneSurface& c) { z.Emboss2(c); }},
+             [](ImageZones& z, ZoneSurface&, ZoneSurface& c) { z.setPictureC(z.Emboss2(), c); }},
         Step{"Threshold",
              {"--threshold", "2,255,3"},
              [](ImageZones& z, ZoneSurface&, ZoneSurface& c) {
-                 z.ThresholdDithering(2, 255, 3, c);
+                 z.setPictureC(z.ThresholdDithering(2, 255, 3), c);
              }},
-        Step{
-            "Ordered",
-            {"--ordered", "2,3,4,5"},
-            [](ImageZones& z, ZoneSurface&, ZoneSurface& c) { z.OrderedDithering(2, 3, 4, 5, c); }},
+        Step{"Ordered",
+             {"--ordered", "2,3,4,5"},
+             [](ImageZones& z, ZoneSurface&, ZoneSurface& c) {
+                 z.setPictureC(z.OrderedDithering(2, 3, 4, 5), c);
+             }},
         Step{"FloydSteinberg",
              {"--floyd-steinberg", "2,3,4"},
-             [](ImageZones& z, ZoneSurface&, ZoneSurface& c) { z.FloydSteinberg(2, 3, 4, c); }},
+             [](ImageZones& z, ZoneSurface&, ZoneSurface& c) {
+                 z.setPictureC(z.FloydSteinberg(2, 3, 4), c);
+             }},
         Step{"MatrixEdges",
              {"--matrix-edges", "45"},
-             [](ImageZones& z, ZoneSurface&, ZoneSurface& c) { z.MatrixEdges(45, c); }},
+             [](ImageZones& z, ZoneSurface&, ZoneSurface& c) {
+                 z.setPictureC(z.MatrixEdges(45), c);
+             }},
         Step{"RobertsEdgesLevelZero",
              {"--roberts-edges", "0"},
-             [](ImageZones& z, ZoneSurface&, ZoneSurface& c) { z.RobertsEdges(0, c); }},
+             [](ImageZones& z, ZoneSurface&, ZoneSurface& c) {
+                 z.setPictureC(z.RobertsEdges(0), c);
+             }},
         Step{"SobelEdgesAbove500",
              {"--sobel-edges", "900"},
-             [](ImageZones& z, ZoneSurface&, ZoneSurface& c) { z.SobelEdges(900, c); }},
+             [](ImageZones& z, ZoneSurface&, ZoneSurface& c) {
+                 z.setPictureC(z.SobelEdges(900), c);
+             }},
         Step{"Watercolor",
              {"--watercolor"},
-             [](ImageZones& z, ZoneSurface&, ZoneSurface& c) { z.Watercolor(c); }},
+             [](ImageZones& z, ZoneSurface&, ZoneSurface& c) { z.setPictureC(z.Watercolor(), c); }},
         Step{"ZoomTwice",
              {"--zoom", "--copy-c-to-b", "--zoom"},
              [](ImageZones& z, ZoneSurface& b, ZoneSurface& c) {
-                 z.Zoom(c);
+                 z.setPictureC(z.Zoom(), c);
                  z.copyCtoB(b);
-                 z.Zoom(c);
+                 z.setPictureC(z.Zoom(), c);
              }}),
     [](const auto& info) { return info.param.name; });
 

@@ -32,13 +32,13 @@ ImageZones zonesWithB(int w, int h, const std::vector<Color>& cells) {
 using Operation = std::function<void(ImageZones&, ZoneSurface&)>;
 
 Operation gamma(double g) {
-    return [g](ImageZones& z, ZoneSurface& s) { z.GammaCorrection(g, s); };
+    return [g](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.GammaCorrection(g), s); };
 }
 Operation brightness(int p) {
-    return [p](ImageZones& z, ZoneSurface& s) { z.Brightness(p, s); };
+    return [p](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Brightness(p), s); };
 }
 Operation contrast(double k) {
-    return [k](ImageZones& z, ZoneSurface& s) { z.Contrast(k, s); };
+    return [k](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Contrast(k), s); };
 }
 
 struct NamedOperation {
@@ -48,11 +48,12 @@ struct NamedOperation {
 
 const std::vector<NamedOperation>& allOperations() {
     static const std::vector<NamedOperation> ops = {
-        {"BlackAndWhite", [](ImageZones& z, ZoneSurface& s) { z.BlackAndWhite(s); }},
-        {"Negative", [](ImageZones& z, ZoneSurface& s) { z.Negative(s); }},
-        {"DeleteRCanal", [](ImageZones& z, ZoneSurface& s) { z.DeleteRCanal(s); }},
-        {"DeleteGCanal", [](ImageZones& z, ZoneSurface& s) { z.DeleteGCanal(s); }},
-        {"DeleteBCanal", [](ImageZones& z, ZoneSurface& s) { z.DeleteBCanal(s); }},
+        {"BlackAndWhite",
+         [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.BlackAndWhite(), s); }},
+        {"Negative", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Negative(), s); }},
+        {"DeleteRCanal", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.DeleteRCanal(), s); }},
+        {"DeleteGCanal", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.DeleteGCanal(), s); }},
+        {"DeleteBCanal", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.DeleteBCanal(), s); }},
         {"Gamma 2", gamma(2.0)},
         {"Brightness -100", brightness(-100)},
         {"Contrast 3", contrast(3.0)},
@@ -76,7 +77,7 @@ struct PixelCase {
 
 // Expected values worked by hand from the formulas (see the notes per row).
 TEST(ChannelOps, PixelValues) {
-    auto bw = [](ImageZones& z, ZoneSurface& s) { z.BlackAndWhite(s); };
+    auto bw = [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.BlackAndWhite(), s); };
     const std::vector<PixelCase> cases = {
         {"bw white", bw, rgb(255, 255, 255), rgb(255, 255, 255)},
         {"bw black", bw, rgb(0, 0, 0), rgb(0, 0, 0)},
@@ -84,14 +85,14 @@ TEST(ChannelOps, PixelValues) {
         {"bw green: 149.685", bw, rgb(0, 255, 0), rgb(150, 150, 150)},
         {"bw blue: 29.07", bw, rgb(0, 0, 255), rgb(29, 29, 29)},
         {"bw mixed: 140.75", bw, rgb(100, 150, 200), rgb(141, 141, 141)},
-        {"negative", [](ImageZones& z, ZoneSurface& s) { z.Negative(s); }, rgb(0, 128, 255),
-         rgb(255, 127, 0)},
-        {"delete R", [](ImageZones& z, ZoneSurface& s) { z.DeleteRCanal(s); }, rgb(10, 20, 30),
-         rgb(0, 20, 30)},
-        {"delete G", [](ImageZones& z, ZoneSurface& s) { z.DeleteGCanal(s); }, rgb(10, 20, 30),
-         rgb(10, 0, 30)},
-        {"delete B", [](ImageZones& z, ZoneSurface& s) { z.DeleteBCanal(s); }, rgb(10, 20, 30),
-         rgb(10, 20, 0)},
+        {"negative", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Negative(), s); },
+         rgb(0, 128, 255), rgb(255, 127, 0)},
+        {"delete R", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.DeleteRCanal(), s); },
+         rgb(10, 20, 30), rgb(0, 20, 30)},
+        {"delete G", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.DeleteGCanal(), s); },
+         rgb(10, 20, 30), rgb(10, 0, 30)},
+        {"delete B", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.DeleteBCanal(), s); },
+         rgb(10, 20, 30), rgb(10, 20, 0)},
         {"gamma 10 on 128 and 255", gamma(10), rgb(0, 128, 255), rgb(0, 0, 255)},
         {"gamma 2: 64.25 and 0.0039", gamma(2), rgb(128, 1, 255), rgb(64, 0, 255)},
         {"gamma 0.5: sqrt(64*255) = 127.75", gamma(0.5), rgb(64, 0, 255), rgb(128, 0, 255)},
@@ -145,13 +146,13 @@ TEST(ChannelOps, ContrastAndGammaDirection) {
     PixelBuffer surface(256, 1);
     for (double k : {0.3, 0.9}) {
         ImageZones zones = zonesWithB(256, 1, cells);
-        zones.Contrast(k, surface);
+        zones.setPictureC(zones.Contrast(k), surface);
         for (int v = 0; v < 256; ++v)
             EXPECT_LE(std::abs(2 * zones.gridC[v][0].r - 255), std::abs(2 * v - 255)) << k << v;
     }
     for (double k : {1.1, 4.0}) {
         ImageZones zones = zonesWithB(256, 1, cells);
-        zones.Contrast(k, surface);
+        zones.setPictureC(zones.Contrast(k), surface);
         for (int v = 0; v < 256; ++v) {
             const int out = zones.gridC[v][0].r;
             if (out != 0 && out != 255) {
@@ -160,80 +161,30 @@ TEST(ChannelOps, ContrastAndGammaDirection) {
         }
     }
     ImageZones darker = zonesWithB(256, 1, cells);
-    darker.GammaCorrection(2.2, surface);
+    darker.setPictureC(darker.GammaCorrection(2.2), surface);
     ImageZones lighter = zonesWithB(256, 1, cells);
-    lighter.GammaCorrection(0.45, surface);
+    lighter.setPictureC(lighter.GammaCorrection(0.45), surface);
     for (int v = 0; v < 256; ++v) {
         EXPECT_LE(darker.gridC[v][0].r, v);
         EXPECT_GE(lighter.gridC[v][0].r, v);
     }
 }
 
-// The zone C protocol: C takes B's size whatever it had, every cell is
-// written, C is painted into the top-left of the surface (the rest of the
-// surface keeps its pixels), hasC is set and A, B and the selection stay.
-TEST(ChannelOps, ZoneCProtocol) {
-    struct Size {
-        int w, h;
-    };
-    const std::vector<Size> previousC = {{0, 0}, {5, 5}, {1, 7}, {3, 2}};
+// Each cell of C comes from the cell of B at the same place alone (the zone
+// C protocol itself is checked for every operation in filter_protocol_test).
+TEST(ChannelOps, EachCellComesFromTheSameCellOfB) {
+    std::vector<Color> cells;
+    for (int i = 0; i < 6; ++i)
+        cells.push_back(rgb(40 * i, 255 - 30 * i, (97 * i) % 256));
     for (const NamedOperation& op : allOperations()) {
-        for (Size before : previousC) {
-            SCOPED_TRACE(std::string(op.name) + " after C " + std::to_string(before.w) + "x" +
-                         std::to_string(before.h));
-            std::vector<Color> cells;
-            for (int i = 0; i < 6; ++i)
-                cells.push_back(rgb(40 * i, 255 - 30 * i, (97 * i) % 256));
-            ImageZones zones = zonesWithB(3, 2, cells);
-            zones.cWidth = before.w;
-            zones.cHeight = before.h;
-            zones.resizeGrid(zones.gridC, before.w, before.h);
-            for (int x = 0; x < before.w; ++x)
-                for (int y = 0; y < before.h; ++y)
-                    zones.gridC[x][y] = rgb(1, 2, 3);
-            zones.resizeGrid(zones.gridA, 4, 4);
-            zones.srcWidth = zones.srcHeight = 4;
-            zones.selX = 1;
-            zones.selY = 2;
-            const RgbGrid gridA = zones.gridA;
-            const Grid gridB = zones.gridB;
-
-            PixelBuffer surface(6, 5);
-            surface.fill({9, 8, 7});
-            op.run(zones, surface);
-
-            EXPECT_EQ(zones.cWidth, 3);
-            EXPECT_EQ(zones.cHeight, 2);
-            EXPECT_EQ(zones.gridC.width(), 3);
-            EXPECT_EQ(zones.gridC.height(), 2);
-            EXPECT_EQ(zones.hasC, 1);
-            EXPECT_EQ(zones.gridB, gridB);
-            EXPECT_EQ(zones.gridA, gridA);
-            EXPECT_EQ(zones.bWidth, 3);
-            EXPECT_EQ(zones.bHeight, 2);
-            EXPECT_EQ(zones.selX, 1);
-            EXPECT_EQ(zones.selY, 2);
-            for (int y = 0; y < 5; ++y) {
-                for (int x = 0; x < 6; ++x) {
-                    const PixelBuffer::Rgb shown = surface.pixel(x, y);
-                    if (x < 3 && y < 2) {
-                        const Color c = zones.gridC[x][y];
-                        EXPECT_TRUE(c.r >= 0 && c.r <= 255 && c.g >= 0 && c.g <= 255 && c.b >= 0 &&
-                                    c.b <= 255);
-                        EXPECT_EQ(shown, (PixelBuffer::Rgb{static_cast<unsigned char>(c.r),
-                                                           static_cast<unsigned char>(c.g),
-                                                           static_cast<unsigned char>(c.b)}))
-                            << x << "," << y;
-                    } else {
-                        EXPECT_EQ(shown, (PixelBuffer::Rgb{9, 8, 7})) << x << "," << y;
-                    }
-                }
-            }
-            // Each result cell comes from the B cell at the same place.
-            for (int x = 0; x < 3; ++x)
-                for (int y = 0; y < 2; ++y)
-                    EXPECT_EQ(zones.gridC[x][y], applyToOnePixel(op.run, gridB[x][y]));
-        }
+        SCOPED_TRACE(op.name);
+        ImageZones zones = zonesWithB(3, 2, cells);
+        const Grid gridB = zones.gridB;
+        PixelBuffer surface(6, 5);
+        op.run(zones, surface);
+        for (int x = 0; x < 3; ++x)
+            for (int y = 0; y < 2; ++y)
+                EXPECT_EQ(zones.gridC[x][y], applyToOnePixel(op.run, gridB[x][y]));
     }
 }
 
@@ -258,9 +209,9 @@ TEST(ChannelOps, NegativeTwiceThroughCopyCtoB) {
     ImageZones zones = zonesWithB(350, 4, cells);
     const Grid original = zones.gridB;
     PixelBuffer zoneB(350, 350), zoneC(350, 350);
-    zones.Negative(zoneC);
+    zones.setPictureC(zones.Negative(), zoneC);
     zones.copyCtoB(zoneB);
-    zones.Negative(zoneC);
+    zones.setPictureC(zones.Negative(), zoneC);
     EXPECT_EQ(zones.gridC, original);
 }
 
@@ -268,9 +219,9 @@ TEST(ChannelOps, NegativeTwiceThroughCopyCtoB) {
 TEST(ChannelOps, RepeatedWithOtherParameters) {
     ImageZones zones = zonesWithB(2, 1, {rgb(100, 100, 100), rgb(200, 50, 0)});
     PixelBuffer surface(2, 1);
-    zones.Brightness(100, surface);
+    zones.setPictureC(zones.Brightness(100), surface);
     EXPECT_EQ(zones.gridC[1][0], rgb(255, 150, 100));
-    zones.Brightness(-100, surface);
+    zones.setPictureC(zones.Brightness(-100), surface);
     EXPECT_EQ(zones.gridC[0][0], rgb(1, 1, 1));
     EXPECT_EQ(zones.gridC[1][0], rgb(101, 0, 0));
     EXPECT_EQ(surface.pixel(1, 0), (PixelBuffer::Rgb{101, 0, 0}));

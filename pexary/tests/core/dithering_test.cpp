@@ -13,13 +13,14 @@ using namespace filtertest;
 namespace {
 
 Filter threshold(int r, int g, int b) {
-    return [=](ImageZones& z, ZoneSurface& s) { z.ThresholdDithering(r, g, b, s); };
+    return [=](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.ThresholdDithering(r, g, b), s); };
 }
 Filter ordered(int r, int g, int b, int size) {
-    return [=](ImageZones& z, ZoneSurface& s) { z.OrderedDithering(r, g, b, size, s); };
+    return
+        [=](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.OrderedDithering(r, g, b, size), s); };
 }
 Filter floydSteinberg(int r, int g, int b) {
-    return [=](ImageZones& z, ZoneSurface& s) { z.FloydSteinberg(r, g, b, s); };
+    return [=](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.FloydSteinberg(r, g, b), s); };
 }
 
 // Channel values 0..255 of the picture's red channel, one per column.

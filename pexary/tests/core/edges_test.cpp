@@ -10,13 +10,13 @@ using namespace filtertest;
 namespace {
 
 Filter sobel(int level) {
-    return [level](ImageZones& z, ZoneSurface& s) { z.SobelEdges(level, s); };
+    return [level](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.SobelEdges(level), s); };
 }
 Filter roberts(int level) {
-    return [level](ImageZones& z, ZoneSurface& s) { z.RobertsEdges(level, s); };
+    return [level](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.RobertsEdges(level), s); };
 }
 Filter matrix(int level) {
-    return [level](ImageZones& z, ZoneSurface& s) { z.MatrixEdges(level, s); };
+    return [level](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.MatrixEdges(level), s); };
 }
 
 const Color white = grey(255);

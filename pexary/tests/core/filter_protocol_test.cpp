@@ -24,23 +24,47 @@ const std::vector<NamedFilter>& filters() {
         values[std::size_t(i)] = i % 4 - 1;
     const Kernel5 matrix = specialMatrix(values);
     static const std::vector<NamedFilter> all = {
-        {"Blur", [](ImageZones& z, ZoneSurface& s) { z.Blur(blurKernel(2), s); }, false},
-        {"Sharpness", [](ImageZones& z, ZoneSurface& s) { z.Sharpness(kSharpnessKernel, s); },
+        {"BlackAndWhite",
+         [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.BlackAndWhite(), s); }, false},
+        {"Negative", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Negative(), s); }, false},
+        {"DeleteRCanal", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.DeleteRCanal(), s); },
          false},
-        {"Special", [matrix](ImageZones& z, ZoneSurface& s) { z.Special(matrix, s); }, false},
-        {"Emboss1", [](ImageZones& z, ZoneSurface& s) { z.Emboss1(s); }, false},
-        {"Emboss2", [](ImageZones& z, ZoneSurface& s) { z.Emboss2(s); }, false},
+        {"DeleteGCanal", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.DeleteGCanal(), s); },
+         false},
+        {"DeleteBCanal", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.DeleteBCanal(), s); },
+         false},
+        {"GammaCorrection",
+         [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.GammaCorrection(2.2), s); }, false},
+        {"Brightness", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Brightness(-40), s); },
+         false},
+        {"Contrast", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Contrast(1.5), s); },
+         false},
+        {"Blur", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Blur(blurKernel(2)), s); },
+         false},
+        {"Sharpness",
+         [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Sharpness(kSharpnessKernel), s); },
+         false},
+        {"Special",
+         [matrix](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Special(matrix), s); }, false},
+        {"Emboss1", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Emboss1(), s); }, false},
+        {"Emboss2", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Emboss2(), s); }, false},
         {"ThresholdDithering",
-         [](ImageZones& z, ZoneSurface& s) { z.ThresholdDithering(2, 3, 4, s); }, false},
-        {"OrderedDithering",
-         [](ImageZones& z, ZoneSurface& s) { z.OrderedDithering(2, 3, 4, 16, s); }, false},
-        {"FloydSteinberg", [](ImageZones& z, ZoneSurface& s) { z.FloydSteinberg(2, 3, 4, s); },
+         [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.ThresholdDithering(2, 3, 4), s); },
          false},
-        {"SobelEdges", [](ImageZones& z, ZoneSurface& s) { z.SobelEdges(200, s); }, false},
-        {"RobertsEdges", [](ImageZones& z, ZoneSurface& s) { z.RobertsEdges(80, s); }, false},
-        {"MatrixEdges", [](ImageZones& z, ZoneSurface& s) { z.MatrixEdges(45, s); }, false},
-        {"Watercolor", [](ImageZones& z, ZoneSurface& s) { z.Watercolor(s); }, false},
-        {"Zoom", [](ImageZones& z, ZoneSurface& s) { z.Zoom(s); }, true},
+        {"OrderedDithering",
+         [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.OrderedDithering(2, 3, 4, 16), s); },
+         false},
+        {"FloydSteinberg",
+         [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.FloydSteinberg(2, 3, 4), s); }, false},
+        {"SobelEdges", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.SobelEdges(200), s); },
+         false},
+        {"RobertsEdges",
+         [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.RobertsEdges(80), s); }, false},
+        {"MatrixEdges", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.MatrixEdges(45), s); },
+         false},
+        {"Watercolor", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Watercolor(), s); },
+         false},
+        {"Zoom", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Zoom(), s); }, true},
     };
     return all;
 }
@@ -116,14 +140,15 @@ TEST(FilterProtocol, ZoneC) {
 TEST(FilterProtocol, FailureLeavesZoneCAsItWas) {
     ImageZones zones = noiseB(7, 6, 5);
     PixelBuffer surface(30, 25);
-    zones.BlackAndWhite(surface);
+    zones.setPictureC(zones.BlackAndWhite(), surface);
     const ImageZones before = zones;
     const std::vector<unsigned char> surfaceBefore = surface.bytes();
-    EXPECT_THROW(writeZoneC(zones, 12, 11, surface,
-                            [](Grid& c) {
-                                c[0][0] = rgb(1, 2, 3);
-                                throw std::bad_alloc();
-                            }),
+    EXPECT_THROW(zones.setPictureC(makePicture(12, 11,
+                                               [](Grid& c) {
+                                                   c[0][0] = rgb(1, 2, 3);
+                                                   throw std::bad_alloc();
+                                               }),
+                                   surface),
                  std::bad_alloc);
     EXPECT_EQ(zones.gridC, before.gridC);
     EXPECT_EQ(zones.cWidth, before.cWidth);

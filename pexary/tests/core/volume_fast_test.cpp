@@ -1,6 +1,6 @@
 // The renderer against the plain algorithm (VolumeReference.h): the same
-// outcome, the same field range and the same picture, bit for bit, with the
-// vector kernels (when the CPU has them) and the scalar ones.
+// outcome, the same field range and the same picture, bit for bit, at every
+// kernel width the processor runs (VolumeFast.SimdSwitch prints which).
 
 #include "core/VolumeReference.h"
 #include "volume/VolumeRender.h"
@@ -8,13 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
-#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -28,12 +29,25 @@ bool sameBits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// Renders with both kernels and compares with the reference.
+// The kernel widths this processor runs; each is compared with the
+// reference.
+const std::vector<VolumeKernel>& widths() {
+    static const std::vector<VolumeKernel> supported = [] {
+        std::vector<VolumeKernel> out;
+        for (VolumeKernel k : {VolumeKernel::Scalar, VolumeKernel::Avx2, VolumeKernel::Avx512})
+            if (volumeKernelFor(k) == k)
+                out.push_back(k);
+        return out;
+    }();
+    return supported;
+}
+
+// Renders with every width and compares with the reference.
 void expectSameAsReference(const Scene& s, const std::string& name) {
     SCOPED_TRACE(name);
     const VolumeResult want = volume_reference::RenderVolume(s.config, s.background, s.settings);
-    for (VolumeKernel kernel : {VolumeKernel::Best, VolumeKernel::Scalar}) {
-        SCOPED_TRACE(kernel == VolumeKernel::Best ? "best kernels" : "scalar kernels");
+    for (VolumeKernel kernel : widths()) {
+        SCOPED_TRACE(volumeKernelName(kernel));
         const VolumeResult got = RenderVolume(s.config, s.background, s.settings, nullptr, kernel);
         ASSERT_EQ(got.outcome, want.outcome);
         EXPECT_TRUE(sameBits(got.fieldMin, want.fieldMin)) << got.fieldMin << " " << want.fieldMin;
@@ -251,46 +265,182 @@ TEST(VolumeFast, FullSize) {
     expectSameAsReference(s, "350 x 350 x 350");
 }
 
-TEST(VolumeFast, CancelChangesNothing) {
+// PEXARY_SIMD chooses the width of a render that asks for the best one; a
+// width the processor lacks, or a name it does not know, gives the widest
+// it has. Prints the widths the comparisons with the reference run at.
+TEST(VolumeFast, SimdSwitch) {
+    std::string names;
+    for (VolumeKernel k : widths())
+        names += std::string(names.empty() ? "" : " ") + volumeKernelName(k);
+    std::printf("[ widths   ] volume kernels compared with the reference: %s\n", names.c_str());
+    RecordProperty("volume_kernel_widths", names);
+    ASSERT_FALSE(widths().empty());
+    EXPECT_EQ(widths().front(), VolumeKernel::Scalar);
+    const VolumeKernel widest = widths().back();
+
+    const char* saved = std::getenv("PEXARY_SIMD");
+    const std::string kept = saved ? saved : "";
+    const std::pair<const char*, VolumeKernel> cases[] = {
+        {"scalar", VolumeKernel::Scalar},
+        {"avx2", volumeKernelFor(VolumeKernel::Avx2)},
+        {"avx512", widest},
+        {"AVX2", widest},
+        {"", widest},
+        {"neon", widest},
+    };
+    for (const auto& [value, want] : cases) {
+        setenv("PEXARY_SIMD", value, 1);
+        EXPECT_EQ(volumeKernelFor(VolumeKernel::Best), want) << "PEXARY_SIMD=" << value;
+        // An explicit request is not overridden.
+        EXPECT_EQ(volumeKernelFor(VolumeKernel::Scalar), VolumeKernel::Scalar);
+    }
+    unsetenv("PEXARY_SIMD");
+    EXPECT_EQ(volumeKernelFor(VolumeKernel::Best), widest);
+    EXPECT_EQ(volumeKernelFor(VolumeKernel::Avx512), widest);
+    if (saved)
+        setenv("PEXARY_SIMD", kept.c_str(), 1);
+}
+
+// The segment search's semantics on tables that are not plain ramps:
+// levels below 0 and above 100, out of order, steps (equal levels), a last
+// level below 100 (a lookup above it fails), one point, none, and tables
+// of thousands of points. Each against fields that cover 0..100 and single
+// voxels, whose level is the field value itself: exactly on a point's
+// level, one unit in the last place either side, outside 0..100, NaN.
+TEST(VolumeFast, TrickyTables) {
+    std::vector<std::pair<std::string, std::vector<int>>> tables = {
+        {"beyond 0 and 100", {-50, -5, 0, 30, 130, 200}},
+        {"descending", {100, 60, 50, 20, 0}},
+        {"a dip", {0, 80, 40, 60, 100}},
+        {"steps", {0, 0, 30, 30, 50, 50, 100, 100}},
+        {"ends at 60", {0, 20, 60}},
+        {"starts at 50", {50, 70, 100}},
+        {"one point", {40}},
+        {"no points", {}},
+    };
+    std::vector<int> ramp, saw;
+    for (int n = 0; n < 3000; ++n) {
+        ramp.push_back(n * 100 / 2999);
+        saw.push_back((n * 37) % 101 + (n % 500 == 0 ? -20 : 0));
+    }
+    saw.back() = 100;
+    tables.push_back({"3000 points ascending", ramp});
+    tables.push_back({"3000 points in a saw", saw});
+
+    auto sceneWith = [](const std::vector<int>& levels) {
+        Scene s;
+        for (std::size_t n = 0; n < levels.size(); ++n) {
+            s.config.absTable.push_back({levels[n], double((n * 7) % 10) / 9.0});
+            s.config.emTable.push_back(
+                {levels[n], int(n * 40 % 256), 255 - int(n * 90 % 256), n % 2 ? 255 : 30});
+        }
+        s.config.absCount = s.config.emCount = int(levels.size());
+        s.settings.absorptionOn = s.settings.emissionOn = 1;
+        return s;
+    };
+    std::mt19937 rng(11);
+    for (const auto& [name, levels] : tables) {
+        Scene s = sceneWith(levels);
+        s.background = randomPicture(rng, 30, 20);
+        s.config.charges = {{0.2, 0.3, 0.4, 1.5}, {0.8, 0.6, 0.5, -1.0}};
+        s.config.chargeCount = 2;
+        s.settings.nx = 25;
+        s.settings.ny = 18;
+        for (int nz : {3, 40}) {
+            s.settings.nz = nz;
+            expectSameAsReference(s, name + ", a field over 0..100, nz " + std::to_string(nz));
+        }
+        // One voxel whose only charge lies at distance 1: the field is q.
+        s.background = randomPicture(rng, 3, 2);
+        s.settings.nx = s.settings.ny = s.settings.nz = 1;
+        for (double q : {0.0, 30.0, std::nextafter(30.0, 0.0), std::nextafter(30.0, 100.0), 50.0,
+                         std::nextafter(50.0, 0.0), 100.0, std::nextafter(100.0, 200.0), 59.5, 60.0,
+                         60.25, -3.0, 250.0, -0.25, std::nan("")}) {
+            s.config.charges = {{0.5, 0.5, -0.5, q}};
+            s.config.chargeCount = 1;
+            expectSameAsReference(s, name + ", one voxel of " + std::to_string(q));
+        }
+    }
+}
+
+// Records the percentages a render reports and cancels once one reaches
+// `at` (never when above 100).
+class CancelAt : public RenderProgress {
+public:
+    explicit CancelAt(int at) : at_(at) {}
+    std::vector<int> seen;
+
+protected:
+    void onPercent(int percent) override {
+        seen.push_back(percent);
+        if (percent >= at_)
+            cancel();
+    }
+
+private:
+    int at_;
+};
+
+Scene sixteenCharges(int n) {
     std::mt19937 rng(3);
     Scene s;
-    s.background = randomPicture(rng, 350, 350);
+    s.background = randomPicture(rng, n, n);
     s.config.absTable = {{0, 0.0}, {100, 1.0}};
     s.config.emTable = {{0, 0, 0, 255}, {100, 255, 0, 0}};
     s.config.absCount = s.config.emCount = 2;
     for (int c = 0; c < 16; ++c)
         s.config.charges.push_back({0.05 * c, 1 - 0.06 * c, 0.5, c % 2 ? 1.0 : -1.0});
     s.config.chargeCount = 16;
+    s.settings.nx = s.settings.ny = s.settings.nz = n;
+    s.settings.zoneWidth = s.settings.zoneHeight = n;
     s.settings.absorptionOn = s.settings.emissionOn = 1;
+    return s;
+}
 
-    RenderProgress before;
-    before.cancel();
-    EXPECT_EQ(RenderVolume(s.config, s.background, s.settings, &before).outcome,
-              RenderOutcome::Cancelled);
-
-    // Cancelled while running (in the range search or in the layers): it
-    // returns well within 100 ms.
-    for (int delayMs : {1, 30}) {
-        RenderProgress progress;
-        std::atomic<long long> cancelledAt{0};
-        std::thread canceller([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-            cancelledAt = std::chrono::steady_clock::now().time_since_epoch().count();
-            progress.cancel();
-        });
-        const VolumeResult got = RenderVolume(s.config, s.background, s.settings, &progress);
-        const long long returnedAt = std::chrono::steady_clock::now().time_since_epoch().count();
-        canceller.join();
-        EXPECT_EQ(got.outcome, RenderOutcome::Cancelled);
-        EXPECT_TRUE(got.picture.empty());
-        EXPECT_LT(std::chrono::steady_clock::duration(returnedAt - cancelledAt.load()),
-                  std::chrono::milliseconds(100));
+// The bar rises steadily: in the range search too (with both switches off
+// it is all the work there is), then through the layers, to 100.
+TEST(VolumeFast, ProgressRisesThroughBothPasses) {
+    Scene s = sixteenCharges(160);
+    for (int switches : {0, 1}) {
+        SCOPED_TRACE(switches ? "switches on" : "switches off: the range search only");
+        s.settings.absorptionOn = s.settings.emissionOn = switches;
+        CancelAt watch(101);
+        ASSERT_EQ(RenderVolume(s.config, s.background, s.settings, &watch).outcome,
+                  RenderOutcome::Rendered);
+        ASSERT_FALSE(watch.seen.empty());
+        EXPECT_TRUE(std::is_sorted(watch.seen.begin(), watch.seen.end()));
+        EXPECT_GT(watch.seen.front(), 0);
+        EXPECT_LT(watch.seen.front(), 100) << "no progress before the end";
+        EXPECT_EQ(watch.seen.back(), 100);
+        EXPECT_EQ(watch.percent(), 100);
     }
+}
 
-    RenderProgress progress;
-    EXPECT_EQ(RenderVolume(s.config, s.background, s.settings, &progress).outcome,
-              RenderOutcome::Rendered);
-    EXPECT_EQ(progress.percent(), 100);
+// A cancelled render, wherever it stands, returns no picture, and its
+// threads stop within the piece of work they hold: after the cancel, the
+// bar moves at most one more step. (How fast it stops is measured in the benchmarks.)
+TEST(VolumeFast, CancelStopsTheRenderAndReturnsNothing) {
+    Scene s = sixteenCharges(160);
+    CancelAt before(101);
+    before.cancel();
+    const VolumeResult none = RenderVolume(s.config, s.background, s.settings, &before);
+    EXPECT_EQ(none.outcome, RenderOutcome::Cancelled);
+    EXPECT_TRUE(none.picture.empty());
+    EXPECT_TRUE(before.seen.empty());
+
+    for (int switches : {0, 1})
+        for (int at : {1, 20, 60, 99}) {
+            SCOPED_TRACE("switches " + std::to_string(switches) + ", at " + std::to_string(at));
+            s.settings.absorptionOn = s.settings.emissionOn = switches;
+            CancelAt cancel(at);
+            const VolumeResult got = RenderVolume(s.config, s.background, s.settings, &cancel);
+            EXPECT_EQ(got.outcome, RenderOutcome::Cancelled);
+            EXPECT_TRUE(got.picture.empty());
+            const auto reached = std::find_if(cancel.seen.begin(), cancel.seen.end(),
+                                              [at](int percent) { return percent >= at; });
+            ASSERT_NE(reached, cancel.seen.end());
+            EXPECT_LE(cancel.seen.back(), *reached + 1);
+        }
 }
 
 } // namespace

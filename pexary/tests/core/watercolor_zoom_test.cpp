@@ -10,9 +10,11 @@ using namespace filtertest;
 
 namespace {
 
-const Filter watercolor = [](ImageZones& z, ZoneSurface& s) { z.Watercolor(s); };
-const Filter zoom = [](ImageZones& z, ZoneSurface& s) { z.Zoom(s); };
-const Filter sharpness = [](ImageZones& z, ZoneSurface& s) { z.Sharpness(kSharpnessKernel, s); };
+const Filter watercolor = [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Watercolor(), s); };
+const Filter zoom = [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Zoom(), s); };
+const Filter sharpness = [](ImageZones& z, ZoneSurface& s) {
+    z.setPictureC(z.Sharpness(kSharpnessKernel), s);
+};
 
 // The median stage written the plain way: for each pixel two away from every
 // border and each channel, the 25 window values of B sorted partially by

@@ -10,6 +10,7 @@
 #include "ui/BatchSteps.h"
 #include "ui/CMainFrame.h"
 #include "ui/CPexaryApp.h"
+#include "ui/CommandHandlers.h"
 #include "ui/CommandHost.h"
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
@@ -50,10 +51,10 @@ public:
     Session& session() override { return state; }
     // What a render throws, as the window's worker passes it on.
     std::exception_ptr renderFailure;
-    VolumeResult runRender(const RenderJob& job) override {
+    void runWithProgress(std::string_view what, const Job& job) override {
         if (renderFailure)
             std::rethrow_exception(renderFailure);
-        return CommandHost::runRender(job);
+        CommandHost::runWithProgress(what, job);
     }
 
 protected:
@@ -72,7 +73,7 @@ private slots:
     void everyBatchStepNamesABuiltCommand();
     void everyCommandWithParametersHasABatchStep();
     void everyCommandWithParametersHasADialog();
-    void everyEnabledCommandHasAHandler();
+    void everyPictureCommandHasAnOperation();
     void helpListsEveryStepWithItsRanges();
     void parametersAHostCannotFillAreAnError();
     void runningOutOfMemoryEndsTheCommandNotTheProgram();
@@ -148,17 +149,12 @@ void CommandsTest::everyCommandWithParametersHasADialog() {
     QVERIFY(capture.messages.empty());
 }
 
-// With every zone filled, a configuration loaded and a full recent-file
-// list, every command the gate lets through has a handler.
-void CommandsTest::everyEnabledCommandHasAHandler() {
-    Session session;
-    session.doc.zones.hasB = 1;
-    session.doc.zones.hasC = 1;
-    session.view.configLoaded = 1;
-    session.recentFiles.assign({"/a.bmp", "/b.bmp", "/c.bmp", "/d.bmp"});
+// Every row runs something: a picture command names its operation, and an
+// operation is only named where the generic handler will call it.
+void CommandsTest::everyPictureCommandHasAnOperation() {
     for (const CommandRow& row : commandTable()) {
-        QVERIFY2(isEnabled(row, session), row.name);
         QVERIFY2(row.handler, row.name);
+        QVERIFY2((row.handler == runZoneCommand) == (row.operation != nullptr), row.name);
     }
 }
 
@@ -192,9 +188,10 @@ void CommandsTest::parametersAHostCannotFillAreAnError() {
     // A command without parameters has nothing to ask.
     QVERIFY_THROWS_EXCEPTION(std::logic_error, host.askParams(*findCommand(ID_NEGATIVE)));
 
-    // The window has no dialog for a command it does not know.
+    // A row that declares parameters but names no dialog is an error in the
+    // window, never taken for a Cancel.
     CommandRow unknown = gamma;
-    unknown.id = ID_NEGATIVE;
+    unknown.dialog = nullptr;
     CPexaryApp app;
     app.showMessageBoxes = false;
     QVERIFY(app.InitInstance({}));

@@ -21,9 +21,14 @@ run() {
     printf '%s %s %s %s %s\n' "$n" "$status" "$(sha256sum <"$work/stdout" | cut -c1-16)" \
         "$(sha256sum <"$work/stderr" | cut -c1-16)" "$picture"
 }
-pic="$samples/shapes-200x150.bmp"
-big="$samples/rings-451x377.bmp"
-cfg="$samples/corvane-dipole.cfg"
+# Messages name files as given: the runs use names relative to the work
+# folder, so the checksums do not depend on where the tree is checked out.
+for f in shapes-200x150.bmp rings-451x377.bmp corvane-dipole.cfg; do
+    cp "$samples/$f" "$work/$f"
+done
+pic=shapes-200x150.bmp
+big=rings-451x377.bmp
+cfg=corvane-dipole.cfg
 run --help
 run --version
 run --bogus
@@ -52,8 +57,7 @@ run --open "$pic" --select 0,0 --config "$cfg" --emission off --render 4,6,3 --s
 run --open "$pic" --select 0,0 --config "$cfg" --render 5,5,5 --save out.bmp
 run --open "$pic" --select 0,0 --config "$cfg" --render 0,5,5
 run --open "$pic" --select 0,0 --render 5,5,5
-run --config "$samples/missing.cfg"
-# A relative name: the message names the file, and the checkout's path must not show in it.
+run --config missing.cfg
 run --open missing.bmp
 run --new --save out.bmp
 run --open "$pic" --select 0,0 --sobel x

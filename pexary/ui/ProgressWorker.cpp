@@ -1,39 +1,35 @@
-#include "ui/RenderWorker.h"
+#include "ui/ProgressWorker.h"
 
 #include <chrono>
-#include <utility>
 
-RenderWorker::RenderWorker(const CommandHost::RenderJob& job)
+ProgressWorker::ProgressWorker(const CommandHost::Job& job)
     : thread_([this, job] {
-          VolumeResult result;
           std::exception_ptr failure;
           try {
-              result = job(progress_);
+              job(progress_);
           } catch (...) {
               failure = std::current_exception();
           }
           std::lock_guard lock(mutex_);
-          result_ = std::move(result);
           failure_ = failure;
           done_ = true;
           ended_.notify_all();
       }) {}
 
-RenderWorker::~RenderWorker() {
+ProgressWorker::~ProgressWorker() {
     if (thread_.joinable()) {
         progress_.cancel();
         thread_.join();
     }
 }
 
-bool RenderWorker::waitFor(int ms) {
+bool ProgressWorker::waitFor(int ms) {
     std::unique_lock lock(mutex_);
     return ended_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return done_; });
 }
 
-VolumeResult RenderWorker::take() {
+void ProgressWorker::finish() {
     thread_.join();
     if (failure_)
         std::rethrow_exception(failure_);
-    return std::move(result_);
 }
