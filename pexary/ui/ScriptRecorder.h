@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/CommandHost.h"
+
 #include <string>
 #include <string_view>
 
@@ -39,6 +41,14 @@ private:
     bool failed_ = false;
     int error_ = 0;
 };
+
+struct CommandRow;
+struct Session;
+
+// The command of row passed the gate and ran with outcome: writes its batch
+// step, unless it changed nothing.
+void recordCommand(ScriptRecorder& recorder, const CommandRow& row, const Session& session,
+                   const CommandHost::Outcome& outcome);
 
 // text as one shell word: in single quotes, each ' written as '\''.
 std::string shellQuoted(std::string_view text);
