@@ -58,8 +58,17 @@ public:
 };
 
 struct CommandContext {
+    CommandContext(CorvaneSession& s, CommandHost& h, const CommandRow* running = nullptr)
+        : session(s), host(h), row(running) {}
+
     CorvaneSession& session;
     CommandHost& host;
     // The row the gate is running; set by the gate.
     const CommandRow* row = nullptr;
+    // What the running command tells the gate beyond its result, for the
+    // session's recorder: the file name the host gave, and that the command
+    // ended without any effect (a cancelled dialog or render, a file that
+    // could not be read or written), although it counts as done.
+    std::string file;
+    bool changedNothing = false;
 };

@@ -7,6 +7,7 @@
 #include "ui/CommandIds.h"
 #include "ui/CorvaneSession.h"
 #include "ui/PictureFiles.h"
+#include "ui/ScriptRecorder.h"
 #include "volume/VolumeParams.h"
 
 #include <algorithm>
@@ -66,6 +67,7 @@ template <class Operation> void RunCommandWithParameters(CommandContext& c, Oper
         std::vector<int>& remembered = session.RememberedValues(row.id);
         std::vector<int> asked = remembered;
         if (!c.host.FillParameters(row, asked)) {
+            c.changedNothing = true;
             return;
         }
         remembered = std::move(asked);
@@ -91,13 +93,17 @@ void OnFileOpen(CommandContext& c) {
     const auto path = c.host.AskOpenFileName();
     if (path && c.session.OpenDocumentFile(*path)) {
         c.host.DocumentChanged(*path);
+    } else {
+        c.changedNothing = true;
     }
 }
 
 void OnSaveImage(CommandContext& c) {
     const auto path = c.host.AskSaveImageFileName();
-    if (path) {
-        c.session.OnSaveImage(*path);
+    if (path && c.session.OnSaveImage(*path)) {
+        c.file = *path;
+    } else {
+        c.changedNothing = true;
     }
 }
 
@@ -105,15 +111,20 @@ void OnSaveImage(CommandContext& c) {
 // puts a BMP there, and zone C written in the format of the file's
 // extension. In the window a file dropped onto it is imported directly.
 void OnImportPicture(CommandContext& c) {
-    if (const auto path = c.host.AskOpenFileName()) {
-        ImportPicture(c.session, *path);
+    const auto path = c.host.AskOpenFileName();
+    if (path && ImportPicture(c.session, *path)) {
         c.host.DocumentChanged({});
+    } else {
+        c.changedNothing = true;
     }
 }
 
 void OnExportPicture(CommandContext& c) {
-    if (const auto path = c.host.AskSaveImageFileName()) {
-        ExportPicture(c.session, *path);
+    const auto path = c.host.AskSaveImageFileName();
+    if (path && ExportPicture(c.session, *path)) {
+        c.file = *path;
+    } else {
+        c.changedNothing = true;
     }
 }
 
@@ -137,8 +148,11 @@ void OnEnableEmission(CommandContext& c) {
     c.session.OnEnableEmission();
 }
 void OnOpenConfiguration(CommandContext& c) {
-    if (const auto path = c.host.AskConfigurationFileName()) {
-        c.session.OnOpenConfiguration(*path);
+    const auto path = c.host.AskConfigurationFileName();
+    if (path && c.session.OnOpenConfiguration(*path)) {
+        c.file = *path;
+    } else {
+        c.changedNothing = true;
     }
 }
 
@@ -146,7 +160,8 @@ void OnOpenConfiguration(CommandContext& c) {
 // progress dialog) into a copy of zone C, which becomes zone C only when the
 // render completed: a cancelled or failed render leaves zone C exactly as it
 // was, so the picture on the screen is still the one a save writes.
-void RenderVolume(CommandHost& host, CCorvaneDoc& doc, std::span<const int> layers) {
+// True when the render completed and became zone C.
+bool RenderVolume(CommandHost& host, CCorvaneDoc& doc, std::span<const int> layers) {
     Raster result = doc.m_zoneC;
     bool completed = false;
     const bool kept = host.RunWithProgress("Rendering volume", [&](JobProgress& progress) {
@@ -154,12 +169,14 @@ void RenderVolume(CommandHost& host, CCorvaneDoc& doc, std::span<const int> laye
     });
     if (kept && completed) {
         doc.m_zoneC = std::move(result);
+        return true;
     }
+    return false;
 }
 
 void OnRenderVolume(CommandContext& c) {
     RunCommandWithParameters(c, [&c](CCorvaneDoc& doc, std::span<const int> layers) {
-        RenderVolume(c.host, doc, layers);
+        c.changedNothing = !RenderVolume(c.host, doc, layers);
     });
 }
 
@@ -460,7 +477,11 @@ CommandResult ExecuteCommand(const CommandRow& row, CommandContext& context) {
     }
     CommandContext running{context.session, context.host, &row};
     const bool finished = RunGuarded([&] { row.handler(running); });
-    return finished ? CommandResult::Done : CommandResult::Failed;
+    const CommandResult result = finished ? CommandResult::Done : CommandResult::Failed;
+    if (ScriptRecorder* recorder = context.session.GetRecorder()) {
+        recorder->CommandRan(running, result);
+    }
+    return result;
 }
 
 CommandResult ExecuteCommand(int id, CommandContext& context) {

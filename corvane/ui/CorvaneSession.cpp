@@ -5,6 +5,7 @@
 #include "store/InvalidArgument.h"
 #include "store/MessageSink.h"
 #include "ui/CommandTable.h"
+#include "ui/ScriptRecorder.h"
 
 #include <optional>
 #include <stdexcept>
@@ -63,6 +64,11 @@ bool CorvaneSession::OpenDocumentFile(const std::string& path) {
     // refused with its own message: the name stays on the empty document.
     m_title = FileNameOf(path);
     OnInitialUpdate();
+    // Every way a file is opened ends here: the menu, the recent-file list
+    // and the command line.
+    if (m_recorder) {
+        m_recorder->Opened(path);
+    }
     return true;
 }
 
@@ -70,11 +76,15 @@ bool CorvaneSession::OpenConvertedPicture(const std::string& path, ByteStream& b
     const bool loaded = m_doc.LoadImage(bmp);
     m_title = FileNameOf(path);
     OnInitialUpdate();
+    // Every import ends here: the batch step and a dropped file.
+    if (loaded && m_recorder) {
+        m_recorder->Imported(path);
+    }
     return loaded;
 }
 
-void CorvaneSession::OnSaveImage(const std::string& path) {
-    m_doc.SaveImage(path);
+bool CorvaneSession::OnSaveImage(const std::string& path) {
+    return m_doc.SaveImage(path);
 }
 
 void CorvaneSession::OnUpdate() {
@@ -150,6 +160,7 @@ void CorvaneSession::OnMouseMove(ViewPoint p, bool leftButtonHeld) {
         if (m_window) {
             m_window->ReleaseCapture();
         }
+        CommitSelection();
     }
     if (m_dragging) {
         MoveSelection(p);
@@ -162,11 +173,23 @@ void CorvaneSession::OnLButtonUp() {
         if (m_window) {
             m_window->ReleaseCapture();
         }
+        CommitSelection();
     }
 }
 
 void CorvaneSession::MoveSelection(ViewPoint p) {
     ShowSelection(SelectionAtPoint(m_doc, p));
+    m_selectionPending = true;
+}
+
+void CorvaneSession::CommitSelection() {
+    if (!m_selectionPending) {
+        return;
+    }
+    m_selectionPending = false;
+    if (m_recorder) {
+        m_recorder->Selected(m_selCol, m_selRow);
+    }
 }
 
 void CorvaneSession::PlaceSelection(int row, int column) {
@@ -186,6 +209,7 @@ void CorvaneSession::ShowSelection(SelectionPlace place) {
 }
 
 void CorvaneSession::EndSelectMode() {
+    CommitSelection();
     if (m_frameShown) {
         DrawFrameOnWindow(m_selRow, m_selCol);
     }
@@ -222,7 +246,8 @@ void CorvaneSession::OnEnableEmission() {
     m_doc.SetEmissionEnabled(!m_doc.IsEmissionEnabled());
 }
 
-void CorvaneSession::OnOpenConfiguration(const std::string& path) {
-    m_doc.OpenConfiguration(path);
+bool CorvaneSession::OnOpenConfiguration(const std::string& path) {
+    const bool loaded = m_doc.OpenConfiguration(path);
     OnUpdate();
+    return loaded;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 class ByteStream;
+class ScriptRecorder;
 
 // What the view's state needs from the window that shows it. A session run
 // without a window has none, and every call is skipped.
@@ -39,6 +40,11 @@ public:
     CCorvaneDoc& GetDocument() const { return m_doc; }
     void SetWindow(ViewWindow* window) { m_window = window; }
     ViewWindow* GetWindow() const { return m_window; }
+    // The recorder that writes what the user does as a batch script, or
+    // nullptr. It is told of every command at the gate, of every opened file
+    // and of every selection once it is made.
+    void SetRecorder(ScriptRecorder* recorder) { m_recorder = recorder; }
+    ScriptRecorder* GetRecorder() const { return m_recorder; }
 
     // Zone A, B or C of the document; another index throws
     // InvalidArgumentError.
@@ -60,8 +66,9 @@ public:
     // "Untitled" or the opened file's name.
     const std::string& GetTitle() const { return m_title; }
 
-    // "&Save Image...", carried out on a chosen file name.
-    void OnSaveImage(const std::string& path);
+    // "&Save Image...", carried out on a chosen file name; false when the
+    // save failed (and said so).
+    bool OnSaveImage(const std::string& path);
 
     // --- view updates -----------------------------------------------------
     // Repaint everything and size the scrollable area.
@@ -84,6 +91,9 @@ public:
     void PlaceSelection(int row, int column);
     // Removes the frame and leaves select mode; zone B keeps its picture.
     void EndSelectMode();
+    // A selection moved by the mouse is made once the button is released (or
+    // select mode ends first): the recorder is told of its final place.
+    void CommitSelection();
 
     // --- commands of the view ---------------------------------------------
     void OnCopyRight();
@@ -92,8 +102,8 @@ public:
     void OnEnableEmission();
     // "&Open Configuration..." on a chosen file: the document loads it (and
     // shows its message on a failure), then everything is repainted, the
-    // graphs with it.
-    void OnOpenConfiguration(const std::string& path);
+    // graphs with it. False when the load failed.
+    bool OnOpenConfiguration(const std::string& path);
 
     // The last accepted values of the dialog of the command id (or of the
     // command it shares them with, CommandRow::remembersAs), one per declared
@@ -104,6 +114,8 @@ public:
     bool m_dragging = false;
     bool m_frameShown = false;
     bool m_selectMode = false;
+    // The mouse moved the selection and it is not committed yet.
+    bool m_selectionPending = false;
     int m_selRow = 0;
     int m_selCol = 0;
 
@@ -115,6 +127,7 @@ private:
 
     CCorvaneDoc& m_doc;
     ViewWindow* m_window = nullptr;
+    ScriptRecorder* m_recorder = nullptr;
     std::string m_title;
     std::map<int, std::vector<int>> m_remembered;
 };

@@ -1,6 +1,7 @@
 #include "ui/BatchRunner.h"
 #include "ui/CCorvaneApp.h"
 #include "ui/CommandTable.h"
+#include "ui/ScriptRecorder.h"
 
 #include <QApplication>
 
@@ -8,7 +9,10 @@
 #include <cstdlib>
 #include <iostream>
 #include <new>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -19,6 +23,37 @@ constexpr const char* kNoDisplay =
     "Batch steps need none: corvane --help lists them. The window can also run under a\n"
     "virtual X server (xvfb-run -a corvane FILE) or offscreen (QT_QPA_PLATFORM=offscreen).\n";
 constexpr int kNoDisplayStatus = 2;
+constexpr int kUsageStatus = 2;
+constexpr const char* kRecordUsage = "usage: corvane --record SCRIPT [FILE]\n";
+
+// --record SCRIPT, taken out of the command line before anything else reads
+// it: it starts the window, so it is no batch step.
+struct RecordOption {
+    std::optional<std::string> script;
+    std::optional<std::string> refusal;
+};
+
+RecordOption TakeRecordOption(std::vector<char*>& argv) {
+    RecordOption option;
+    for (std::size_t i = 1; i < argv.size(); ++i) {
+        if (std::string_view(argv[i]) != "--record") {
+            continue;
+        }
+        if (option.script) {
+            option.refusal = "--record is given twice";
+            return option;
+        }
+        if (i + 1 >= argv.size() || *argv[i + 1] == '\0' || *argv[i + 1] == '-') {
+            option.refusal = "--record needs a SCRIPT file name";
+            return option;
+        }
+        option.script = argv[i + 1];
+        argv.erase(argv.begin() + static_cast<std::ptrdiff_t>(i),
+                   argv.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+        --i;
+    }
+    return option;
+}
 
 bool IsSet(const char* name) {
     const char* value = std::getenv(name);
@@ -42,10 +77,25 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 }
 
 int Run(int argc, char** argv) {
+    std::vector<char*> programArgv(argv, argv + argc);
+    const RecordOption record = TakeRecordOption(programArgv);
+    if (record.refusal) {
+        std::cerr << "corvane: " << *record.refusal << '\n' << kRecordUsage;
+        return kUsageStatus;
+    }
+    argc = static_cast<int>(programArgv.size());
+    programArgv.push_back(nullptr);
+    argv = programArgv.data();
+
     // Steps on the command line run without a window, and so without a
     // QApplication: constructing one needs a display.
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (IsBatchCommandLine(arguments)) {
+        if (record.script) {
+            std::cerr << "corvane: --record starts the window; it takes no batch steps\n"
+                      << kRecordUsage;
+            return kUsageStatus;
+        }
         return RunBatch(arguments, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
     }
 
@@ -64,7 +114,19 @@ int Run(int argc, char** argv) {
     g_starting = false;
     // Desktops match the window to its desktop entry, and so to its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.corvane.Corvane"));
+    std::optional<ScriptRecorder> recorder;
+    if (record.script) {
+        try {
+            recorder.emplace(*record.script, QCoreApplication::applicationFilePath().toStdString());
+        } catch (const std::system_error& error) {
+            std::cerr << "corvane: cannot write the script " << error.what() << '\n';
+            return 1;
+        }
+    }
     CCorvaneApp app;
+    if (recorder) {
+        app.GetSession().SetRecorder(&*recorder);
+    }
     if (!app.InitInstance(QCoreApplication::arguments())) {
         return 1;
     }

@@ -2,6 +2,7 @@
 
 #include "store/Archive.h"
 #include "store/MessageSink.h"
+#include "ui/ScriptRecorder.h"
 #include "ui/Session.h"
 #include "volume/ConfigReader.h"
 
@@ -34,6 +35,10 @@ bool openDocument(Session& session, const std::string& path) {
     if (fits)
         session.recentFiles.add(full);
     session.view.OnInitialUpdate();
+    // Every way a file is opened ends here: the menu, the recent-file list
+    // and the command line.
+    if (session.recorder)
+        session.recorder->opened(path);
     return true;
 }
 

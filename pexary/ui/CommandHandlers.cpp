@@ -22,17 +22,20 @@ void onFileNew(CommandHost& host, const CommandRow&) {
 
 void onFileOpen(CommandHost& host, const CommandRow&) {
     const auto path = host.askFileName(CommandHost::FileDialog::Open);
-    if (!path)
+    if (!path) {
+        host.outcome.changedNothing = true;
         return;
+    }
     openDocument(host.session(), *path);
     host.invalidate();
 }
 
 void onFileSaveAs(CommandHost& host, const CommandRow&) {
     const auto path = host.askFileName(CommandHost::FileDialog::Save);
-    if (!path)
-        return;
-    saveDocumentAs(host.session(), *path);
+    if (path && saveDocumentAs(host.session(), *path))
+        host.outcome.file = *path;
+    else
+        host.outcome.changedNothing = true;
 }
 
 void onFileSave(CommandHost& host, const CommandRow& row) {
@@ -41,20 +44,27 @@ void onFileSave(CommandHost& host, const CommandRow& row) {
         onFileSaveAs(host, row);
         return;
     }
-    saveDocumentAs(host.session(), path);
+    if (saveDocumentAs(host.session(), path))
+        host.outcome.file = path;
+    else
+        host.outcome.changedNothing = true;
 }
 
 void onImportPicture(CommandHost& host, const CommandRow&) {
     const auto path = host.askFileName(CommandHost::FileDialog::Open);
-    if (!path)
+    if (!path || !importPicture(host.session(), *path)) {
+        host.outcome.changedNothing = true;
         return;
-    importPicture(host.session(), *path);
+    }
     host.invalidate();
 }
 
 void onExportPicture(CommandHost& host, const CommandRow&) {
-    if (const auto path = host.askFileName(CommandHost::FileDialog::Save))
-        exportPicture(host.session(), *path);
+    const auto path = host.askFileName(CommandHost::FileDialog::Save);
+    if (path && exportPicture(host.session(), *path))
+        host.outcome.file = *path;
+    else
+        host.outcome.changedNothing = true;
 }
 
 void onRecentFile(CommandHost& host, const CommandRow& row) {
@@ -121,11 +131,13 @@ void runZoneCommand(CommandHost& host, const CommandRow& row) {
 
 void onOpenConfigFile(CommandHost& host, const CommandRow&) {
     const auto path = host.askFileName(CommandHost::FileDialog::OpenConfig);
-    if (!path)
-        return;
     // The new transfer functions are drawn as graphs; zone C stays as it is.
-    if (loadVolumeConfig(host.session(), *path))
+    if (path && loadVolumeConfig(host.session(), *path)) {
+        host.outcome.file = *path;
         host.invalidate();
+    } else {
+        host.outcome.changedNothing = true;
+    }
 }
 
 void onRun(CommandHost& host, const CommandRow& row) {
@@ -147,11 +159,14 @@ void onRun(CommandHost& host, const CommandRow& row) {
     host.runWithProgress("Rendering the volume", [&](JobProgress& progress) {
         result = RenderVolume(s.view.vrConfig, s.doc.zones.gridB, settings, &progress);
     });
-    if (result.outcome == RenderOutcome::Cancelled)
+    if (result.outcome == RenderOutcome::Cancelled) {
+        host.outcome.changedNothing = true;
         return; // nothing of the render is kept
+    }
     s.view.fieldMin = result.fieldMin;
     s.view.fieldMax = result.fieldMax;
     if (result.outcome == RenderOutcome::ImproperArgument) {
+        host.outcome.changedNothing = true;
         showMessage(kImproperArgument); // zone C stays as it was
         return;
     }

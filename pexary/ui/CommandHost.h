@@ -18,6 +18,18 @@ class CommandHost {
 public:
     virtual ~CommandHost() = default;
 
+    // What the running command did beyond changing the session, for the
+    // session's recorder: the accepted parameter values, the file it read or
+    // wrote, and that it ended without any effect (a cancelled dialog or
+    // render, a file that could not be read or written) although it ran. The
+    // gate clears it before each command; askParams and the handlers fill it.
+    struct Outcome {
+        ParamValues values;
+        std::string file;
+        bool changedNothing = false;
+    };
+    Outcome outcome;
+
     virtual Session& session() = 0;
 
     // Repaint the whole view without erasing.

@@ -18,6 +18,7 @@
 #include "ui/CommandHost.h"
 #include "ui/CommandIds.h"
 #include "ui/ParamDialogs.h"
+#include "ui/ScriptRecorder.h"
 #include "ui/Session.h"
 #include "volume/VolumeParams.h"
 
@@ -427,13 +428,18 @@ CommandResult runCommand(CommandHost& host, int id) {
     // Running out of memory ends the command, not the program: whatever the
     // command builds is committed only when complete, so the document is as
     // it was before.
+    host.outcome = {};
     try {
         row->handler(host, *row);
     } catch (const std::bad_alloc&) {
         showMessage(kNotEnoughMemory);
+        return CommandResult::Ran;
     } catch (const std::length_error&) {
         showMessage(kNotEnoughMemory);
+        return CommandResult::Ran;
     }
+    if (ScriptRecorder* recorder = host.session().recorder)
+        recordCommand(*recorder, *row, host.session(), host.outcome);
     return CommandResult::Ran;
 }
 

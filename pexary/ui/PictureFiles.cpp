@@ -4,6 +4,7 @@
 #include "store/BmpFile.h"
 #include "store/Document.h"
 #include "store/MessageSink.h"
+#include "ui/ScriptRecorder.h"
 #include "ui/Session.h"
 
 #include <QBuffer>
@@ -187,6 +188,9 @@ bool importPicture(Session& session, const std::string& path) {
     session.doc.SetPathName({});
     session.doc.SetTitle(std::filesystem::path(path).filename().string());
     session.view.OnInitialUpdate();
+    // Every import ends here: the batch step and a dropped file.
+    if (session.recorder)
+        session.recorder->step("--import", shellQuoted(path));
     return true;
 }
 

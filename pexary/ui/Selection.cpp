@@ -1,5 +1,6 @@
 #include "ui/Selection.h"
 
+#include "ui/ScriptRecorder.h"
 #include "ui/Session.h"
 
 namespace {
@@ -84,6 +85,8 @@ void selectionRelease(Session& session, int x, int y, int scrollX, int scrollY,
         previewSelection(session, scrollX, scrollY, *screen);
     }
     zones.extractSelection(view.dcZoneB);
+    if (session.recorder)
+        session.recorder->selected(zones.selX, zones.selY);
 }
 
 bool selectAtPicture(Session& session, int column, int row) {

@@ -5,6 +5,8 @@
 #include "ui/RecentFileList.h"
 #include "ui/ViewState.h"
 
+class ScriptRecorder;
+
 // Switches of the main frame that the View menu shows checked.
 struct FrameFlags {
     int toolbarShown = 1;
@@ -19,4 +21,8 @@ struct Session {
     ViewState view;
     RecentFileList recentFiles{kRecentFileCount};
     FrameFlags frame;
+    // Writes what the user does as a batch script (--record), or nullptr. It
+    // hears of every command at the gate, of every opened file and of every
+    // selection once the button is released.
+    ScriptRecorder* recorder = nullptr;
 };

@@ -1,13 +1,17 @@
 #include "ui/BatchCommandLine.h"
 #include "ui/BatchRunner.h"
 #include "ui/CPexaryApp.h"
+#include "ui/ScriptRecorder.h"
+#include "ui/Session.h"
 
 #include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -17,6 +21,35 @@ constexpr const char* kNoDisplay =
     "Batch steps need none: 'pexary --help' lists them. The window can also run under a\n"
     "virtual X server (xvfb-run -a pexary FILE) or offscreen (QT_QPA_PLATFORM=offscreen).\n";
 constexpr int kNoDisplayStatus = 2;
+constexpr int kUsageStatus = 2;
+constexpr const char* kRecordUsage = "usage: pexary --record SCRIPT [FILE]\n";
+
+// --record SCRIPT, taken out of the command line before anything else reads
+// it: it starts the window, so it is no batch step.
+struct RecordOption {
+    std::optional<std::string> script;
+    std::optional<std::string> refusal;
+};
+
+RecordOption takeRecordOption(std::vector<char*>& argv) {
+    RecordOption option;
+    for (std::size_t i = 1; i < argv.size(); ++i) {
+        if (std::string(argv[i]) != "--record")
+            continue;
+        if (option.script) {
+            option.refusal = "--record is given twice";
+            return option;
+        }
+        if (i + 1 >= argv.size() || *argv[i + 1] == '\0' || *argv[i + 1] == '-') {
+            option.refusal = "--record needs a SCRIPT file name";
+            return option;
+        }
+        option.script = argv[i + 1];
+        argv.erase(argv.begin() + std::ptrdiff_t(i), argv.begin() + std::ptrdiff_t(i) + 2);
+        --i;
+    }
+    return option;
+}
 
 bool isSet(const char* name) {
     const char* value = std::getenv(name);
@@ -43,9 +76,25 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 int main(int argc, char** argv) {
     // Batch mode runs before any application object exists, so it needs no
     // display.
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (isBatchCommandLine(arguments))
+    std::vector<char*> programArgv(argv, argv + argc);
+    const RecordOption record = takeRecordOption(programArgv);
+    if (record.refusal) {
+        std::cerr << "pexary: " << *record.refusal << '\n' << kRecordUsage;
+        return kUsageStatus;
+    }
+    argc = int(programArgv.size());
+    programArgv.push_back(nullptr);
+    argv = programArgv.data();
+
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (isBatchCommandLine(arguments)) {
+        if (record.script) {
+            std::cerr << "pexary: --record starts the window; it takes no batch steps\n"
+                      << kRecordUsage;
+            return kUsageStatus;
+        }
         return runBatch(arguments, std::cout, std::cerr);
+    }
 
     bool platformGiven = isSet("QT_QPA_PLATFORM");
     for (const std::string& argument : arguments)
@@ -61,7 +110,18 @@ int main(int argc, char** argv) {
     starting = false;
     // Desktops match the window to its desktop entry, and so to its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.pexary.Pexary"));
+    std::optional<ScriptRecorder> recorder;
+    if (record.script) {
+        try {
+            recorder.emplace(*record.script, QCoreApplication::applicationFilePath().toStdString());
+        } catch (const std::system_error& error) {
+            std::cerr << "pexary: cannot write the script " << error.what() << '\n';
+            return 1;
+        }
+    }
     CPexaryApp theApp;
+    if (recorder)
+        theApp.session().recorder = &*recorder;
     if (!theApp.InitInstance(QCoreApplication::arguments().mid(1)))
         return 1;
     return QApplication::exec();

@@ -11,6 +11,7 @@
 #include "ui/CCorvaneApp.h"
 #include "ui/CCorvaneView.h"
 #include "ui/CMainFrame.h"
+#include "ui/ScriptRecorder.h"
 
 #include <QApplication>
 #include <QFile>
@@ -133,10 +134,13 @@ inline void UseTemporarySettings(const QTemporaryDir& dir) {
 }
 
 // A started program: window shown at a size that shows all three zones,
-// messages recorded instead of shown.
+// messages recorded instead of shown. A recorder, when given, is attached
+// before the command line is carried out, as --record does.
 struct Program {
-    explicit Program(const QStringList& arguments = {QStringLiteral("corvane")}) {
+    explicit Program(const QStringList& arguments = {QStringLiteral("corvane")},
+                     ScriptRecorder* recorder = nullptr) {
         app = std::make_unique<CCorvaneApp>();
+        app->GetSession().SetRecorder(recorder);
         started = app->InitInstance(arguments);
         if (CMainFrame* f = app->GetMainFrame()) {
             f->resize(1250, 700);

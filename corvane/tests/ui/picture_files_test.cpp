@@ -8,6 +8,7 @@
 #include "ui/CMainFrame.h"
 #include "ui/CorvaneSession.h"
 #include "ui/PictureFiles.h"
+#include "ui/ScriptRecorder.h"
 
 #include <QBuffer>
 #include <QDropEvent>
@@ -289,8 +290,11 @@ private slots:
         picture.fill(QColor(12, 34, 56));
         Write("dropped.ppm", picture);
         WriteFile(m_dir.filePath("dropped.BMP"), BmpFile(60, 30, Pattern));
+        // The recorder writes both drops as the steps that repeat them.
+        ScriptRecorder recorder(File("drops.sh"), "/bin/true");
         Program p;
         QVERIFY(p.started);
+        p.session().SetRecorder(&recorder);
         p.frame().show();
         QVERIFY(QTest::qWaitForWindowExposed(&p.frame()));
         const int recentBefore = int(p.app->GetRecentFiles().Files().size());
@@ -316,6 +320,12 @@ private slots:
         QCOMPARE(p.doc().m_source.GetWidth(), 60);
         QCOMPARE(p.app->GetRecentFiles().Files().value(0), m_dir.filePath("dropped.BMP"));
         QVERIFY(p.sink.messages.empty());
+        const QByteArray script = ReadFile(m_dir.filePath("drops.sh"));
+        const qsizetype imported =
+            script.indexOf("  --import '" + QFile::encodeName(m_dir.filePath("dropped.ppm")) + "'");
+        const qsizetype opened =
+            script.indexOf("--open '" + QFile::encodeName(m_dir.filePath("dropped.BMP")) + "'");
+        QVERIFY2(imported >= 0 && opened > imported, script.constData());
     }
 };
 

@@ -8,6 +8,7 @@
 #include "ui/CPexaryApp.h"
 #include "ui/CommandActions.h"
 #include "ui/PictureFiles.h"
+#include "ui/ScriptRecorder.h"
 #include "ui/Selection.h"
 #include "ui/Session.h"
 
@@ -361,9 +362,12 @@ void PictureFilesTest::dropOpensBmpAndImportsOthers() {
     write("dropped.ppm", picture);
     QVERIFY(writeFile(path("dropped.BMP"), bmpBytes(60, 30, positionColour)));
 
+    // The recorder writes both drops as the steps that repeat them.
+    ScriptRecorder recorder(file("drops.sh"), "/bin/true");
     CPexaryApp app;
     app.showMessageBoxes = false;
     QVERIFY(app.InitInstance({}));
+    app.session().recorder = &recorder;
     CMainFrame* frame = app.mainFrame();
     QVERIFY(QTest::qWaitForWindowExposed(frame));
     const auto drop = [&](const QString& name) {
@@ -391,6 +395,12 @@ void PictureFilesTest::dropOpensBmpAndImportsOthers() {
     QCOMPARE(app.session().doc.GetPathName(), file("dropped.BMP"));
     QCOMPARE(app.session().recentFiles.size(), 1);
     QVERIFY(capture->messages.empty());
+    const QByteArray script = readFile(path("drops.sh"));
+    const qsizetype imported =
+        script.indexOf("  --import '" + QFile::encodeName(path("dropped.ppm")) + "'");
+    const qsizetype opened =
+        script.indexOf("--open '" + QFile::encodeName(path("dropped.BMP")) + "'");
+    QVERIFY2(imported >= 0 && opened > imported, script.constData());
 }
 
 QTEST_MAIN(PictureFilesTest)

@@ -1,0 +1,381 @@
+// --record: a window session written as a batch script, which the program
+// itself then runs to give the same files byte for byte.
+
+#include "TestSupport.h"
+
+#include "ui/CommandIds.h"
+#include "ui/CommandTable.h"
+#include "ui/ScriptRecorder.h"
+#include "volume/dialogs/CCorvane_VRDialog.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProcess>
+
+#include <initializer_list>
+#include <map>
+
+using namespace testsupport;
+
+namespace {
+
+const char* const kConfig = "3\n0 0\n60 1.5\n100 3\n"
+                            "3\n0 0 0 255\n50 255 0 0\n100 255 255 0\n"
+                            "2\n0.3 0.4 0.5 1\n0.7 0.6 0.4 -0.5\n";
+
+QString WriteText(const QString& path, const QByteArray& text) {
+    return WriteFile(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+// Runs command id in the window, answering its dialog: texts into the edits
+// of ids and OK, or Cancel when texts is empty.
+CommandResult RunWithDialog(Program& p, int id, std::initializer_list<int> ids,
+                            const QStringList& texts) {
+    std::vector<int> edits(ids);
+    WhenModal([edits, texts](QWidget* w) {
+        auto* dialog = static_cast<CLayoutDialog*>(w);
+        if (texts.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        for (std::size_t i = 0; i < edits.size(); ++i) {
+            dialog->Edit(edits[i])->setText(texts[qsizetype(i)]);
+        }
+        QTest::mouseClick(dialog->Control(kIdOk), Qt::LeftButton);
+    });
+    return p.frame().RunCommand(id);
+}
+
+// Runs command id in the window, answering its file dialog with path, or
+// cancelling it when path is empty.
+CommandResult RunWithFile(Program& p, int id, const QString& path) {
+    WhenModal([path](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        if (path.isEmpty()) {
+            static_cast<QDialog*>(w)->reject();
+        } else {
+            AcceptFileDialog(dialog, path);
+        }
+    });
+    return p.frame().RunCommand(id);
+}
+
+void Drag(Program& p, QPoint from, QPoint to) {
+    QWidget* viewport = p.view().viewport();
+    SendMouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(viewport, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    SendMouse(viewport, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    SendMouse(viewport, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+struct ScriptRun {
+    int status = -1;
+    QString errors;
+};
+
+ScriptRun RunScript(const QString& script, const QStringList& arguments = {}) {
+    QProcess process;
+    process.start(QStringLiteral("/bin/sh"), QStringList{script} + arguments);
+    if (!process.waitForFinished(120000)) {
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+// The step lines of a script whose paths hold no newline: what follows the
+// command's first line, without the indent and the continuation.
+QStringList StepLines(const QString& script) {
+    const QStringList lines = QString::fromUtf8(ReadFile(script)).split(QLatin1Char('\n'));
+    const qsizetype start = lines.indexOf(QStringLiteral("\"$program\" \\"));
+    QStringList steps;
+    for (qsizetype i = start + 1; start >= 0 && i < lines.size() && !lines[i].isEmpty(); ++i) {
+        steps << lines[i].mid(2).chopped(2);
+    }
+    return steps;
+}
+
+QString Quoted(const QString& path) {
+    return QString::fromStdString(ShellQuoted(path.toStdString()));
+}
+
+// Answers every question of a command from fixed values, as a test wants.
+class FixedHost : public CommandHost {
+public:
+    std::optional<std::string> AskOpenFileName() override { return file; }
+    std::optional<std::string> AskSaveImageFileName() override { return file; }
+    std::optional<std::string> AskConfigurationFileName() override { return file; }
+    bool FillParameters(const CommandRow& /*row*/, std::span<int> values) override {
+        std::fill(values.begin(), values.end(), 3);
+        return fillParameters;
+    }
+    bool RunWithProgress(std::string_view what,
+                         const std::function<void(JobProgress&)>& work) override {
+        return renderCompletes && CommandHost::RunWithProgress(what, work);
+    }
+
+    std::optional<std::string> file;
+    bool fillParameters = true;
+    bool renderCompletes = true;
+};
+
+class RecorderTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase() { UseTemporarySettings(m_dir); }
+
+    // A session through menus, dialogs and the mouse; the script it leaves
+    // names exactly the steps that changed something, runs when cut after any
+    // of them, and saves the very bytes the window saved.
+    void windowSessionReplaysByteForByte() {
+        const QString picture = PatternFile(m_dir, 900, 700);
+        const QString script = m_dir.filePath(QStringLiteral("session.sh"));
+        const QString config = WriteText(m_dir.filePath(QStringLiteral("v.cfg")), kConfig);
+        const QString filtered = m_dir.filePath(QStringLiteral("filtered.bmp"));
+        const QString rendered = m_dir.filePath(QStringLiteral("rendered.bmp"));
+        ScriptRecorder recorder(script.toStdString(), CORVANE_EXECUTABLE);
+        Program p({QStringLiteral("corvane"), picture}, &recorder);
+        QVERIFY(p.started);
+
+        // Refused and cancelled: no step.
+        QCOMPARE(p.frame().RunCommand(cmd::kRenderVolume), CommandResult::NotAvailable);
+        QCOMPARE(RunWithFile(p, cmd::kOpenConfiguration, {}), CommandResult::Done);
+
+        QCOMPARE(p.frame().RunCommand(cmd::kSelect), CommandResult::Done);
+        Drag(p, {116, 116}, {200, 180});
+        const int column = p.session().m_selCol;
+        const int row = p.session().m_selRow;
+        QVERIFY(column > 0 && row > 0);
+        const std::initializer_list<int> levels{1004, 1002, 1003};
+        QCOMPARE(RunWithDialog(p, cmd::kFloydSteinberg, levels, {}), CommandResult::Done);
+        QCOMPARE(RunWithDialog(p, cmd::kFloydSteinberg, levels, {"3", "4", "5"}),
+                 CommandResult::Done);
+        QCOMPARE(RunWithDialog(p, cmd::kSobel, {1000}, {"40"}), CommandResult::Done);
+        QCOMPARE(p.frame().RunCommand(cmd::kCopyLeft), CommandResult::Done);
+        QCOMPARE(p.frame().RunCommand(cmd::kBlur), CommandResult::Done);
+        QCOMPARE(RunWithFile(p, cmd::kSaveImage, {}), CommandResult::Done);
+        QCOMPARE(RunWithFile(p, cmd::kSaveImage, filtered), CommandResult::Done);
+
+        QCOMPARE(RunWithFile(p, cmd::kOpenConfiguration, config), CommandResult::Done);
+        QCOMPARE(p.frame().RunCommand(cmd::kEnableAbsorption), CommandResult::Done);
+        const bool absorption = p.doc().m_absorptionEnabled;
+        const auto& layers = CCorvane_VRDialog::kLayerEdits;
+        QCOMPARE(RunWithDialog(p, cmd::kRenderVolume, {layers[0], layers[1], layers[2]},
+                               {"6", "5", "4"}),
+                 CommandResult::Done);
+        QCOMPARE(RunWithFile(p, cmd::kSaveImage, rendered), CommandResult::Done);
+        QVERIFY(p.sink.messages.empty());
+
+        const QStringList expected{
+            QStringLiteral("--open \"$picture\""),
+            QStringLiteral("--select %1,%2").arg(column).arg(row),
+            QStringLiteral("--floyd-steinberg 3,4,5"),
+            QStringLiteral("--sobel 40"),
+            QStringLiteral("--copy-left"),
+            QStringLiteral("--blur"),
+            QStringLiteral("--save ") + Quoted(filtered),
+            QStringLiteral("--config ") + Quoted(config),
+            QStringLiteral("--absorption ") + (absorption ? "on" : "off"),
+            QStringLiteral("--render 6,5,4"),
+            QStringLiteral("--save ") + Quoted(rendered),
+        };
+        QCOMPARE(StepLines(script), expected);
+        const QByteArray text = ReadFile(script);
+        QVERIFY(text.startsWith("#!/bin/sh\nprogram='/"));
+        QVERIFY(QFileInfo(script).isExecutable());
+
+        const std::map<QString, QByteArray> saved{{filtered, ReadFile(filtered)},
+                                                  {rendered, ReadFile(rendered)}};
+        // Cut after each step, the script still runs.
+        const QString cut = m_dir.filePath(QStringLiteral("cut.sh"));
+        const QByteArray command = "\"$program\" \\\n";
+        const qsizetype firstStep = text.indexOf(command) + command.size();
+        QVERIFY(firstStep > command.size());
+        for (qsizetype end = text.indexOf('\n', firstStep) + 1; end > 0;
+             end = text.indexOf('\n', end) + 1) {
+            WriteText(cut, text.left(end));
+            const ScriptRun run = RunScript(cut);
+            QVERIFY2(run.status == 0, qPrintable(QString::fromUtf8(text.left(end)) + run.errors));
+        }
+        for (const auto& [path, bytes] : saved) {
+            QVERIFY(QFile::remove(path));
+        }
+        const ScriptRun run = RunScript(script);
+        QCOMPARE(run.errors, QString());
+        QCOMPARE(run.status, 0);
+        for (const auto& [path, bytes] : saved) {
+            QVERIFY2(ReadFile(path) == bytes, qPrintable(path));
+        }
+    }
+
+    // Names with blanks, quotes, a dollar and a newline reach the program as
+    // they were chosen; the script's first argument replaces the first
+    // picture and gives what the window gives on that picture.
+    void namesRoundTripAndFirstArgumentReplacesPicture() {
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("it's a \"pic\" $HOME `x`\nnext.bmp"));
+        const QString out = dir.filePath(QStringLiteral("out 'C' \\ $(y).bmp"));
+        const QString script = dir.filePath(QStringLiteral("my script's.sh"));
+        WriteFile(name, BmpFile(30, 20, Pattern));
+        QByteArray windowBytes;
+        {
+            ScriptRecorder recorder(script.toStdString(), CORVANE_EXECUTABLE);
+            Program p({QStringLiteral("corvane"), name}, &recorder);
+            QVERIFY(p.started);
+            QCOMPARE(p.frame().RunCommand(cmd::kSelect), CommandResult::Done);
+            Drag(p, {50, 50}, {60, 60});
+            QCOMPARE(p.frame().RunCommand(cmd::kCopyRight), CommandResult::Done);
+            QCOMPARE(p.frame().RunCommand(cmd::kInvert), CommandResult::Done);
+            QCOMPARE(RunWithFile(p, cmd::kSaveImage, out), CommandResult::Done);
+            windowBytes = ReadFile(out);
+            QVERIFY(!windowBytes.isEmpty());
+        }
+        QVERIFY(QFile::remove(out));
+        ScriptRun run = RunScript(script);
+        QCOMPARE(run.errors, QString());
+        QCOMPARE(run.status, 0);
+        QCOMPARE(ReadFile(out), windowBytes);
+
+        // Another picture as the first argument.
+        const QString other = WriteFile(dir.filePath(QStringLiteral("other picture.bmp")),
+                                        BmpFile(25, 35, [](int r, int c) {
+                                            return Rgb{(r * 11) % 256, c * 3, 200};
+                                        }));
+        QByteArray otherBytes;
+        {
+            Program p({QStringLiteral("corvane"), other});
+            QCOMPARE(p.frame().RunCommand(cmd::kSelect), CommandResult::Done);
+            Drag(p, {50, 50}, {60, 60});
+            QCOMPARE(p.frame().RunCommand(cmd::kCopyRight), CommandResult::Done);
+            QCOMPARE(p.frame().RunCommand(cmd::kInvert), CommandResult::Done);
+            QVERIFY(p.doc().SaveImage(dir.filePath(QStringLiteral("expected.bmp")).toStdString()));
+            otherBytes = ReadFile(dir.filePath(QStringLiteral("expected.bmp")));
+        }
+        QVERIFY(otherBytes != windowBytes);
+        run = RunScript(script, {other});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(ReadFile(out), otherBytes);
+    }
+
+    // A command that ended without effect writes no step, whatever stopped
+    // it; the same command that goes through writes one.
+    void commandWithoutEffectWritesNoStep_data() {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("fillParameters");
+        QTest::addColumn<bool>("renderCompletes");
+        QTest::addColumn<bool>("configLoaded");
+        QTest::addColumn<QString>("step");
+        const QString cfg = QStringLiteral("v.cfg");
+        QTest::newRow("dialog cancelled")
+            << int(cmd::kRoberts) << "" << false << true << false << "";
+        QTest::newRow("dialog accepted")
+            << int(cmd::kRoberts) << "" << true << true << false << "--roberts 3";
+        QTest::newRow("render cancelled")
+            << int(cmd::kRenderVolume) << "" << true << false << true << "";
+        QTest::newRow("render refused")
+            << int(cmd::kRenderVolume) << "" << true << true << false << "";
+        QTest::newRow("render done")
+            << int(cmd::kRenderVolume) << "" << true << true << true << "--render 3,3,3";
+        QTest::newRow("save cancelled")
+            << int(cmd::kSaveImage) << "" << true << true << false << "";
+        QTest::newRow("save failed")
+            << int(cmd::kSaveImage) << "no/such/dir/x.bmp" << true << true << false << "";
+        QTest::newRow("configuration unreadable")
+            << int(cmd::kOpenConfiguration) << "missing.cfg" << true << true << false << "";
+        QTest::newRow("open of a missing file")
+            << int(cmd::kFileOpen) << "missing.bmp" << true << true << false << "";
+        QTest::newRow("switch refused")
+            << int(cmd::kEnableEmission) << "" << true << true << false << "";
+        QTest::newRow("select mode alone")
+            << int(cmd::kSelect) << "" << true << true << false << "";
+        QTest::newRow("new after a picture")
+            << int(cmd::kFileNew) << "" << true << true << false << "--new";
+    }
+    void commandWithoutEffectWritesNoStep() {
+        QFETCH(int, id);
+        QFETCH(QString, file);
+        QFETCH(bool, fillParameters);
+        QFETCH(bool, renderCompletes);
+        QFETCH(bool, configLoaded);
+        QFETCH(QString, step);
+        QTemporaryDir dir;
+        const QString script = dir.filePath(QStringLiteral("s.sh"));
+        ScriptRecorder recorder(script.toStdString(), "/bin/true");
+        CCorvaneDoc doc;
+        CorvaneSession session(doc);
+        session.SetRecorder(&recorder);
+        FixedHost host;
+        if (!file.isEmpty()) {
+            host.file = dir.filePath(file).toStdString();
+        }
+        host.fillParameters = fillParameters;
+        host.renderCompletes = renderCompletes;
+        RecordingSink sink;
+        MessageSink* previous = setMessageSink(&sink);
+        CommandContext context{session, host};
+        QVERIFY(session.OpenDocumentFile(PatternFile(dir, 20, 20).toStdString()));
+        session.PlaceSelection(0, 0);
+        if (configLoaded) {
+            QVERIFY(doc.OpenConfiguration(
+                WriteText(dir.filePath(QStringLiteral("v.cfg")), kConfig).toStdString()));
+        }
+        const QStringList before = StepLines(script);
+        ExecuteCommand(id, context);
+        setMessageSink(previous);
+        const QStringList after = StepLines(script);
+        QCOMPARE(after.mid(0, before.size()), before);
+        QCOMPARE(after.mid(before.size()), step.isEmpty() ? QStringList() : QStringList{step});
+    }
+
+    // A new document before anything else is where a batch run starts: no
+    // step, so that the script's first step may still be its picture.
+    void newBeforeAnyStepIsNotWritten() {
+        QTemporaryDir dir;
+        const QString script = dir.filePath(QStringLiteral("s.sh"));
+        ScriptRecorder recorder(script.toStdString(), "/bin/true");
+        Program p({QStringLiteral("corvane")}, &recorder);
+        QVERIFY(p.started);
+        QCOMPARE(p.frame().RunCommand(cmd::kFileNew), CommandResult::Done);
+        QVERIFY(p.session().OpenDocumentFile(PatternFile(dir, 20, 20).toStdString()));
+        QCOMPARE(StepLines(script), QStringList{QStringLiteral("--open \"$picture\"")});
+    }
+
+    // --record starts the window (the script name is no picture to open and
+    // no batch step); without a script name, or with batch steps, it is a
+    // usage error.
+    void commandLine() {
+        const QString picture = PatternFile(m_dir, 30, 30);
+        const QString script = m_dir.filePath(QStringLiteral("started.sh"));
+        QProcess window;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        window.setProcessEnvironment(environment);
+        window.start(QStringLiteral(CORVANE_EXECUTABLE),
+                     {QStringLiteral("--record"), script, picture});
+        QVERIFY(QTest::qWaitFor(
+            [&] { return ReadFile(script).contains("--open \"$picture\" \\\n"); }, 30000));
+        QVERIFY(ReadFile(script).contains(Quoted(picture).toUtf8()));
+        QCOMPARE(window.state(), QProcess::Running);
+        window.kill();
+        window.waitForFinished();
+
+        for (const QStringList& arguments :
+             {QStringList{"--record"}, QStringList{"--record", ""},
+              QStringList{"--record", "--open"}, QStringList{"--record", script, "--open", picture},
+              QStringList{"--record", script, "--record", script}}) {
+            QProcess process;
+            process.start(QStringLiteral(CORVANE_EXECUTABLE), arguments);
+            QVERIFY(process.waitForFinished(30000));
+            QCOMPARE(process.exitCode(), 2);
+            QVERIFY(process.readAllStandardError().contains("usage: corvane --record SCRIPT"));
+        }
+    }
+};
+
+} // namespace
+
+QTEST_MAIN(RecorderTest)
+#include "recorder_test.moc"

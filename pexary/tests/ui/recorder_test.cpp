@@ -1,0 +1,426 @@
+// --record: a window session written as a batch script, which the program
+// itself then runs to give the same files byte for byte.
+
+#include "support/MessageCapture.h"
+#include "support/PexaryTestSupport.h"
+
+#include "ui/CMainFrame.h"
+#include "ui/CPexaryApp.h"
+#include "ui/CPexaryDialog.h"
+#include "ui/CPexaryView.h"
+#include "ui/CommandActions.h"
+#include "ui/CommandHost.h"
+#include "ui/CommandIds.h"
+#include "ui/CommandTable.h"
+#include "ui/ScriptRecorder.h"
+#include "ui/Selection.h"
+#include "ui/Session.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+using namespace testsupport;
+
+namespace {
+
+const char* const kDipole = "2\n0 0.1\n100 0.9\n2\n0 0 0 255\n100 255 0 0\n2\n"
+                            "0.3 0.5 0.5 1\n0.7 0.5 0.5 -1\n";
+
+// Answers the next parameter dialog: texts into the boxes from 1004 on and
+// OK, or Cancel when texts is empty.
+void answerDialog(const QStringList& texts) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, texts] {
+        auto* dialog = qobject_cast<CPexaryDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        for (int i = 0; i < texts.size(); ++i)
+            dialog->control<QLineEdit>(1004 + i)->setText(texts[i]);
+        const char* button = texts.isEmpty() ? "cancel" : "ok";
+        QTest::mouseClick(dialog->findChild<QPushButton*>(button), Qt::LeftButton);
+    });
+    timer->start();
+}
+
+void sendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), Qt::LeftButton, buttons,
+                  Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+void drag(QWidget* viewport, QPoint from, QPoint to) {
+    sendMouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    sendMouse(viewport, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+    sendMouse(viewport, QEvent::MouseMove, to, Qt::LeftButton);
+    sendMouse(viewport, QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+struct ScriptRun {
+    int status = -1;
+    QString errors;
+};
+
+ScriptRun runScript(const QString& script, const QStringList& arguments = {}) {
+    QProcess process;
+    process.start("/bin/sh", QStringList{script} + arguments);
+    if (!process.waitForFinished(120000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+// The step lines of a script whose paths hold no newline: what follows the
+// command's first line, without the indent and the continuation.
+QStringList stepLines(const QString& script) {
+    const QStringList lines = QString::fromUtf8(readFile(script)).split('\n');
+    const qsizetype start = lines.indexOf("\"$program\" \\");
+    QStringList steps;
+    for (qsizetype i = start + 1; start >= 0 && i < lines.size() && !lines[i].isEmpty(); ++i)
+        steps << lines[i].mid(2).chopped(2);
+    return steps;
+}
+
+QString quoted(const QString& path) {
+    return QString::fromStdString(shellQuoted(QFile::encodeName(path).toStdString()));
+}
+
+// A started window with a recorder, its file prompts answered from a list.
+struct Window {
+    Window(const QStringList& arguments, ScriptRecorder* recorder) {
+        app = std::make_unique<CPexaryApp>();
+        app->showMessageBoxes = false;
+        auto manager = std::make_unique<ScriptedDocManager>();
+        prompts = manager.get();
+        app->setDocManager(std::move(manager));
+        app->session().recorder = recorder;
+        started = app->InitInstance(arguments);
+        if (!started)
+            return;
+        frame()->resize(1200, 700);
+        exposed = QTest::qWaitForWindowExposed(frame());
+        frame()->view()->viewport()->grab(); // the surfaces are made at the first paint
+    }
+    CMainFrame* frame() const { return app->mainFrame(); }
+    Session& session() const { return app->session(); }
+    CommandResult run(int id) const { return frame()->OnCommand(id); }
+    CommandResult runWithDialog(int id, const QStringList& texts) const {
+        answerDialog(texts);
+        return run(id);
+    }
+    CommandResult runWithFile(int id, const QString& path) {
+        prompts->answers.push_back(path);
+        return run(id);
+    }
+    // Select mode on, then a drag over zone A.
+    void select(QPoint from, QPoint to) const {
+        if (session().view.selectMode != 1)
+            run(ID_SELECT);
+        drag(frame()->view()->viewport(), from, to);
+    }
+
+    ScopedMessageCapture capture;
+    std::unique_ptr<CPexaryApp> app;
+    ScriptedDocManager* prompts = nullptr;
+    bool started = false;
+    bool exposed = false;
+};
+
+// Answers every question of a command from fixed values.
+class FixedHost : public CommandHost {
+public:
+    explicit FixedHost(Session& session) : session_(session) {}
+    Session& session() override { return session_; }
+    std::optional<std::string> askFileName(FileDialog) override { return file; }
+    void runWithProgress(std::string_view what, const Job& job) override {
+        if (renderCompletes) {
+            CommandHost::runWithProgress(what, job);
+            return;
+        }
+        // A cancel before the first block: the job sees it at once.
+        JobProgress progress;
+        progress.cancel();
+        job(progress);
+    }
+
+    std::optional<std::string> file;
+    bool fillParameters = true;
+    bool renderCompletes = true;
+
+protected:
+    std::optional<ParamValues> fillParams(const CommandRow&, ParamValues values) override {
+        if (!fillParameters)
+            return std::nullopt;
+        return values;
+    }
+
+private:
+    Session& session_;
+};
+
+} // namespace
+
+class RecorderTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir settingsDir;
+    QTemporaryDir dir;
+
+    QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(settingsDir.isValid());
+        isolateSettings(settingsDir);
+    }
+    void init() { clearSettings(); }
+
+    // A session through menus, dialogs and the mouse; the script it leaves
+    // names exactly the steps that changed something, runs when cut after any
+    // of them, and saves the very bytes the window saved.
+    void windowSessionReplaysByteForByte() {
+        const QString picture = path("picture.bmp");
+        QVERIFY(writeFile(picture, bmpBytes(1000, 500, positionColour)));
+        const QString config = path("dipole.cfg");
+        QVERIFY(writeFile(config, kDipole));
+        const QString filtered = path("filtered.bmp");
+        const QString rendered = path("rendered.bmp");
+        const QString script = path("session.sh");
+        ScriptRecorder recorder(script.toStdString(), PEXARY_EXECUTABLE);
+        Window w({picture}, &recorder);
+        QVERIFY(w.started && w.exposed);
+
+        // Refused and cancelled: no step.
+        QCOMPARE(w.run(ID_RUN), CommandResult::Disabled);
+        QCOMPARE(w.runWithFile(ID_OPEN_CONFIG_FILE, {}), CommandResult::Ran);
+
+        w.select({100, 100}, {200, 150});
+        const ImageZones& zones = w.session().doc.zones;
+        const int column = zones.selX;
+        const int row = zones.selY;
+        QVERIFY(column > 0 && row > 0);
+        QCOMPARE(w.runWithDialog(ID_GAMMA_CORRECTION, {}), CommandResult::Ran);
+        QCOMPARE(w.runWithDialog(ID_GAMMA_CORRECTION, {"0.7"}), CommandResult::Ran);
+        QCOMPARE(w.runWithDialog(ID_FLOYD_STEINBERG, {"3", "4", "5"}), CommandResult::Ran);
+        QCOMPARE(w.run(ID_COPY_C_TO_B), CommandResult::Ran);
+        QCOMPARE(w.run(ID_NEGATIVE), CommandResult::Ran);
+        QCOMPARE(w.runWithFile(ID_FILE_SAVE_AS, {}), CommandResult::Ran);
+        QCOMPARE(w.runWithFile(ID_FILE_SAVE_AS, filtered), CommandResult::Ran);
+
+        QCOMPARE(w.runWithFile(ID_OPEN_CONFIG_FILE, config), CommandResult::Ran);
+        QCOMPARE(w.run(ID_ABSORPTION), CommandResult::Ran);
+        QCOMPARE(w.runWithDialog(ID_RUN, {"6", "5", "4"}), CommandResult::Ran);
+        QCOMPARE(w.runWithFile(ID_FILE_SAVE_AS, rendered), CommandResult::Ran);
+        QVERIFY(w.capture.messages.empty());
+
+        const QStringList expected{
+            "--open \"$picture\"",
+            QString("--select %1,%2").arg(column).arg(row),
+            "--gamma 0.7",
+            "--floyd-steinberg 3,4,5",
+            "--copy-c-to-b",
+            "--negative",
+            "--save " + quoted(filtered),
+            "--config " + quoted(config),
+            "--absorption on",
+            "--run 6,5,4",
+            "--save " + quoted(rendered),
+        };
+        QCOMPARE(stepLines(script), expected);
+        const QByteArray text = readFile(script);
+        QVERIFY(text.startsWith("#!/bin/sh\nprogram='/"));
+        QVERIFY(QFileInfo(script).isExecutable());
+
+        const std::map<QString, QByteArray> saved{{filtered, readFile(filtered)},
+                                                  {rendered, readFile(rendered)}};
+        // Cut after each step, the script still runs.
+        const QString cut = path("cut.sh");
+        const QByteArray command = "\"$program\" \\\n";
+        const qsizetype firstStep = text.indexOf(command) + command.size();
+        QVERIFY(firstStep > command.size());
+        for (qsizetype end = text.indexOf('\n', firstStep) + 1; end > 0;
+             end = text.indexOf('\n', end) + 1) {
+            QVERIFY(writeFile(cut, text.left(end)));
+            const ScriptRun run = runScript(cut);
+            QVERIFY2(run.status == 0, qPrintable(QString::fromUtf8(text.left(end)) + run.errors));
+        }
+        for (const auto& [file, bytes] : saved)
+            QVERIFY(QFile::remove(file));
+        const ScriptRun run = runScript(script);
+        QCOMPARE(run.errors, QString());
+        QCOMPARE(run.status, 0);
+        for (const auto& [file, bytes] : saved)
+            QVERIFY2(readFile(file) == bytes, qPrintable(file));
+    }
+
+    // Names with blanks, quotes, a dollar and a newline reach the program as
+    // they were chosen; the script's first argument replaces the first
+    // picture and gives what the window gives on that picture.
+    void namesRoundTripAndFirstArgumentReplacesPicture() {
+        QTemporaryDir names;
+        const QString picture = names.filePath("it's a \"pic\" $HOME `x`\nnext.bmp");
+        const QString out = names.filePath("out 'C' \\ $(y).bmp");
+        const QString script = names.filePath("my script's.sh");
+        QVERIFY(writeFile(picture, bmpBytes(30, 20, positionColour)));
+        QByteArray windowBytes;
+        {
+            ScriptRecorder recorder(script.toStdString(), PEXARY_EXECUTABLE);
+            Window w({picture}, &recorder);
+            QVERIFY(w.started && w.exposed);
+            w.select({15, 15}, {20, 20});
+            QCOMPARE(w.run(ID_NEGATIVE), CommandResult::Ran);
+            QCOMPARE(w.runWithFile(ID_FILE_SAVE_AS, out), CommandResult::Ran);
+            windowBytes = readFile(out);
+            QVERIFY(!windowBytes.isEmpty());
+        }
+        QVERIFY(QFile::remove(out));
+        ScriptRun run = runScript(script);
+        QCOMPARE(run.errors, QString());
+        QCOMPARE(run.status, 0);
+        QCOMPARE(readFile(out), windowBytes);
+
+        // Another picture as the first argument.
+        const QString other = names.filePath("other picture.bmp");
+        QVERIFY(writeFile(other, bmpBytes(25, 35, [](int x, int y) {
+                              return QColor((x * 11) % 256, y * 3, 200);
+                          })));
+        const QString expectedFile = names.filePath("expected.bmp");
+        {
+            Window w({other}, nullptr);
+            QVERIFY(w.started && w.exposed);
+            w.select({15, 15}, {20, 20});
+            QCOMPARE(w.run(ID_NEGATIVE), CommandResult::Ran);
+            QCOMPARE(w.runWithFile(ID_FILE_SAVE_AS, expectedFile), CommandResult::Ran);
+        }
+        const QByteArray otherBytes = readFile(expectedFile);
+        QVERIFY(!otherBytes.isEmpty() && otherBytes != windowBytes);
+        run = runScript(script, {other});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(readFile(out), otherBytes);
+    }
+
+    // A command that ended without effect writes no step, whatever stopped
+    // it; the same command that goes through writes one.
+    void commandWithoutEffectWritesNoStep_data() {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("fillParameters");
+        QTest::addColumn<bool>("renderCompletes");
+        QTest::addColumn<bool>("configLoaded");
+        QTest::addColumn<QString>("step");
+        QTest::newRow("dialog cancelled")
+            << int(ID_BRIGHTNESS) << "" << false << true << false << "";
+        QTest::newRow("dialog accepted")
+            << int(ID_BRIGHTNESS) << "" << true << true << false << "--brightness 0";
+        QTest::newRow("render cancelled") << int(ID_RUN) << "" << true << false << true << "";
+        QTest::newRow("render refused") << int(ID_RUN) << "" << true << true << false << "";
+        QTest::newRow("render done")
+            << int(ID_RUN) << "" << true << true << true << "--run 350,350,350";
+        QTest::newRow("save cancelled")
+            << int(ID_FILE_SAVE_AS) << "" << true << true << false << "";
+        QTest::newRow("save failed")
+            << int(ID_FILE_SAVE_AS) << "no/such/dir/x.bmp" << true << true << false << "";
+        QTest::newRow("configuration unreadable")
+            << int(ID_OPEN_CONFIG_FILE) << "missing.cfg" << true << true << false << "";
+        QTest::newRow("open of a missing file")
+            << int(ID_FILE_OPEN) << "missing.bmp" << true << true << false << "";
+        QTest::newRow("select mode alone") << int(ID_SELECT) << "" << true << true << false << "";
+        QTest::newRow("new after a picture")
+            << int(ID_FILE_NEW) << "" << true << true << false << "--new";
+    }
+    void commandWithoutEffectWritesNoStep() {
+        QFETCH(int, id);
+        QFETCH(QString, file);
+        QFETCH(bool, fillParameters);
+        QFETCH(bool, renderCompletes);
+        QFETCH(bool, configLoaded);
+        QFETCH(QString, step);
+        QTemporaryDir here;
+        const QString script = here.filePath("s.sh");
+        ScriptRecorder recorder(script.toStdString(), "/bin/true");
+        Session session;
+        session.recorder = &recorder;
+        FixedHost host(session);
+        if (!file.isEmpty())
+            host.file = here.filePath(file).toStdString();
+        host.fillParameters = fillParameters;
+        host.renderCompletes = renderCompletes;
+        ScopedMessageCapture capture;
+        const QString picture = here.filePath("p.bmp");
+        QVERIFY(writeFile(picture, bmpBytes(20, 20, positionColour)));
+        QVERIFY(openDocument(session, picture.toStdString()));
+        session.view.paintPending(session.doc);
+        QVERIFY(selectAtPicture(session, 0, 0));
+        if (configLoaded) {
+            const QString config = here.filePath("v.cfg");
+            QVERIFY(writeFile(config, kDipole));
+            QVERIFY(loadVolumeConfig(session, config.toStdString()));
+        }
+        const QStringList before = stepLines(script);
+        runCommand(host, id);
+        const QStringList after = stepLines(script);
+        QCOMPARE(after.mid(0, before.size()), before);
+        QCOMPARE(after.mid(before.size()), step.isEmpty() ? QStringList() : QStringList{step});
+    }
+
+    // A new document before anything else is where a batch run starts: no
+    // step, so that the script's first step may still be its picture.
+    void newBeforeAnyStepIsNotWritten() {
+        QTemporaryDir here;
+        const QString script = here.filePath("s.sh");
+        ScriptRecorder recorder(script.toStdString(), "/bin/true");
+        Window w({}, &recorder);
+        QVERIFY(w.started);
+        QCOMPARE(w.run(ID_FILE_NEW), CommandResult::Ran);
+        const QString picture = here.filePath("p.bmp");
+        QVERIFY(writeFile(picture, bmpBytes(20, 20, positionColour)));
+        QCOMPARE(w.runWithFile(ID_FILE_OPEN, picture), CommandResult::Ran);
+        QCOMPARE(stepLines(script), QStringList{"--open \"$picture\""});
+    }
+
+    // --record starts the window (the script name is no picture to open and
+    // no batch step); without a script name, or with batch steps, it is a
+    // usage error.
+    void commandLine() {
+        const QString picture = path("started.bmp");
+        QVERIFY(writeFile(picture, bmpBytes(30, 30, positionColour)));
+        const QString script = path("started.sh");
+        QProcess window;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        window.setProcessEnvironment(environment);
+        window.start(PEXARY_EXECUTABLE, {"--record", script, picture});
+        QVERIFY(QTest::qWaitFor(
+            [&] { return readFile(script).contains("--open \"$picture\" \\\n"); }, 30000));
+        QVERIFY(readFile(script).contains(quoted(picture).toUtf8()));
+        QCOMPARE(window.state(), QProcess::Running);
+        window.kill();
+        window.waitForFinished();
+
+        for (const QStringList& arguments :
+             {QStringList{"--record"}, QStringList{"--record", ""},
+              QStringList{"--record", "--open"}, QStringList{"--record", script, "--open", picture},
+              QStringList{"--record", script, "--record", script}}) {
+            QProcess process;
+            process.start(PEXARY_EXECUTABLE, arguments);
+            QVERIFY(process.waitForFinished(30000));
+            QCOMPARE(process.exitCode(), 2);
+            QVERIFY(process.readAllStandardError().contains("usage: pexary --record SCRIPT"));
+        }
+    }
+};
+
+QTEST_MAIN(RecorderTest)
+#include "recorder_test.moc"
