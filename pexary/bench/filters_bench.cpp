@@ -1,4 +1,8 @@
 #include "filters/ConvolutionParams.h"
+#include "filters/DitheringParams.h"
+#include "filters/EdgeParams.h"
+#include "filters/Watercolor.h"
+#include "filters/Zoom.h"
 #include "store/ImageZones.h"
 #include "support/PixelBuffer.h"
 
@@ -36,53 +40,53 @@ void runFilter(benchmark::State& state, const std::function<void(ImageZones&, Zo
 }
 
 void BM_Blur3(benchmark::State& s) {
-    runFilter(s, [](ImageZones& z, ZoneSurface& c) { z.setPictureC(z.Blur(blurKernel(3)), c); });
+    runFilter(s, [](ImageZones& z, ZoneSurface& c) { z.setPictureC(Blur(z, blurKernel(3)), c); });
 }
 void BM_Sharpness(benchmark::State& s) {
     runFilter(
-        s, [](ImageZones& z, ZoneSurface& c) { z.setPictureC(z.Sharpness(kSharpnessKernel), c); });
+        s, [](ImageZones& z, ZoneSurface& c) { z.setPictureC(Sharpness(z, kSharpnessKernel), c); });
 }
 void BM_Special(benchmark::State& s) {
     std::array<int, kSpecialValueCount> values{};
     for (int i = 0; i < kSpecialValueCount; ++i)
         values[std::size_t(i)] = i % 3 - 1;
     const Kernel5 matrix = specialMatrix(values);
-    runFilter(s, [&](ImageZones& z, ZoneSurface& c) { z.setPictureC(z.Special(matrix), c); });
+    runFilter(s, [&](ImageZones& z, ZoneSurface& c) { z.setPictureC(Special(z, matrix), c); });
 }
 void BM_Emboss1(benchmark::State& s) {
-    runFilter(s, [](ImageZones& z, ZoneSurface& c) { z.setPictureC(z.Emboss1(), c); });
+    runFilter(s, [](ImageZones& z, ZoneSurface& c) { z.setPictureC(Emboss1(z), c); });
 }
 void BM_Emboss2(benchmark::State& s) {
-    runFilter(s, [](ImageZones& z, ZoneSurface& c) { z.setPictureC(z.Emboss2(), c); });
+    runFilter(s, [](ImageZones& z, ZoneSurface& c) { z.setPictureC(Emboss2(z), c); });
 }
 void BM_ThresholdDithering(benchmark::State& s) {
     runFilter(
-        s, [](ImageZones& z, ZoneSurface& c) { z.setPictureC(z.ThresholdDithering(3, 4, 5), c); });
+        s, [](ImageZones& z, ZoneSurface& c) { z.setPictureC(ThresholdDithering(z, 3, 4, 5), c); });
 }
 void BM_OrderedDithering(benchmark::State& s) {
     const int size = int(s.range(0));
     runFilter(s, [size](ImageZones& z, ZoneSurface& c) {
-        z.setPictureC(z.OrderedDithering(3, 4, 5, size), c);
+        z.setPictureC(OrderedDithering(z, 3, 4, 5, size), c);
     });
 }
 void BM_FloydSteinberg(benchmark::State& s) {
     runFilter(s,
-              [](ImageZones& z, ZoneSurface& c) { z.setPictureC(z.FloydSteinberg(3, 4, 5), c); });
+              [](ImageZones& z, ZoneSurface& c) { z.setPictureC(FloydSteinberg(z, 3, 4, 5), c); });
 }
 void BM_SobelEdges(benchmark::State& s) {
-    runFilter(s, [](ImageZones& z, ZoneSurface& c) { z.setPictureC(z.SobelEdges(200), c); });
+    runFilter(s, [](ImageZones& z, ZoneSurface& c) { z.setPictureC(SobelEdges(z, 200), c); });
 }
 void BM_RobertsEdges(benchmark::State& s) {
-    runFilter(s, [](ImageZones& z, ZoneSurface& c) { z.setPictureC(z.RobertsEdges(80), c); });
+    runFilter(s, [](ImageZones& z, ZoneSurface& c) { z.setPictureC(RobertsEdges(z, 80), c); });
 }
 void BM_MatrixEdges(benchmark::State& s) {
-    runFilter(s, [](ImageZones& z, ZoneSurface& c) { z.setPictureC(z.MatrixEdges(45), c); });
+    runFilter(s, [](ImageZones& z, ZoneSurface& c) { z.setPictureC(MatrixEdges(z, 45), c); });
 }
 void BM_Watercolor(benchmark::State& s) {
-    runFilter(s, [](ImageZones& z, ZoneSurface& c) { z.setPictureC(z.Watercolor(), c); });
+    runFilter(s, [](ImageZones& z, ZoneSurface& c) { z.setPictureC(Watercolor(z), c); });
 }
 void BM_Zoom(benchmark::State& s) {
-    runFilter(s, [](ImageZones& z, ZoneSurface& c) { z.setPictureC(z.Zoom(), c); });
+    runFilter(s, [](ImageZones& z, ZoneSurface& c) { z.setPictureC(Zoom(z), c); });
 }
 
 BENCHMARK(BM_Blur3)->Unit(benchmark::kMillisecond);

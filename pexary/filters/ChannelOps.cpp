@@ -1,4 +1,4 @@
-// The eight channel operations of ImageZones. Each reads picture B and
+// The eight channel operations. Each reads picture B and
 // writes picture C cell by cell: C takes B's size (cells that already
 // existed keep their old values until overwritten), every cell is computed
 // from the cell of B at the same place alone, C is painted into the zone C
@@ -10,6 +10,7 @@
 // for every channel of every pixel, in the order written, so the results
 // are the exact doubles of the straightforward arithmetic.
 
+#include "filters/ChannelParams.h"
 #include "filters/ZoneResult.h"
 #include "store/ImageZones.h"
 
@@ -48,44 +49,44 @@ template <class Rule> ZonePicture fillZoneC(const ImageZones& zones, Rule rule) 
 
 } // namespace
 
-ZonePicture ImageZones::BlackAndWhite() const {
-    return fillZoneC(*this, [](const Color& p) {
+ZonePicture BlackAndWhite(const ImageZones& zones) {
+    return fillZoneC(zones, [](const Color& p) {
         // Channels of B lie in 0..255, so the weighted sum does too.
         const int y = roundToChannel((0.299 * p.r + 0.587 * p.g) + 0.114 * p.b);
         return Color::fromInts(y, y, y);
     });
 }
 
-ZonePicture ImageZones::Negative() const {
+ZonePicture Negative(const ImageZones& zones) {
     return fillZoneC(
-        *this, [](const Color& p) { return Color::fromInts(255 - p.r, 255 - p.g, 255 - p.b); });
+        zones, [](const Color& p) { return Color::fromInts(255 - p.r, 255 - p.g, 255 - p.b); });
 }
 
-ZonePicture ImageZones::DeleteRCanal() const {
-    return fillZoneC(*this, [](const Color& p) { return Color::fromInts(0, p.g, p.b); });
+ZonePicture DeleteRCanal(const ImageZones& zones) {
+    return fillZoneC(zones, [](const Color& p) { return Color::fromInts(0, p.g, p.b); });
 }
 
-ZonePicture ImageZones::DeleteGCanal() const {
-    return fillZoneC(*this, [](const Color& p) { return Color::fromInts(p.r, 0, p.b); });
+ZonePicture DeleteGCanal(const ImageZones& zones) {
+    return fillZoneC(zones, [](const Color& p) { return Color::fromInts(p.r, 0, p.b); });
 }
 
-ZonePicture ImageZones::DeleteBCanal() const {
-    return fillZoneC(*this, [](const Color& p) { return Color::fromInts(p.r, p.g, 0); });
+ZonePicture DeleteBCanal(const ImageZones& zones) {
+    return fillZoneC(zones, [](const Color& p) { return Color::fromInts(p.r, p.g, 0); });
 }
 
-ZonePicture ImageZones::GammaCorrection(double gamma) const {
+ZonePicture GammaCorrection(const ImageZones& zones, double gamma) {
     auto channel = [gamma](int c) { return roundToChannel(std::pow(c / 255.0, gamma) * 255); };
-    return fillZoneC(*this, [&](const Color& p) {
+    return fillZoneC(zones, [&](const Color& p) {
         return Color::fromInts(channel(p.r), channel(p.g), channel(p.b));
     });
 }
 
-ZonePicture ImageZones::Brightness(int shift) const {
+ZonePicture Brightness(const ImageZones& zones, int shift) {
     // The shift goes through the rounding constructor like any Color built
     // from reals, so a negative shift loses one: -255 lowers by 254 and -1
     // changes nothing.
     const Color s(shift, shift, shift);
-    return fillZoneC(*this, [&s](const Color& p) {
+    return fillZoneC(zones, [&s](const Color& p) {
         // Summed in 64 bits: the clamp then also holds for any shift.
         return Color::fromInts(clampChannel(std::int64_t(p.r) + s.r),
                                clampChannel(std::int64_t(p.g) + s.g),
@@ -93,11 +94,11 @@ ZonePicture ImageZones::Brightness(int shift) const {
     });
 }
 
-ZonePicture ImageZones::Contrast(double factor) const {
+ZonePicture Contrast(const ImageZones& zones, double factor) {
     auto channel = [factor](int c) {
         return roundToChannel(((c / 255.0 - 0.5) * factor + 0.5) * 255);
     };
-    return fillZoneC(*this, [&](const Color& p) {
+    return fillZoneC(zones, [&](const Color& p) {
         return Color::fromInts(channel(p.r), channel(p.g), channel(p.b));
     });
 }

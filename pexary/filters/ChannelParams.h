@@ -16,3 +16,19 @@ inline constexpr RealParam kContrastParam{0.00001, 10.0, 1.0};
 inline constexpr ParamField kGammaFields[] = {realField("G", kGammaParam)};
 inline constexpr ParamField kBrightnessFields[] = {intField("N", kBrightnessParam)};
 inline constexpr ParamField kContrastFields[] = {realField("K", kContrastParam)};
+
+class ImageZones;
+struct ZonePicture;
+
+// Operations: each reads picture B and gives picture C; none touches a
+// zone or a surface.
+// Operations: each reads picture B and gives picture C (defined under
+// filters/); none touches a zone or a surface.
+ZonePicture BlackAndWhite(const ImageZones& zones);
+ZonePicture Negative(const ImageZones& zones);
+ZonePicture DeleteRCanal(const ImageZones& zones);
+ZonePicture DeleteGCanal(const ImageZones& zones);
+ZonePicture DeleteBCanal(const ImageZones& zones);
+ZonePicture GammaCorrection(const ImageZones& zones, double gamma);
+ZonePicture Brightness(const ImageZones& zones, int shift);
+ZonePicture Contrast(const ImageZones& zones, double factor);

@@ -4,6 +4,7 @@
 // 0..255 and stored. Columns outer, rows inner.
 
 #include "filters/Convolution.h"
+#include "filters/ConvolutionParams.h"
 #include "filters/ZoneResult.h"
 
 namespace {
@@ -27,21 +28,21 @@ WideColor unchanged(const WideColor& sum) {
 
 } // namespace
 
-ZonePicture ImageZones::Blur(const Kernel3& kernel) const {
-    return convolveBtoC(*this, kernel, unchanged);
+ZonePicture Blur(const ImageZones& zones, const Kernel3& kernel) {
+    return convolveBtoC(zones, kernel, unchanged);
 }
 
-ZonePicture ImageZones::Sharpness(const Kernel3& kernel) const {
-    return convolveBtoC(*this, kernel, unchanged);
+ZonePicture Sharpness(const ImageZones& zones, const Kernel3& kernel) {
+    return convolveBtoC(zones, kernel, unchanged);
 }
 
-ZonePicture ImageZones::Special(const Kernel5& matrix) const {
-    return convolveBtoC(*this, matrix, unchanged);
+ZonePicture Special(const ImageZones& zones, const Kernel5& matrix) {
+    return convolveBtoC(zones, matrix, unchanged);
 }
 
 // Core plus a shift of 128 per channel.
-ZonePicture ImageZones::Emboss1() const {
-    return convolveBtoC(*this, kEmbossKernel, [](const WideColor& sum) {
+ZonePicture Emboss1(const ImageZones& zones) {
+    return convolveBtoC(zones, kEmbossKernel, [](const WideColor& sum) {
         return WideColor{sum.r + 128, sum.g + 128, sum.b + 128};
     });
 }
@@ -50,8 +51,8 @@ ZonePicture ImageZones::Emboss1() const {
 // may be negative: the grey then rounds toward zero (-36.8 gives -36), and
 // building the colour from it rounds once more (-3 gives -2); the clamp
 // makes both 0.
-ZonePicture ImageZones::Emboss2() const {
-    return convolveBtoC(*this, kEmbossKernel, [](const WideColor& sum) {
+ZonePicture Emboss2(const ImageZones& zones) {
+    return convolveBtoC(zones, kEmbossKernel, [](const WideColor& sum) {
         const std::int64_t y = std::int64_t(
             ((0.299 * double(sum.r) + 0.587 * double(sum.g)) + 0.114 * double(sum.b)) + 0.5);
         const std::int64_t grey = std::int64_t(double(y + 128) + 0.5);

@@ -39,3 +39,15 @@ inline constexpr ParamField kSpecialFields[] = {
     intField("V20"), intField("V21"), intField("V22"), intField("V23"), intField("V24"),
 };
 static_assert(std::size(kSpecialFields) == kSpecialValueCount);
+
+class ImageZones;
+struct ZonePicture;
+
+// Operations: each reads picture B and gives picture C; none touches a
+// zone or a surface.
+ZonePicture Blur(const ImageZones& zones, const Kernel3& kernel);
+ZonePicture Sharpness(const ImageZones& zones, const Kernel3& kernel);
+// W[m][n] is value 5 m + n of the "Special" dialog.
+ZonePicture Special(const ImageZones& zones, const Kernel5& matrix);
+ZonePicture Emboss1(const ImageZones& zones);
+ZonePicture Emboss2(const ImageZones& zones);

@@ -76,21 +76,22 @@ BayerMatrix::BayerMatrix(int requestedSize) {
     }
 }
 
-ZonePicture ImageZones::ThresholdDithering(int redLevels, int greenLevels, int blueLevels) const {
+ZonePicture ThresholdDithering(const ImageZones& zones, int redLevels, int greenLevels,
+                               int blueLevels) {
     const Levels n = validLevels(redLevels, greenLevels, blueLevels);
-    const int w = bWidth;
-    const int h = bHeight;
+    const int w = zones.bWidth;
+    const int h = zones.bHeight;
     return makePicture(w, h, [&](Grid& c) {
         for (int x = 0; x < w; ++x)
             for (int y = 0; y < h; ++y)
-                c[x][y] = clamped(quantizeRound(gridB[x][y], n));
+                c[x][y] = clamped(quantizeRound(zones.gridB[x][y], n));
     });
 }
 
 // Each channel is floored to a level and raised by one step where its
 // distance above that level exceeds the matrix threshold scaled to the step.
-ZonePicture ImageZones::OrderedDithering(int redLevels, int greenLevels, int blueLevels,
-                                         int matrixSize) const {
+ZonePicture OrderedDithering(const ImageZones& zones, int redLevels, int greenLevels,
+                             int blueLevels, int matrixSize) {
     const Levels n = validLevels(redLevels, greenLevels, blueLevels);
     const BayerMatrix m(
         std::clamp(matrixSize, kMatrixSizeParam.minValue, kMatrixSizeParam.maxValue));
@@ -107,12 +108,12 @@ ZonePicture ImageZones::OrderedDithering(int redLevels, int greenLevels, int blu
             base += s;
         return QuantizeRound(base, levels);
     };
-    const int w = bWidth;
-    const int h = bHeight;
+    const int w = zones.bWidth;
+    const int h = zones.bHeight;
     return makePicture(w, h, [&](Grid& c) {
         for (int x = 0; x < w; ++x) {
             for (int y = 0; y < h; ++y) {
-                const Color in = gridB[x][y];
+                const Color in = zones.gridB[x][y];
                 const int threshold = m.at(x, y);
                 c[x][y] = clamped(Color::fromInts(channel(in.r, n.r, sR, threshold),
                                                   channel(in.g, n.g, sG, threshold),
@@ -128,13 +129,14 @@ ZonePicture ImageZones::OrderedDithering(int redLevels, int greenLevels, int blu
 // trunc(weight * e + 0.5). Neighbours are not clamped when a share arrives;
 // they are quantised and clamped in their own turn. Shares that would fall
 // outside the picture are dropped.
-ZonePicture ImageZones::FloydSteinberg(int redLevels, int greenLevels, int blueLevels) const {
+ZonePicture FloydSteinberg(const ImageZones& zones, int redLevels, int greenLevels,
+                           int blueLevels) {
     const Levels n = validLevels(redLevels, greenLevels, blueLevels);
-    const int w = bWidth;
-    const int h = bHeight;
+    const int w = zones.bWidth;
+    const int h = zones.bHeight;
     return makePicture(w, h, [&](Grid& c) {
         for (int x = 0; x < w; ++x)
-            std::copy_n(gridB[x], h, c[x]);
+            std::copy_n(zones.gridB[x], h, c[x]);
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 const Color old = c[x][y];

@@ -18,3 +18,14 @@ inline constexpr ParamField kDitheringFields[] = {intField("R", kDitheringLevels
 inline constexpr ParamField kOrderedDitheringFields[] = {
     intField("R", kDitheringLevelsParam), intField("G", kDitheringLevelsParam),
     intField("B", kDitheringLevelsParam), intField("SIZE", kMatrixSizeParam)};
+
+class ImageZones;
+struct ZonePicture;
+
+// Operations: each reads picture B and gives picture C; none touches a
+// zone or a surface.
+ZonePicture ThresholdDithering(const ImageZones& zones, int redLevels, int greenLevels,
+                               int blueLevels);
+ZonePicture OrderedDithering(const ImageZones& zones, int redLevels, int greenLevels,
+                             int blueLevels, int matrixSize);
+ZonePicture FloydSteinberg(const ImageZones& zones, int redLevels, int greenLevels, int blueLevels);

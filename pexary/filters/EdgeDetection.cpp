@@ -4,6 +4,7 @@
 // the level is black).
 
 #include "filters/Convolution.h"
+#include "filters/EdgeParams.h"
 #include "filters/ZoneResult.h"
 
 #include <cstdint>
@@ -55,8 +56,8 @@ ZonePicture thresholdEdges(const ImageZones& zones, int level, Response response
 } // namespace
 
 // The first and last columns and rows give 0; |Gx| + |Gy| is at most 2040.
-ZonePicture ImageZones::SobelEdges(int level) const {
-    return thresholdEdges(*this, level, [](const Grid& g, int w, int h, int x, int y) {
+ZonePicture SobelEdges(const ImageZones& zones, int level) {
+    return thresholdEdges(zones, level, [](const Grid& g, int w, int h, int x, int y) {
         if (x == 0 || y == 0 || x == w - 1 || y == h - 1)
             return 0;
         const int gx = g[x + 1][y - 1].r + 2 * g[x + 1][y].r + g[x + 1][y + 1].r -
@@ -68,8 +69,8 @@ ZonePicture ImageZones::SobelEdges(int level) const {
 }
 
 // The last column and row give 0; the response is at most 510.
-ZonePicture ImageZones::RobertsEdges(int level) const {
-    return thresholdEdges(*this, level, [](const Grid& g, int w, int h, int x, int y) {
+ZonePicture RobertsEdges(const ImageZones& zones, int level) {
+    return thresholdEdges(zones, level, [](const Grid& g, int w, int h, int x, int y) {
         if (x == w - 1 || y == h - 1)
             return 0;
         return std::abs(g[x][y].r - g[x + 1][y + 1].r) + std::abs(g[x][y + 1].r - g[x + 1][y].r);
@@ -81,8 +82,8 @@ ZonePicture ImageZones::RobertsEdges(int level) const {
 // convolution each negative product -n counts as -n + 1 (a flat area gives 4)
 // and the borders are renormalised (a flat c gives c + 3 along the sides and
 // c + 1 in the corners).
-ZonePicture ImageZones::MatrixEdges(int level) const {
-    return thresholdEdges(*this, level, [](const Grid& g, int w, int h, int x, int y) {
+ZonePicture MatrixEdges(const ImageZones& zones, int level) {
+    return thresholdEdges(zones, level, [](const Grid& g, int w, int h, int x, int y) {
         return convolveAt(g, w, h, kLaplacianKernel, x, y).r;
     });
 }

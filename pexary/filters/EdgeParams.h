@@ -40,3 +40,12 @@ inline int leadingIntText(std::string_view text) {
         value = std::min<std::int64_t>(value * 10 + (text[i] - '0'), std::int64_t(INT_MAX) + 1);
     return int(std::clamp<std::int64_t>(negative ? -value : value, INT_MIN, INT_MAX));
 }
+
+class ImageZones;
+struct ZonePicture;
+
+// Operations: each reads picture B and gives picture C; none touches a
+// zone or a surface.
+ZonePicture SobelEdges(const ImageZones& zones, int level);
+ZonePicture RobertsEdges(const ImageZones& zones, int level);
+ZonePicture MatrixEdges(const ImageZones& zones, int level);

@@ -8,6 +8,7 @@
 // shared convolution of T with the sharpness kernel (border rule and
 // rounding in filters/Convolution.h), clamped.
 
+#include "filters/Watercolor.h"
 #include "filters/Convolution.h"
 #include "filters/ZoneResult.h"
 
@@ -76,17 +77,17 @@ bool allComponentsAreBytes(const Grid& g, int w, int h) {
 
 } // namespace
 
-ZonePicture ImageZones::Watercolor() const {
-    const int w = bWidth;
-    const int h = bHeight;
+ZonePicture Watercolor(const ImageZones& zones) {
+    const int w = zones.bWidth;
+    const int h = zones.bHeight;
     Grid t(w, h);
     for (int x = 0; x < w; ++x)
-        std::copy_n(gridB[x], h, t[x]);
+        std::copy_n(zones.gridB[x], h, t[x]);
     if (w >= 5 && h >= 5) {
-        if (allComponentsAreBytes(gridB, w, h))
-            medianStage<std::uint8_t>(gridB, w, h, t);
+        if (allComponentsAreBytes(zones.gridB, w, h))
+            medianStage<std::uint8_t>(zones.gridB, w, h, t);
         else
-            medianStage<int>(gridB, w, h, t);
+            medianStage<int>(zones.gridB, w, h, t);
     }
     return makePicture(w, h, [&](Grid& c) {
         for (int x = 0; x < w; ++x)

@@ -8,15 +8,16 @@
 // or bottom edge are left out of the mean. Sums are exact integers; the mean
 // is rounded by adding 0.5 and truncating, then clamped.
 
+#include "filters/Zoom.h"
 #include "filters/ZoneResult.h"
 
 #include <algorithm>
 
-ZonePicture ImageZones::Zoom() const {
-    const int w = bWidth;
-    const int h = bHeight;
-    const int cw = std::min(2 * w, maxWidth);
-    const int ch = std::min(2 * h, maxHeight);
+ZonePicture Zoom(const ImageZones& zones) {
+    const int w = zones.bWidth;
+    const int h = zones.bHeight;
+    const int cw = std::min(2 * w, zones.maxWidth);
+    const int ch = std::min(2 * h, zones.maxHeight);
     // Integer halves truncate at each step: w = 350 gives ox = 87.
     const int ox = (w - cw / 2) / 2;
     const int oy = (h - ch / 2) / 2;
@@ -27,18 +28,18 @@ ZonePicture ImageZones::Zoom() const {
             for (int x = 0; x < cw; ++x) {
                 const int sx = ox + x / 2;
                 const int sx1 = ox + (x + 1) / 2;
-                Color acc = gridB[sx][sy];
+                Color acc = zones.gridB[sx][sy];
                 int count = 1;
                 if (sx1 < w) {
-                    acc += gridB[sx1][sy];
+                    acc += zones.gridB[sx1][sy];
                     ++count;
                 }
                 if (sy1 < h) {
-                    acc += gridB[sx][sy1];
+                    acc += zones.gridB[sx][sy1];
                     ++count;
                 }
                 if (sx1 < w && sy1 < h) {
-                    acc += gridB[sx1][sy1];
+                    acc += zones.gridB[sx1][sy1];
                     ++count;
                 }
                 acc /= count;

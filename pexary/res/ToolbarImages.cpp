@@ -1,97 +1,22 @@
 #include "res/ToolbarImages.h"
 
-#include "ui/CommandIds.h"
+#include "ui/CommandTable.h"
 
 #include <QPainter>
 #include <QString>
 
-// Toolbar button images: 16 x 15 PNG files in res/toolbar/, compiled in
-// through toolbar.qrc.
-
-namespace {
-
-// The file name (without folder and extension) of a command's button image.
-const char* imageName(int commandId) {
-    switch (commandId) {
-    case ID_FILE_NEW:
-        return "new";
-    case ID_FILE_OPEN:
-        return "open";
-    case ID_FILE_SAVE_AS:
-        return "save_as";
-    case ID_SELECT:
-        return "select";
-    case ID_COPY_B_TO_C:
-        return "copy_bc";
-    case ID_COPY_C_TO_B:
-        return "copy_cb";
-    case ID_BLACK_AND_WHITE:
-        return "bw";
-    case ID_NEGATIVE:
-        return "negative";
-    case ID_DELETE_R_CANAL:
-        return "del_r";
-    case ID_DELETE_G_CANAL:
-        return "del_g";
-    case ID_DELETE_B_CANAL:
-        return "del_b";
-    case ID_THRESHOLD_DITHERING:
-        return "threshold";
-    case ID_FLOYD_STEINBERG:
-        return "floyd";
-    case ID_ORDERED_DITHERING:
-        return "ordered";
-    case ID_ZOOM:
-        return "zoom";
-    case ID_BLUR:
-        return "blur";
-    case ID_SHARPNESS:
-        return "sharp";
-    case ID_SPECIAL:
-        return "special";
-    case ID_EMBOSS_1:
-        return "emboss1";
-    case ID_EMBOSS_2:
-        return "emboss2";
-    case ID_WATERCOLOR:
-        return "water";
-    case ID_GAMMA_CORRECTION:
-        return "gamma";
-    case ID_BRIGHTNESS:
-        return "bright";
-    case ID_CONTRAST:
-        return "contrast";
-    case ID_MATRIX_EDGES:
-        return "edge_m";
-    case ID_ROBERTS_EDGES:
-        return "edge_r";
-    case ID_SOBEL_EDGES:
-        return "edge_s";
-    case ID_OPEN_CONFIG_FILE:
-        return "config";
-    case ID_ABSORPTION:
-        return "absorb";
-    case ID_EMISSION:
-        return "emission";
-    case ID_RUN:
-        return "run";
-    case ID_APP_ABOUT:
-        return "about";
-    default:
-        return nullptr;
-    }
-}
-
-} // namespace
+// Toolbar button images: 16 x 15 PNG files in res/toolbar/, compiled in as
+// :/toolbar/<name>.png and named by the icon column of the command rows.
 
 QImage toolbarImage(int commandId) {
     // The images live in a static library: without this call the linker
     // could leave them out.
-    Q_INIT_RESOURCE(toolbar);
-    const char* name = imageName(commandId);
-    if (!name)
+    Q_INIT_RESOURCE(toolbar_images);
+    const CommandRow* row = findCommand(commandId);
+    if (!row || !row->icon)
         return {};
-    return QImage(QStringLiteral(":/toolbar/") + QString::fromLatin1(name) + QStringLiteral(".png"))
+    return QImage(QStringLiteral(":/toolbar/") + QString::fromLatin1(row->icon) +
+                  QStringLiteral(".png"))
         .convertToFormat(QImage::Format_ARGB32);
 }
 

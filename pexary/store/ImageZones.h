@@ -1,6 +1,5 @@
 #pragma once
 
-#include "filters/Convolution.h"
 #include "store/Grid.h"
 #include "store/RgbGrid.h"
 #include "store/ZoneSurface.h"
@@ -89,33 +88,6 @@ public:
     // painted into the zone C surface and marked present. The command
     // layer does this once after each operation.
     void setPictureC(ZonePicture picture, ZoneSurface& zoneC);
-
-    // Operations: each reads picture B and gives picture C (defined under
-    // filters/); none touches a zone or a surface.
-    ZonePicture BlackAndWhite() const;
-    ZonePicture Negative() const;
-    ZonePicture DeleteRCanal() const;
-    ZonePicture DeleteGCanal() const;
-    ZonePicture DeleteBCanal() const;
-    ZonePicture GammaCorrection(double gamma) const;
-    ZonePicture Brightness(int shift) const;
-    ZonePicture Contrast(double factor) const;
-    ZonePicture Blur(const Kernel3& kernel) const;
-    ZonePicture Sharpness(const Kernel3& kernel) const;
-    // W[m][n] is value 5 m + n of the "Special" dialog.
-    ZonePicture Special(const Kernel5& matrix) const;
-    ZonePicture Emboss1() const;
-    ZonePicture Emboss2() const;
-    ZonePicture ThresholdDithering(int redLevels, int greenLevels, int blueLevels) const;
-    ZonePicture OrderedDithering(int redLevels, int greenLevels, int blueLevels,
-                                 int matrixSize) const;
-    ZonePicture FloydSteinberg(int redLevels, int greenLevels, int blueLevels) const;
-    ZonePicture SobelEdges(int level) const;
-    ZonePicture RobertsEdges(int level) const;
-    ZonePicture MatrixEdges(int level) const;
-    ZonePicture Watercolor() const;
-    // Picture C is twice B's size, at most maxWidth x maxHeight.
-    ZonePicture Zoom() const;
 
 private:
     // Resizes `to` to w x h, copies into it the w x h block of `from` that

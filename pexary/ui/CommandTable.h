@@ -55,7 +55,7 @@ struct StepDecl {
 };
 
 // Everything about one command: identifier, menu text (a tab separates the
-// key name), the status-bar prompt and the tooltip, its rules, its handler,
+// key name), the status-bar prompt, the tooltip and toolbar image, its rules, its handler,
 // the declaration of its parameters with the dialog that asks for them,
 // the picture operation it runs (for runZoneCommand) and its batch step.
 struct CommandRow {
@@ -64,6 +64,7 @@ struct CommandRow {
     const char* menuText; // nullptr: no menu item of its own
     const char* prompt;
     const char* tooltip; // nullptr: no tooltip
+    const char* icon;    // toolbar image res/toolbar/<icon>.png; nullptr: no button
     EnableRule enable;
     CheckRule check;
     CommandHandler handler;

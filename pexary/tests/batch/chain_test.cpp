@@ -1,6 +1,7 @@
 // Chains of steps run by the real program with no display, compared byte for
 // byte with the same chain carried out on the pixel store directly.
 
+#include "filters/ChannelParams.h"
 #include "support/BatchTestSupport.h"
 
 #include "store/CPexaryDoc.h"
@@ -57,17 +58,17 @@ void referenceChain(const std::vector<std::string>& steps, const std::string& sa
          }},
         {"--copy-b-to-c", [&](const std::string&) { z.copyBtoC(zoneC); }},
         {"--copy-c-to-b", [&](const std::string&) { z.copyCtoB(zoneB); }},
-        {"--black-and-white", [&](const std::string&) { z.setPictureC(z.BlackAndWhite(), zoneC); }},
-        {"--negative", [&](const std::string&) { z.setPictureC(z.Negative(), zoneC); }},
-        {"--delete-r", [&](const std::string&) { z.setPictureC(z.DeleteRCanal(), zoneC); }},
-        {"--delete-g", [&](const std::string&) { z.setPictureC(z.DeleteGCanal(), zoneC); }},
-        {"--delete-b", [&](const std::string&) { z.setPictureC(z.DeleteBCanal(), zoneC); }},
+        {"--black-and-white", [&](const std::string&) { z.setPictureC(BlackAndWhite(z), zoneC); }},
+        {"--negative", [&](const std::string&) { z.setPictureC(Negative(z), zoneC); }},
+        {"--delete-r", [&](const std::string&) { z.setPictureC(DeleteRCanal(z), zoneC); }},
+        {"--delete-g", [&](const std::string&) { z.setPictureC(DeleteGCanal(z), zoneC); }},
+        {"--delete-b", [&](const std::string&) { z.setPictureC(DeleteBCanal(z), zoneC); }},
         {"--gamma",
-         [&](const std::string& v) { z.setPictureC(z.GammaCorrection(std::stod(v)), zoneC); }},
+         [&](const std::string& v) { z.setPictureC(GammaCorrection(z, std::stod(v)), zoneC); }},
         {"--brightness",
-         [&](const std::string& v) { z.setPictureC(z.Brightness(std::stoi(v)), zoneC); }},
+         [&](const std::string& v) { z.setPictureC(Brightness(z, std::stoi(v)), zoneC); }},
         {"--contrast",
-         [&](const std::string& v) { z.setPictureC(z.Contrast(std::stod(v)), zoneC); }},
+         [&](const std::string& v) { z.setPictureC(Contrast(z, std::stod(v)), zoneC); }},
         {"--absorption", [](const std::string&) {}},
         {"--emission", [](const std::string&) {}},
     };

@@ -2,6 +2,10 @@
 // program with no display, each compared byte for byte with the operation
 // called on the pixel store, and their parameter refusals.
 
+#include "filters/DitheringParams.h"
+#include "filters/EdgeParams.h"
+#include "filters/Watercolor.h"
+#include "filters/Zoom.h"
 #include "support/BatchTestSupport.h"
 
 #include "filters/ConvolutionParams.h"
@@ -80,63 +84,63 @@ INSTANTIATE_TEST_SUITE_P(
         Step{"Blur3",
              {"--blur", "3"},
              [](ImageZones& z, ZoneSurface&, ZoneSurface& c) {
-                 z.setPictureC(z.Blur(kBlurKernels[2]), c);
+                 z.setPictureC(Blur(z, kBlurKernels[2]), c);
              }},
         Step{"Sharpness",
              {"--sharpness"},
              [](ImageZones& z, ZoneSurface&, ZoneSurface& c) {
-                 z.setPictureC(z.Sharpness(kSharpnessKernel), c);
+                 z.setPictureC(Sharpness(z, kSharpnessKernel), c);
              }},
         Step{"Special",
              {"--special", specialText()},
              [](ImageZones& z, ZoneSurface&, ZoneSurface& c) {
-                 z.setPictureC(z.Special(specialMatrix(specialValues())), c);
+                 z.setPictureC(Special(z, specialMatrix(specialValues())), c);
              }},
         Step{"Emboss1",
              {"--emboss1"},
-             [](ImageZones& z, ZoneSurface&, ZoneSurface& c) { z.setPictureC(z.Emboss1(), c); }},
+             [](ImageZones& z, ZoneSurface&, ZoneSurface& c) { z.setPictureC(Emboss1(z), c); }},
         Step{"Emboss2",
              {"--emboss2"},
-             [](ImageZones& z, ZoneSurface&, ZoneSurface& c) { z.setPictureC(z.Emboss2(), c); }},
+             [](ImageZones& z, ZoneSurface&, ZoneSurface& c) { z.setPictureC(Emboss2(z), c); }},
         Step{"Threshold",
              {"--threshold", "2,255,3"},
              [](ImageZones& z, ZoneSurface&, ZoneSurface& c) {
-                 z.setPictureC(z.ThresholdDithering(2, 255, 3), c);
+                 z.setPictureC(ThresholdDithering(z, 2, 255, 3), c);
              }},
         Step{"Ordered",
              {"--ordered", "2,3,4,5"},
              [](ImageZones& z, ZoneSurface&, ZoneSurface& c) {
-                 z.setPictureC(z.OrderedDithering(2, 3, 4, 5), c);
+                 z.setPictureC(OrderedDithering(z, 2, 3, 4, 5), c);
              }},
         Step{"FloydSteinberg",
              {"--floyd-steinberg", "2,3,4"},
              [](ImageZones& z, ZoneSurface&, ZoneSurface& c) {
-                 z.setPictureC(z.FloydSteinberg(2, 3, 4), c);
+                 z.setPictureC(FloydSteinberg(z, 2, 3, 4), c);
              }},
         Step{"MatrixEdges",
              {"--matrix-edges", "45"},
              [](ImageZones& z, ZoneSurface&, ZoneSurface& c) {
-                 z.setPictureC(z.MatrixEdges(45), c);
+                 z.setPictureC(MatrixEdges(z, 45), c);
              }},
         Step{"RobertsEdgesLevelZero",
              {"--roberts-edges", "0"},
              [](ImageZones& z, ZoneSurface&, ZoneSurface& c) {
-                 z.setPictureC(z.RobertsEdges(0), c);
+                 z.setPictureC(RobertsEdges(z, 0), c);
              }},
         Step{"SobelEdgesAbove500",
              {"--sobel-edges", "900"},
              [](ImageZones& z, ZoneSurface&, ZoneSurface& c) {
-                 z.setPictureC(z.SobelEdges(900), c);
+                 z.setPictureC(SobelEdges(z, 900), c);
              }},
         Step{"Watercolor",
              {"--watercolor"},
-             [](ImageZones& z, ZoneSurface&, ZoneSurface& c) { z.setPictureC(z.Watercolor(), c); }},
+             [](ImageZones& z, ZoneSurface&, ZoneSurface& c) { z.setPictureC(Watercolor(z), c); }},
         Step{"ZoomTwice",
              {"--zoom", "--copy-c-to-b", "--zoom"},
              [](ImageZones& z, ZoneSurface& b, ZoneSurface& c) {
-                 z.setPictureC(z.Zoom(), c);
+                 z.setPictureC(Zoom(z), c);
                  z.copyCtoB(b);
-                 z.setPictureC(z.Zoom(), c);
+                 z.setPictureC(Zoom(z), c);
              }}),
     [](const auto& info) { return info.param.name; });
 

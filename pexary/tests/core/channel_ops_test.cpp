@@ -1,3 +1,4 @@
+#include "filters/ChannelParams.h"
 #include "store/ImageZones.h"
 #include "support/PixelBuffer.h"
 
@@ -32,13 +33,13 @@ ImageZones zonesWithB(int w, int h, const std::vector<Color>& cells) {
 using Operation = std::function<void(ImageZones&, ZoneSurface&)>;
 
 Operation gamma(double g) {
-    return [g](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.GammaCorrection(g), s); };
+    return [g](ImageZones& z, ZoneSurface& s) { z.setPictureC(GammaCorrection(z, g), s); };
 }
 Operation brightness(int p) {
-    return [p](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Brightness(p), s); };
+    return [p](ImageZones& z, ZoneSurface& s) { z.setPictureC(Brightness(z, p), s); };
 }
 Operation contrast(double k) {
-    return [k](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Contrast(k), s); };
+    return [k](ImageZones& z, ZoneSurface& s) { z.setPictureC(Contrast(z, k), s); };
 }
 
 struct NamedOperation {
@@ -49,11 +50,11 @@ struct NamedOperation {
 const std::vector<NamedOperation>& allOperations() {
     static const std::vector<NamedOperation> ops = {
         {"BlackAndWhite",
-         [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.BlackAndWhite(), s); }},
-        {"Negative", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Negative(), s); }},
-        {"DeleteRCanal", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.DeleteRCanal(), s); }},
-        {"DeleteGCanal", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.DeleteGCanal(), s); }},
-        {"DeleteBCanal", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.DeleteBCanal(), s); }},
+         [](ImageZones& z, ZoneSurface& s) { z.setPictureC(BlackAndWhite(z), s); }},
+        {"Negative", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(Negative(z), s); }},
+        {"DeleteRCanal", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(DeleteRCanal(z), s); }},
+        {"DeleteGCanal", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(DeleteGCanal(z), s); }},
+        {"DeleteBCanal", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(DeleteBCanal(z), s); }},
         {"Gamma 2", gamma(2.0)},
         {"Brightness -100", brightness(-100)},
         {"Contrast 3", contrast(3.0)},
@@ -77,7 +78,7 @@ struct PixelCase {
 
 // Expected values worked by hand from the formulas (see the notes per row).
 TEST(ChannelOps, PixelValues) {
-    auto bw = [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.BlackAndWhite(), s); };
+    auto bw = [](ImageZones& z, ZoneSurface& s) { z.setPictureC(BlackAndWhite(z), s); };
     const std::vector<PixelCase> cases = {
         {"bw white", bw, rgb(255, 255, 255), rgb(255, 255, 255)},
         {"bw black", bw, rgb(0, 0, 0), rgb(0, 0, 0)},
@@ -85,13 +86,13 @@ TEST(ChannelOps, PixelValues) {
         {"bw green: 149.685", bw, rgb(0, 255, 0), rgb(150, 150, 150)},
         {"bw blue: 29.07", bw, rgb(0, 0, 255), rgb(29, 29, 29)},
         {"bw mixed: 140.75", bw, rgb(100, 150, 200), rgb(141, 141, 141)},
-        {"negative", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Negative(), s); },
+        {"negative", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(Negative(z), s); },
          rgb(0, 128, 255), rgb(255, 127, 0)},
-        {"delete R", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.DeleteRCanal(), s); },
+        {"delete R", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(DeleteRCanal(z), s); },
          rgb(10, 20, 30), rgb(0, 20, 30)},
-        {"delete G", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.DeleteGCanal(), s); },
+        {"delete G", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(DeleteGCanal(z), s); },
          rgb(10, 20, 30), rgb(10, 0, 30)},
-        {"delete B", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.DeleteBCanal(), s); },
+        {"delete B", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(DeleteBCanal(z), s); },
          rgb(10, 20, 30), rgb(10, 20, 0)},
         {"gamma 10 on 128 and 255", gamma(10), rgb(0, 128, 255), rgb(0, 0, 255)},
         {"gamma 2: 64.25 and 0.0039", gamma(2), rgb(128, 1, 255), rgb(64, 0, 255)},
@@ -146,13 +147,13 @@ TEST(ChannelOps, ContrastAndGammaDirection) {
     PixelBuffer surface(256, 1);
     for (double k : {0.3, 0.9}) {
         ImageZones zones = zonesWithB(256, 1, cells);
-        zones.setPictureC(zones.Contrast(k), surface);
+        zones.setPictureC(Contrast(zones, k), surface);
         for (int v = 0; v < 256; ++v)
             EXPECT_LE(std::abs(2 * zones.gridC[v][0].r - 255), std::abs(2 * v - 255)) << k << v;
     }
     for (double k : {1.1, 4.0}) {
         ImageZones zones = zonesWithB(256, 1, cells);
-        zones.setPictureC(zones.Contrast(k), surface);
+        zones.setPictureC(Contrast(zones, k), surface);
         for (int v = 0; v < 256; ++v) {
             const int out = zones.gridC[v][0].r;
             if (out != 0 && out != 255) {
@@ -161,9 +162,9 @@ TEST(ChannelOps, ContrastAndGammaDirection) {
         }
     }
     ImageZones darker = zonesWithB(256, 1, cells);
-    darker.setPictureC(darker.GammaCorrection(2.2), surface);
+    darker.setPictureC(GammaCorrection(darker, 2.2), surface);
     ImageZones lighter = zonesWithB(256, 1, cells);
-    lighter.setPictureC(lighter.GammaCorrection(0.45), surface);
+    lighter.setPictureC(GammaCorrection(lighter, 0.45), surface);
     for (int v = 0; v < 256; ++v) {
         EXPECT_LE(darker.gridC[v][0].r, v);
         EXPECT_GE(lighter.gridC[v][0].r, v);
@@ -209,9 +210,9 @@ TEST(ChannelOps, NegativeTwiceThroughCopyCtoB) {
     ImageZones zones = zonesWithB(350, 4, cells);
     const Grid original = zones.gridB;
     PixelBuffer zoneB(350, 350), zoneC(350, 350);
-    zones.setPictureC(zones.Negative(), zoneC);
+    zones.setPictureC(Negative(zones), zoneC);
     zones.copyCtoB(zoneB);
-    zones.setPictureC(zones.Negative(), zoneC);
+    zones.setPictureC(Negative(zones), zoneC);
     EXPECT_EQ(zones.gridC, original);
 }
 
@@ -219,9 +220,9 @@ TEST(ChannelOps, NegativeTwiceThroughCopyCtoB) {
 TEST(ChannelOps, RepeatedWithOtherParameters) {
     ImageZones zones = zonesWithB(2, 1, {rgb(100, 100, 100), rgb(200, 50, 0)});
     PixelBuffer surface(2, 1);
-    zones.setPictureC(zones.Brightness(100), surface);
+    zones.setPictureC(Brightness(zones, 100), surface);
     EXPECT_EQ(zones.gridC[1][0], rgb(255, 150, 100));
-    zones.setPictureC(zones.Brightness(-100), surface);
+    zones.setPictureC(Brightness(zones, -100), surface);
     EXPECT_EQ(zones.gridC[0][0], rgb(1, 1, 1));
     EXPECT_EQ(zones.gridC[1][0], rgb(101, 0, 0));
     EXPECT_EQ(surface.pixel(1, 0), (PixelBuffer::Rgb{101, 0, 0}));

@@ -49,20 +49,20 @@ Color emboss2Post(Color c) {
 
 Filter blur(int choice) {
     return
-        [choice](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Blur(blurKernel(choice)), s); };
+        [choice](ImageZones& z, ZoneSurface& s) { z.setPictureC(Blur(z, blurKernel(choice)), s); };
 }
 
 Filter special(const std::array<int, kSpecialValueCount>& values) {
     return [values](ImageZones& z, ZoneSurface& s) {
-        z.setPictureC(z.Special(specialMatrix(values)), s);
+        z.setPictureC(Special(z, specialMatrix(values)), s);
     };
 }
 
 const Filter sharpness = [](ImageZones& z, ZoneSurface& s) {
-    z.setPictureC(z.Sharpness(kSharpnessKernel), s);
+    z.setPictureC(Sharpness(z, kSharpnessKernel), s);
 };
-const Filter emboss1 = [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Emboss1(), s); };
-const Filter emboss2 = [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Emboss2(), s); };
+const Filter emboss1 = [](ImageZones& z, ZoneSurface& s) { z.setPictureC(Emboss1(z), s); };
+const Filter emboss2 = [](ImageZones& z, ZoneSurface& s) { z.setPictureC(Emboss2(z), s); };
 
 // Every filter against the plain reference, on noise pictures from one pixel
 // up, so every border case (one column, one row, windows cut on two sides)

@@ -1,4 +1,5 @@
 #include "filters/Dithering.h"
+#include "filters/DitheringParams.h"
 #include "support/FilterPictures.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +14,15 @@ using namespace filtertest;
 namespace {
 
 Filter threshold(int r, int g, int b) {
-    return [=](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.ThresholdDithering(r, g, b), s); };
+    return [=](ImageZones& z, ZoneSurface& s) { z.setPictureC(ThresholdDithering(z, r, g, b), s); };
 }
 Filter ordered(int r, int g, int b, int size) {
-    return
-        [=](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.OrderedDithering(r, g, b, size), s); };
+    return [=](ImageZones& z, ZoneSurface& s) {
+        z.setPictureC(OrderedDithering(z, r, g, b, size), s);
+    };
 }
 Filter floydSteinberg(int r, int g, int b) {
-    return [=](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.FloydSteinberg(r, g, b), s); };
+    return [=](ImageZones& z, ZoneSurface& s) { z.setPictureC(FloydSteinberg(z, r, g, b), s); };
 }
 
 // Channel values 0..255 of the picture's red channel, one per column.

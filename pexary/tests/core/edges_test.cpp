@@ -1,3 +1,4 @@
+#include "filters/EdgeParams.h"
 #include "support/FilterPictures.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +11,13 @@ using namespace filtertest;
 namespace {
 
 Filter sobel(int level) {
-    return [level](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.SobelEdges(level), s); };
+    return [level](ImageZones& z, ZoneSurface& s) { z.setPictureC(SobelEdges(z, level), s); };
 }
 Filter roberts(int level) {
-    return [level](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.RobertsEdges(level), s); };
+    return [level](ImageZones& z, ZoneSurface& s) { z.setPictureC(RobertsEdges(z, level), s); };
 }
 Filter matrix(int level) {
-    return [level](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.MatrixEdges(level), s); };
+    return [level](ImageZones& z, ZoneSurface& s) { z.setPictureC(MatrixEdges(z, level), s); };
 }
 
 const Color white = grey(255);

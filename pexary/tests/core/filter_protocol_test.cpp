@@ -1,5 +1,10 @@
+#include "filters/ChannelParams.h"
 #include "filters/ConvolutionParams.h"
+#include "filters/DitheringParams.h"
+#include "filters/EdgeParams.h"
+#include "filters/Watercolor.h"
 #include "filters/ZoneResult.h"
+#include "filters/Zoom.h"
 #include "support/FilterPictures.h"
 
 #include <gtest/gtest.h>
@@ -24,47 +29,48 @@ const std::vector<NamedFilter>& filters() {
         values[std::size_t(i)] = i % 4 - 1;
     const Kernel5 matrix = specialMatrix(values);
     static const std::vector<NamedFilter> all = {
-        {"BlackAndWhite",
-         [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.BlackAndWhite(), s); }, false},
-        {"Negative", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Negative(), s); }, false},
-        {"DeleteRCanal", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.DeleteRCanal(), s); },
+        {"BlackAndWhite", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(BlackAndWhite(z), s); },
          false},
-        {"DeleteGCanal", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.DeleteGCanal(), s); },
+        {"Negative", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(Negative(z), s); }, false},
+        {"DeleteRCanal", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(DeleteRCanal(z), s); },
          false},
-        {"DeleteBCanal", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.DeleteBCanal(), s); },
+        {"DeleteGCanal", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(DeleteGCanal(z), s); },
+         false},
+        {"DeleteBCanal", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(DeleteBCanal(z), s); },
          false},
         {"GammaCorrection",
-         [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.GammaCorrection(2.2), s); }, false},
-        {"Brightness", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Brightness(-40), s); },
+         [](ImageZones& z, ZoneSurface& s) { z.setPictureC(GammaCorrection(z, 2.2), s); }, false},
+        {"Brightness", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(Brightness(z, -40), s); },
          false},
-        {"Contrast", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Contrast(1.5), s); },
+        {"Contrast", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(Contrast(z, 1.5), s); },
          false},
-        {"Blur", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Blur(blurKernel(2)), s); },
+        {"Blur", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(Blur(z, blurKernel(2)), s); },
          false},
         {"Sharpness",
-         [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Sharpness(kSharpnessKernel), s); },
+         [](ImageZones& z, ZoneSurface& s) { z.setPictureC(Sharpness(z, kSharpnessKernel), s); },
          false},
         {"Special",
-         [matrix](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Special(matrix), s); }, false},
-        {"Emboss1", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Emboss1(), s); }, false},
-        {"Emboss2", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Emboss2(), s); }, false},
+         [matrix](ImageZones& z, ZoneSurface& s) { z.setPictureC(Special(z, matrix), s); }, false},
+        {"Emboss1", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(Emboss1(z), s); }, false},
+        {"Emboss2", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(Emboss2(z), s); }, false},
         {"ThresholdDithering",
-         [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.ThresholdDithering(2, 3, 4), s); },
+         [](ImageZones& z, ZoneSurface& s) { z.setPictureC(ThresholdDithering(z, 2, 3, 4), s); },
          false},
         {"OrderedDithering",
-         [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.OrderedDithering(2, 3, 4, 16), s); },
+         [](ImageZones& z, ZoneSurface& s) { z.setPictureC(OrderedDithering(z, 2, 3, 4, 16), s); },
          false},
         {"FloydSteinberg",
-         [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.FloydSteinberg(2, 3, 4), s); }, false},
-        {"SobelEdges", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.SobelEdges(200), s); },
+         [](ImageZones& z, ZoneSurface& s) { z.setPictureC(FloydSteinberg(z, 2, 3, 4), s); },
+         false},
+        {"SobelEdges", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(SobelEdges(z, 200), s); },
          false},
         {"RobertsEdges",
-         [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.RobertsEdges(80), s); }, false},
-        {"MatrixEdges", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.MatrixEdges(45), s); },
+         [](ImageZones& z, ZoneSurface& s) { z.setPictureC(RobertsEdges(z, 80), s); }, false},
+        {"MatrixEdges", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(MatrixEdges(z, 45), s); },
          false},
-        {"Watercolor", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Watercolor(), s); },
+        {"Watercolor", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(Watercolor(z), s); },
          false},
-        {"Zoom", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Zoom(), s); }, true},
+        {"Zoom", [](ImageZones& z, ZoneSurface& s) { z.setPictureC(Zoom(z), s); }, true},
     };
     return all;
 }
@@ -140,7 +146,7 @@ TEST(FilterProtocol, ZoneC) {
 TEST(FilterProtocol, FailureLeavesZoneCAsItWas) {
     ImageZones zones = noiseB(7, 6, 5);
     PixelBuffer surface(30, 25);
-    zones.setPictureC(zones.BlackAndWhite(), surface);
+    zones.setPictureC(BlackAndWhite(zones), surface);
     const ImageZones before = zones;
     const std::vector<unsigned char> surfaceBefore = surface.bytes();
     EXPECT_THROW(zones.setPictureC(makePicture(12, 11,

@@ -1,3 +1,6 @@
+#include "filters/ConvolutionParams.h"
+#include "filters/Watercolor.h"
+#include "filters/Zoom.h"
 #include "support/FilterPictures.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +13,10 @@ using namespace filtertest;
 
 namespace {
 
-const Filter watercolor = [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Watercolor(), s); };
-const Filter zoom = [](ImageZones& z, ZoneSurface& s) { z.setPictureC(z.Zoom(), s); };
+const Filter watercolor = [](ImageZones& z, ZoneSurface& s) { z.setPictureC(Watercolor(z), s); };
+const Filter zoom = [](ImageZones& z, ZoneSurface& s) { z.setPictureC(Zoom(z), s); };
 const Filter sharpness = [](ImageZones& z, ZoneSurface& s) {
-    z.setPictureC(z.Sharpness(kSharpnessKernel), s);
+    z.setPictureC(Sharpness(z, kSharpnessKernel), s);
 };
 
 // The median stage written the plain way: for each pixel two away from every

@@ -474,7 +474,7 @@ void FilterDialogsTest::orderedAsksBothDialogsInTurn() {
     QCOMPARE(w.zones().hasC, 1);
     ImageZones expected = w.zones();
     PixelBuffer surface(350, 350);
-    expected.setPictureC(expected.OrderedDithering(3, 2, 2, 4), surface);
+    expected.setPictureC(OrderedDithering(expected, 3, 2, 2, 4), surface);
     QCOMPARE(w.zones().gridC, expected.gridC);
     QVERIFY(w.capture.messages.empty());
 }

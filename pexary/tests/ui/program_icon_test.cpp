@@ -3,6 +3,7 @@
 
 #include "res/ProgramIcon.h"
 #include "res/ToolbarImages.h"
+#include "ui/CommandTable.h"
 
 #include <QPixmap>
 #include <QTest>
@@ -12,6 +13,7 @@ class ProgramIconTest : public QObject {
 
 private slots:
     void everySizeHasItsOwnPicture();
+    void everyToolbarButtonHasItsImage();
 };
 
 void ProgramIconTest::everySizeHasItsOwnPicture() {
@@ -25,6 +27,25 @@ void ProgramIconTest::everySizeHasItsOwnPicture() {
     }
     QCOMPARE(icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32),
              applicationIcon().convertToFormat(QImage::Format_ARGB32));
+}
+
+void ProgramIconTest::everyToolbarButtonHasItsImage() {
+    // The rows name the images; a name with no PNG behind it gives a null
+    // image, and a row naming an image for a command off the toolbar shows
+    // the image nowhere.
+    int buttons = 0;
+    for (const int id : toolbarLayout()) {
+        if (id == 0)
+            continue;
+        ++buttons;
+        const CommandRow* row = findCommand(id);
+        QVERIFY2(row && row->icon, qPrintable(QString::number(id)));
+        QCOMPARE(toolbarImage(id).size(), QSize(16, 15));
+    }
+    int rowsWithImage = 0;
+    for (const CommandRow& row : commandTable())
+        rowsWithImage += row.icon != nullptr;
+    QCOMPARE(rowsWithImage, buttons);
 }
 
 QTEST_MAIN(ProgramIconTest)
