@@ -58,7 +58,7 @@ constexpr std::array kCommands = {
     // A picture in another format; in the window a file dropped onto it is
     // imported directly.
     CommandRow{ID_IMPORT_PICTURE, "Import", nullptr,
-               "Import a picture in another format", nullptr, E::Always, K::Never,
+               "Import a picture in another format", nullptr, nullptr, E::Always, K::Never,
                onImportPicture, {}, nullptr, nullptr,
                {"--import", "picture A from FILE in any format read (PNG, JPEG, GIF, BMP, ...), "
                 "as Open would", S::File}},
@@ -74,7 +74,8 @@ constexpr std::array kCommands = {
                "Save the active document with a new name", "Save As", "save_as", E::Always, K::Never,
                onFileSaveAs, {}, nullptr, nullptr, {"--save", "Save As of zone C to FILE", S::File}},
     CommandRow{ID_EXPORT_PICTURE, "Export", nullptr,
-               "Export zone C in another format", nullptr, E::Always, K::Never, onExportPicture,
+               "Export zone C in another format", nullptr, nullptr, E::Always, K::Never,
+               onExportPicture,
                {}, nullptr, nullptr,
                {"--export", "zone C to FILE in the format its extension names (png, jpg, bmp, ...)",
                 S::File}},

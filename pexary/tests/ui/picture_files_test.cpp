@@ -3,6 +3,7 @@
 
 #include "support/PexaryTestSupport.h"
 
+#include "filters/ChannelParams.h"
 #include "support/MessageCapture.h"
 #include "ui/CMainFrame.h"
 #include "ui/CPexaryApp.h"
@@ -270,7 +271,7 @@ void PictureFilesTest::importIsOpenOfTheSameBmp() {
         QVERIFY(openDocument(*s, file("before.bmp")));
         s->view.paintPending(s->doc);
         QVERIFY(selectAtPicture(*s, 0, 0));
-        s->doc.zones.setPictureC(s->doc.zones.Negative(), s->view.dcZoneC);
+        s->doc.zones.setPictureC(Negative(s->doc.zones), s->view.dcZoneC);
     }
     QVERIFY(openDocument(opened, file("picture.bmp")));
     QVERIFY(importPicture(imported, file("picture.png")));
@@ -328,7 +329,7 @@ void PictureFilesTest::exportWritesWhatSaveWrites() {
     QVERIFY(openDocument(s, file("in.bmp")));
     s.view.paintPending(s.doc);
     QVERIFY(selectAtPicture(s, 0, 0));
-    s.doc.zones.setPictureC(s.doc.zones.Negative(), s.view.dcZoneC);
+    s.doc.zones.setPictureC(Negative(s.doc.zones), s.view.dcZoneC);
 
     QVERIFY(exportPicture(s, file("out.bmp")));
     QVERIFY(exportPicture(s, file("out.PNG")));
