@@ -53,6 +53,8 @@ def bmp_seeds():
         "ok-width-0": header(0, 5),
         "ok-height-0": header(7, 0),
         "ok-bytes-after-last-row": good + b"\x12" * 10,
+        # a pipe-like stream once refused it while a file was read
+        "ok-0x0-offset-after-1000-bytes": header(0, 0, offset=1055) + bytes(1001),
         # refusals
         "bad-empty": b"",
         "bad-53-bytes": good[:53],
