@@ -42,6 +42,6 @@ int main(int argc, char** argv) {
     VolumeResult result = volume_reference::RenderVolume(*config, doc.zones.gridB, settings);
     if (result.outcome != RenderOutcome::Rendered)
         return 1;
-    StoreVolume(doc.zones, result, zoneC);
+    doc.zones.setPictureC(TakePicture(result), zoneC);
     return doc.OnSaveDocument(argv[4]) ? 0 : 1;
 }

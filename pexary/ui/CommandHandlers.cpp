@@ -170,7 +170,7 @@ void onRun(CommandHost& host, const CommandRow& row) {
         showMessage(kImproperArgument); // zone C stays as it was
         return;
     }
-    StoreVolume(s.doc.zones, result, s.view.dcZoneC);
+    s.doc.zones.setPictureC(TakePicture(result), s.view.dcZoneC);
     host.invalidate();
 }
 

@@ -442,10 +442,10 @@ const char* volumeKernelName(VolumeKernel kernel) {
     return "best";
 }
 
-void StoreVolume(ImageZones& zones, VolumeResult& result, ZoneSurface& zoneC) {
-    zones.cWidth = result.picture.width();
-    zones.cHeight = result.picture.height();
-    zones.gridC = std::move(result.picture);
-    zones.paintGrid(zones.gridC, zones.cWidth, zones.cHeight, zoneC);
-    zones.hasC = 1;
+ZonePicture TakePicture(VolumeResult& result) {
+    ZonePicture picture;
+    picture.width = result.picture.width();
+    picture.height = result.picture.height();
+    picture.grid = std::move(result.picture);
+    return picture;
 }

@@ -56,6 +56,6 @@ VolumeResult RenderVolume(const VRConfig& config, const Grid& background,
                           const VolumeSettings& settings, RenderProgress* progress = nullptr,
                           VolumeKernel kernel = VolumeKernel::Best);
 
-// Makes a rendered picture picture C: C takes its size and cells, is painted
-// into the zone C surface and marked present.
-void StoreVolume(ImageZones& zones, VolumeResult& result, ZoneSurface& zoneC);
+// The rendered picture, to become picture C; the command layer stores it
+// (ImageZones::setPictureC), as it does every operation's result.
+ZonePicture TakePicture(VolumeResult& result);

@@ -49,7 +49,7 @@ TEST(BatchVolume, RenderMatchesThePixelStore) {
     settings.nz = 50;
     VolumeResult result = RenderVolume(*config, doc.zones.gridB, settings);
     ASSERT_EQ(result.outcome, RenderOutcome::Rendered);
-    StoreVolume(doc.zones, result, zoneC);
+    doc.zones.setPictureC(TakePicture(result), zoneC);
     ASSERT_TRUE(doc.OnSaveDocument(dir / "want.bmp"));
     EXPECT_EQ(readFile(dir / "out.bmp"), readFile(dir / "want.bmp"));
 }

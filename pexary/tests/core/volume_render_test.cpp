@@ -200,7 +200,7 @@ TEST(VolumeRender, ColumnMapping) {
     EXPECT_EQ(changes, (std::set<int>{18, 53, 88, 123, 158, 193, 228, 263, 298}));
 }
 
-TEST(VolumeRender, StoreMakesPictureC) {
+TEST(VolumeRender, RenderedPictureBecomesPictureC) {
     ImageZones zones;
     zones.resizeGrid(zones.gridC, 2, 2);
     zones.cWidth = zones.cHeight = 2;
@@ -208,7 +208,7 @@ TEST(VolumeRender, StoreMakesPictureC) {
     result.outcome = RenderOutcome::Rendered;
     result.picture = filled(3, 1, Color::fromInts(7, 8, 9));
     PixelBuffer surface(4, 4);
-    StoreVolume(zones, result, surface);
+    zones.setPictureC(TakePicture(result), surface);
     EXPECT_EQ(zones.cWidth, 3);
     EXPECT_EQ(zones.cHeight, 1);
     EXPECT_EQ(zones.hasC, 1);
