@@ -10,12 +10,10 @@
 #include "ui/ViewGeometry.h"
 #include "volume/dialogs/CCorvane_VRDialog.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
 
-#include <chrono>
 
 using namespace testsupport;
 
