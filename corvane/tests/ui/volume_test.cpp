@@ -14,7 +14,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 
-
 using namespace testsupport;
 
 namespace {
