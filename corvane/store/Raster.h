@@ -2,6 +2,8 @@
 
 #include "store/Color.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -66,3 +68,9 @@ private:
     int m_width = 0;
     int m_height = 0;
 };
+
+inline constexpr std::size_t kBmpHeaderSize = 54;
+// Bytes of one stored row of a 24-bit BMP: 3W rounded up to a multiple of 4.
+std::uint64_t BmpRowBytes(std::uint64_t width);
+// The 54-byte header Raster::WriteBmp writes for a width x height picture.
+void PutBmpHeader(unsigned char* header, std::uint64_t width, std::uint64_t height);

@@ -161,31 +161,39 @@ void Raster::ReadBmp(ByteStream& in) {
     m_height = height;
 }
 
+std::uint64_t BmpRowBytes(std::uint64_t width) {
+    return 3 * width + Padding(width);
+}
+
+void PutBmpHeader(unsigned char* header, std::uint64_t width, std::uint64_t height) {
+    const std::uint64_t imageSize = BmpRowBytes(width) * height;
+    std::fill_n(header, kHeaderSize, 0);
+    header[0] = 0x42;
+    header[1] = 0x4D;
+    PutU32(header + 2, static_cast<std::uint32_t>(kHeaderSize + imageSize));
+    PutU32(header + 10, static_cast<std::uint32_t>(kHeaderSize));
+    PutU32(header + 14, 40);
+    PutU32(header + 18, static_cast<std::uint32_t>(width));
+    PutU32(header + 22, static_cast<std::uint32_t>(height));
+    PutU16(header + 26, 1);
+    PutU16(header + 28, 24);
+    PutU32(header + 34, static_cast<std::uint32_t>(imageSize));
+}
+
 void Raster::WriteBmp(ByteStream& out) const {
     if (m_width == 0 || m_height == 0) {
         throw InvalidArgumentError("writing an empty raster");
     }
     const auto w = static_cast<std::uint64_t>(m_width);
     const auto h = static_cast<std::uint64_t>(m_height);
-    const std::uint64_t padding = Padding(w);
-    const std::uint64_t rowBytes = 3 * w + padding;
-    const std::uint64_t imageSize = rowBytes * h;
+    const std::uint64_t rowBytes = BmpRowBytes(w);
     // The size fields hold 32 bits; a larger file would carry wrong sizes.
-    if (kHeaderSize + imageSize > std::numeric_limits<std::uint32_t>::max()) {
+    if (kHeaderSize + rowBytes * h > std::numeric_limits<std::uint32_t>::max()) {
         throw ArchiveError(ArchiveError::Cause::WriteFailed, "picture too large for BMP");
     }
 
-    unsigned char header[kHeaderSize] = {};
-    header[0] = 0x42;
-    header[1] = 0x4D;
-    PutU32(header + 2, static_cast<std::uint32_t>(kHeaderSize + imageSize));
-    PutU32(header + 10, static_cast<std::uint32_t>(kHeaderSize));
-    PutU32(header + 14, 40);
-    PutU32(header + 18, static_cast<std::uint32_t>(m_width));
-    PutU32(header + 22, static_cast<std::uint32_t>(m_height));
-    PutU16(header + 26, 1);
-    PutU16(header + 28, 24);
-    PutU32(header + 34, static_cast<std::uint32_t>(imageSize));
+    unsigned char header[kHeaderSize];
+    PutBmpHeader(header, w, h);
     out.Write(header, sizeof header);
 
     std::vector<unsigned char> line(rowBytes, 0);

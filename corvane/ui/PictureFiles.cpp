@@ -28,7 +28,6 @@ constexpr int kJpegQuality = 95;
 // channels.
 constexpr std::uint64_t kDecodedBytesPerPixel = 8;
 constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
-constexpr std::size_t kBmpHeaderSize = 54;
 
 std::string Quoted(const std::string& path) {
     return '"' + path + '"';
@@ -57,16 +56,6 @@ int AllocationLimitMiB(const QSize& declared, std::uint64_t maxPixels) {
     return int((pixels * kDecodedBytesPerPixel + kMiB - 1) / kMiB + 1);
 }
 
-void Put16(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void Put32(std::uint8_t* p, std::uint32_t v) {
-    Put16(p, v);
-    Put16(p + 2, v >> 16);
-}
-
 // One 8-bit component of a pixel with alpha a over white, rounded to
 // nearest.
 std::uint8_t OverWhite(int component, int alpha) {
@@ -82,19 +71,9 @@ std::vector<std::uint8_t> BmpOverWhite(const QImage& picture) {
     }
     const auto w = std::uint64_t(argb.width());
     const auto h = std::uint64_t(argb.height());
-    const std::uint64_t rowLength = (3 * w + 3) / 4 * 4;
+    const std::uint64_t rowLength = BmpRowBytes(w);
     std::vector<std::uint8_t> bytes(kBmpHeaderSize + rowLength * h, 0);
-    std::uint8_t* header = bytes.data();
-    header[0] = 'B';
-    header[1] = 'M';
-    Put32(header + 2, std::uint32_t(bytes.size()));
-    Put32(header + 10, kBmpHeaderSize);
-    Put32(header + 14, 40);
-    Put32(header + 18, std::uint32_t(w));
-    Put32(header + 22, std::uint32_t(h));
-    Put16(header + 26, 1);
-    Put16(header + 28, 24);
-    Put32(header + 34, std::uint32_t(rowLength * h));
+    PutBmpHeader(bytes.data(), w, h);
     for (std::uint64_t y = 0; y < h; ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(int(y)));
         std::uint8_t* out = bytes.data() + kBmpHeaderSize + (h - 1 - y) * rowLength;

@@ -27,3 +27,12 @@ BmpReadStatus readBmp(Archive& ar, RgbGrid& grid, int& width, int& height);
 // Writes the width x height top-left part of `grid` as a 24-bit bottom-up
 // BMP with a 54-byte header; each component's low 8 bits are written.
 void writeBmp(Archive& ar, const Grid& grid, int width, int height);
+
+inline constexpr std::uint64_t kBmpHeaderSize = 54;
+// Bytes of one stored row: 3W + W mod 4, which is 3W rounded up to a
+// multiple of 4.
+inline std::uint64_t bmpRowLength(std::uint64_t width) {
+    return 3 * width + width % 4;
+}
+// The 54-byte header writeBmp writes for a width x height picture.
+void fillBmpHeader(unsigned char* header, int width, int height);

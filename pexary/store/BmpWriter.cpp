@@ -19,22 +19,28 @@ void put32(unsigned char* p, std::uint32_t v) {
 
 } // namespace
 
-void writeBmp(Archive& ar, const Grid& grid, int width, int height) {
+void fillBmpHeader(unsigned char* header, int width, int height) {
     const std::uint64_t w = std::uint64_t(std::max(width, 0));
     const std::uint64_t h = std::uint64_t(std::max(height, 0));
-    // 3W + W mod 4 is 3W rounded up to a multiple of 4.
-    const std::uint64_t rowLength = 3 * w + w % 4;
-
-    unsigned char header[54] = {};
+    std::fill_n(header, kBmpHeaderSize, 0);
     header[0] = 'B';
     header[1] = 'M';
-    put32(header + 2, std::uint32_t(54 + h * rowLength));
-    put32(header + 10, 54);
+    put32(header + 2, std::uint32_t(kBmpHeaderSize + h * bmpRowLength(w)));
+    put32(header + 10, kBmpHeaderSize);
     put32(header + 14, 40);
     put32(header + 18, std::uint32_t(width));
     put32(header + 22, std::uint32_t(height));
     put16(header + 26, 1);
     put16(header + 28, 24);
+}
+
+void writeBmp(Archive& ar, const Grid& grid, int width, int height) {
+    const std::uint64_t w = std::uint64_t(std::max(width, 0));
+    const std::uint64_t h = std::uint64_t(std::max(height, 0));
+    const std::uint64_t rowLength = bmpRowLength(w);
+
+    unsigned char header[kBmpHeaderSize];
+    fillBmpHeader(header, width, height);
     ar.write(header, sizeof header);
 
     // Bottom row first; blue, green, red; zero padding. Each row overwrites

@@ -52,16 +52,6 @@ int allocationLimitMiB(const QSize& declared, std::uint64_t maxPixels) {
     return int((pixels * kDecodedBytesPerPixel + kMiB - 1) / kMiB + 1);
 }
 
-void put16(unsigned char* p, std::uint32_t v) {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-}
-
-void put32(unsigned char* p, std::uint32_t v) {
-    put16(p, v);
-    put16(p + 2, v >> 16);
-}
-
 // One 8-bit component of a pixel with alpha `a` over white, rounded to
 // nearest.
 unsigned char overWhite(int component, int alpha) {
@@ -76,21 +66,12 @@ std::vector<unsigned char> bmpOverWhite(const QImage& picture) {
         throw std::bad_alloc();
     const auto w = std::uint64_t(argb.width());
     const auto h = std::uint64_t(argb.height());
-    const std::uint64_t rowLength = 3 * w + w % 4;
-    std::vector<unsigned char> bytes(54 + rowLength * h, 0);
-    unsigned char* header = bytes.data();
-    header[0] = 'B';
-    header[1] = 'M';
-    put32(header + 2, std::uint32_t(bytes.size()));
-    put32(header + 10, 54);
-    put32(header + 14, 40);
-    put32(header + 18, std::uint32_t(w));
-    put32(header + 22, std::uint32_t(h));
-    put16(header + 26, 1);
-    put16(header + 28, 24);
+    const std::uint64_t rowLength = bmpRowLength(w);
+    std::vector<unsigned char> bytes(kBmpHeaderSize + rowLength * h, 0);
+    fillBmpHeader(bytes.data(), argb.width(), argb.height());
     for (std::uint64_t y = 0; y < h; ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(int(y)));
-        unsigned char* out = bytes.data() + 54 + (h - 1 - y) * rowLength;
+        unsigned char* out = bytes.data() + kBmpHeaderSize + (h - 1 - y) * rowLength;
         for (std::uint64_t x = 0; x < w; ++x) {
             const int alpha = qAlpha(in[x]);
             out[3 * x] = overWhite(qBlue(in[x]), alpha);
