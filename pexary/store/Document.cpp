@@ -8,6 +8,23 @@
 #include <new>
 #include <stdexcept>
 
+// Serializes through `ar`; when that fails, shows the out-of-memory message if
+// memory ran out (a size too large for a container counts too), else
+// `failure`.
+bool CDocument::serializeOrSay(Archive& ar, const char* failure) {
+    try {
+        Serialize(ar);
+        return true;
+    } catch (const std::bad_alloc&) {
+        showMessage(kNotEnoughMemory);
+    } catch (const std::length_error&) {
+        showMessage(kNotEnoughMemory);
+    } catch (const std::exception&) {
+        showMessage(failure);
+    }
+    return false;
+}
+
 void CDocument::SetPathName(const std::string& path) {
     pathName_ = path;
     title_ = std::filesystem::path(path).filename().string();
@@ -33,19 +50,7 @@ bool CDocument::OnOpenDocument(const std::string& path) {
 bool CDocument::ReadDocument(Archive& ar) {
     // Serialize commits nothing before it has read everything, so after a
     // failure the document is intact.
-    try {
-        Serialize(ar);
-    } catch (const std::bad_alloc&) {
-        showMessage(kNotEnoughMemory);
-        return false;
-    } catch (const std::length_error&) {
-        showMessage(kNotEnoughMemory);
-        return false;
-    } catch (const std::exception&) {
-        showMessage(kFailedToOpenDocument);
-        return false;
-    }
-    return true;
+    return serializeOrSay(ar, kFailedToOpenDocument);
 }
 
 bool CDocument::OnSaveDocument(const std::string& path) {
@@ -56,18 +61,8 @@ bool CDocument::OnSaveDocument(const std::string& path) {
     }
     // After a failure the archive removes its temporary file; a file to be
     // written in place has not been touched yet.
-    try {
-        Serialize(ar);
-    } catch (const std::bad_alloc&) {
-        showMessage(kNotEnoughMemory);
+    if (!serializeOrSay(ar, kFailedToSaveDocument))
         return false;
-    } catch (const std::length_error&) {
-        showMessage(kNotEnoughMemory);
-        return false;
-    } catch (const std::exception&) {
-        showMessage(kFailedToSaveDocument);
-        return false;
-    }
     if (ar.abandoned())
         return false; // Serialize has said why
     if (!ar.commit()) {

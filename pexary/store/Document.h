@@ -41,6 +41,8 @@ public:
     virtual void Serialize(Archive& ar) = 0;
 
 private:
+    bool serializeOrSay(Archive& ar, const char* failure);
+
     std::string pathName_;
     std::string title_ = "Untitled";
 };
