@@ -5,12 +5,14 @@
 std::vector<SimdLevel> SupportedSimdLevels() {
     // Asked once: renders on several threads may start at the same time.
     static const std::vector<SimdLevel> supported = [] {
-        std::vector<SimdLevel> levels{SimdLevel::Scalar};
+        // Every x86-64 processor has SSE2.
+        std::vector<SimdLevel> levels{SimdLevel::Scalar, SimdLevel::Sse2};
         // Also checks that the system saves the wider registers.
         __builtin_cpu_init();
         if (__builtin_cpu_supports("avx2")) {
             levels.push_back(SimdLevel::Avx2);
-            if (__builtin_cpu_supports("avx512f")) {
+            // The AVX-512 kernel also takes fused multiply-adds.
+            if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("fma")) {
                 levels.push_back(SimdLevel::Avx512);
             }
         }
@@ -25,6 +27,8 @@ const char* SimdLevelName(SimdLevel level) {
         return "avx512";
     case SimdLevel::Avx2:
         return "avx2";
+    case SimdLevel::Sse2:
+        return "sse2";
     case SimdLevel::Scalar:
         break;
     }
@@ -33,7 +37,8 @@ const char* SimdLevelName(SimdLevel level) {
 
 SimdLevel SimdLevelFor(std::string_view request, const std::vector<SimdLevel>& supported) {
     SimdLevel chosen = supported.back();
-    for (const SimdLevel level : {SimdLevel::Scalar, SimdLevel::Avx2, SimdLevel::Avx512}) {
+    for (const SimdLevel level :
+         {SimdLevel::Scalar, SimdLevel::Sse2, SimdLevel::Avx2, SimdLevel::Avx512}) {
         if (request == SimdLevelName(level)) {
             // The widest supported width that is not wider than the one asked for.
             chosen = SimdLevel::Scalar;

@@ -6,6 +6,8 @@ const VolumeKernel& VolumeKernelFor(SimdLevel level) {
         return kAvx512VolumeKernel;
     case SimdLevel::Avx2:
         return kAvx2VolumeKernel;
+    case SimdLevel::Sse2:
+        return kSse2VolumeKernel;
     case SimdLevel::Scalar:
         break;
     }

@@ -61,11 +61,15 @@ struct VolumeKernel {
                        double& max);
     // Light of every cell column of the row, into out[0..columns).
     void (*rayRow)(const RayRow& row, double* scratch, int* indexScratch, Light* out);
+    // The square roots the field takes, of in[0..count) into out: sqrt's
+    // own at every width, whichever unit gives them.
+    void (*fieldRoots)(const double* in, double* out, int count);
 };
 
 const VolumeKernel& VolumeKernelFor(SimdLevel level);
 
 // One per width, each in a translation unit of its own compiled for it.
 extern const VolumeKernel kScalarVolumeKernel;
+extern const VolumeKernel kSse2VolumeKernel;
 extern const VolumeKernel kAvx2VolumeKernel;
 extern const VolumeKernel kAvx512VolumeKernel;

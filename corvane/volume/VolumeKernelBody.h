@@ -32,6 +32,30 @@ template <class L> struct KernelOf {
         }
     }
 
+    // The root of charge c's squared distance: the same bits from either
+    // unit, see volume/VolumeLanes.h.
+    static Real Root(Real s, int c) {
+        if constexpr (L::kFusedRootsOfFour > 0) {
+            if ((c & 3) < L::kFusedRootsOfFour) {
+                return L::FusedSqrt(s);
+            }
+        }
+        return L::Sqrt(s);
+    }
+
+    static void FieldRoots(const double* in, double* out, int count) {
+        double lanes[kLanes];
+        for (int i = 0; i < count; i += kLanes) {
+            for (int lane = 0; lane < kLanes; ++lane) {
+                lanes[lane] = in[i + lane < count ? i + lane : count - 1];
+            }
+            L::Store(lanes, Root(L::Load(lanes), 0));
+            for (int lane = 0; lane < kLanes && i + lane < count; ++lane) {
+                out[i + lane] = lanes[lane];
+            }
+        }
+    }
+
     // FieldAt(x, y, z_k) in every lane, the charges in file order.
     static Real Field(const FieldGrid& g, const double* parts, int k) {
         const Real limit = L::Splat(0.1);
@@ -40,7 +64,7 @@ template <class L> struct KernelOf {
         for (int c = 0; c < g.charges; ++c) {
             const double dz = z - g.chargeZ[c];
             const Real s = L::Add(L::Load(parts + c * kLanes), L::Splat(dz * dz));
-            Real d = L::Sqrt(s);
+            Real d = Root(s, c);
             // A NaN distance is kept, as "if (d < 0.1)" keeps it.
             d = L::Select(L::Less(d, limit), limit, d);
             sum = L::Add(sum, L::Div(L::Splat(g.chargeQ[c]), d));
@@ -110,6 +134,28 @@ template <class L> struct KernelOf {
             }
             PlaneParts(g, xs, row.y, parts);
 
+            // exp is a pure function: a layer whose absorption equals the
+            // previous layer's reuses its exp (zero absorption gives exactly
+            // 1). No exp depends on T, so a layer's exps are taken while the
+            // next layer's field is computed: the exps keep the multipliers
+            // busy while the field waits for the divider.
+            double previous[kLanes];
+            double previousExp[kLanes];
+            for (int lane = 0; lane < kLanes; ++lane) {
+                previous[lane] = 0.0;
+                previousExp[lane] = 1.0;
+            }
+            const auto takeExps = [&](int k) {
+                for (int lane = 0; lane < count; ++lane) {
+                    const double value = absorptions[k * kLanes + lane];
+                    if (value != previous[lane]) {
+                        previous[lane] = value;
+                        previousExp[lane] = std::exp(-value / nz);
+                    }
+                    exps[k * kLanes + lane] = previousExp[lane];
+                }
+            };
+
             // u, its table slot (AbsorptionAt's a and f) and the absorption
             // there, layer by layer.
             Mask failed = L::IsNaN(zero);
@@ -131,30 +177,15 @@ template <class L> struct KernelOf {
                     L::Store(absorptions + k * kLanes,
                              L::Add(L::Mul(L::Sub(one, f), L::Gather(row.absorptionAfter, a)),
                                     L::Mul(f, L::Gather(row.absorptionBefore, L::Next(a)))));
+                    if (k > 0) {
+                        takeExps(k - 1);
+                    }
                 }
+            }
+            if (row.absorption) {
+                takeExps(nz - 1);
             }
             const unsigned failedLanes = L::Bits(failed);
-
-            // exp is a pure function: a layer whose absorption equals the
-            // previous layer's reuses its exp (zero absorption gives exactly
-            // 1). No exp depends on T, so they are all taken before the chain.
-            if (row.absorption) {
-                for (int lane = 0; lane < count; ++lane) {
-                    if ((failedLanes >> lane & 1u) != 0) {
-                        continue;
-                    }
-                    double previous = 0.0;
-                    double previousExp = 1.0;
-                    for (int k = 0; k < nz; ++k) {
-                        const double value = absorptions[k * kLanes + lane];
-                        if (value != previous) {
-                            previous = value;
-                            previousExp = std::exp(-value / nz);
-                        }
-                        exps[k * kLanes + lane] = previousExp;
-                    }
-                }
-            }
 
             // Front layer first: a layer's emission is weighted with the
             // transmittance in front of it, before its own absorption.
@@ -190,6 +221,8 @@ template <class L> struct KernelOf {
     }
 };
 
-template <class L> constexpr VolumeKernel kKernelOf = {&KernelOf<L>::BlockRange, &KernelOf<L>::Ray};
+template <class L>
+constexpr VolumeKernel kKernelOf = {&KernelOf<L>::BlockRange, &KernelOf<L>::Ray,
+                                    &KernelOf<L>::FieldRoots};
 
 } // namespace

@@ -1,4 +1,5 @@
-// The renderer's kernels one double at a time, for any x86-64 processor.
+// The renderer's kernels one double at a time: the plain form, for tests and
+// comparisons (CORVANE_SIMD=scalar).
 #include "volume/VolumeKernelBody.h"
 
 const VolumeKernel kScalarVolumeKernel = kKernelOf<ScalarLanes>;

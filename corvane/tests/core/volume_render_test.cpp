@@ -1,3 +1,4 @@
+#include "nearest_root_avx512.h"
 #include "raster_of.h"
 #include "volume_reference.h"
 
@@ -12,9 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <random>
@@ -211,20 +215,127 @@ TEST(VolumeSimd, SwitchFallsBackToTheBestWidthBelowTheOneAsked) {
         L chosen;
     };
     const Case cases[] = {
-        {"", {L::Scalar, L::Avx2, L::Avx512}, L::Avx512},
-        {"avx2", {L::Scalar, L::Avx2, L::Avx512}, L::Avx2},
-        {"scalar", {L::Scalar, L::Avx2, L::Avx512}, L::Scalar},
-        {"avx512", {L::Scalar, L::Avx2}, L::Avx2},
-        {"avx512", {L::Scalar}, L::Scalar},
+        {"", {L::Scalar, L::Sse2, L::Avx2, L::Avx512}, L::Avx512},
+        {"avx2", {L::Scalar, L::Sse2, L::Avx2, L::Avx512}, L::Avx2},
+        {"sse2", {L::Scalar, L::Sse2, L::Avx2, L::Avx512}, L::Sse2},
+        {"scalar", {L::Scalar, L::Sse2, L::Avx2, L::Avx512}, L::Scalar},
+        {"avx512", {L::Scalar, L::Sse2, L::Avx2}, L::Avx2},
+        {"avx512", {L::Scalar, L::Sse2}, L::Sse2},
         {"avx2", {L::Scalar}, L::Scalar},
-        {"AVX2", {L::Scalar, L::Avx2}, L::Avx2}, // names no width: the best
-        {"sse", {L::Scalar, L::Avx2, L::Avx512}, L::Avx512},
+        {"", {L::Scalar, L::Sse2}, L::Sse2},
+        {"AVX2", {L::Scalar, L::Sse2, L::Avx2}, L::Avx2}, // names no width: the best
+        {"sse", {L::Scalar, L::Sse2, L::Avx2, L::Avx512}, L::Avx512},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request);
         EXPECT_EQ(SimdLevelFor(c.request, c.supported), c.chosen);
     }
     EXPECT_EQ(SupportedSimdLevels().front(), L::Scalar);
+}
+
+// Some widths take the field's square roots from multiply-adds instead of
+// the divider: each root must still be sqrt's own, near the midpoints
+// between two doubles, at the powers of two and outside the range where the
+// multiply-adds are used.
+TEST(VolumeField, RootsAreSqrtsOwnAtEveryWidth) {
+    std::mt19937_64 rng(11);
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1.0,
+                                  4.0,
+                                  0.01,
+                                  3.0,
+                                  kInf,
+                                  -kInf,
+                                  -1.0,
+                                  0x1p-1074,
+                                  0x1p-1022,
+                                  0x1p-900,
+                                  0x1p900,
+                                  0x1p1023,
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    std::uniform_int_distribution<std::uint64_t> bits;
+    const auto fromBits = [](std::uint64_t b) {
+        double v;
+        std::memcpy(&v, &b, sizeof v);
+        return v;
+    };
+    const auto toBits = [](double v) {
+        std::uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    for (int i = 0; i < 400000; ++i) {
+        // Any positive double, mostly normal ones.
+        values.push_back(fromBits(bits(rng) >> 1));
+        // Exact squares and their neighbours: the roots nearest a midpoint.
+        const double root = fromBits((bits(rng) & 0x000FFFFFFFFFFFFFull) |
+                                     (std::uint64_t(1023 - 400 + int(bits(rng) % 800)) << 52));
+        values.push_back(fromBits(toBits(root * root) + bits(rng) % 5 - 2));
+        // Powers of two and their neighbours.
+        const double power = std::ldexp(1.0, int(bits(rng) % 2000) - 1000);
+        values.push_back(fromBits(toBits(power) + bits(rng) % 5 - 2));
+        // The squared distances of a unit cube.
+        values.push_back(std::ldexp(double(bits(rng) >> 11), -53) * 3.0);
+    }
+    std::vector<double> roots(values.size());
+    for (const SimdLevel level : TestedWidths()) {
+        SCOPED_TRACE(SimdLevelName(level));
+        VolumeKernelFor(level).fieldRoots(values.data(), roots.data(),
+                                          static_cast<int>(values.size()));
+        int wrong = 0;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const double expected = std::sqrt(values[i]);
+            if (toBits(roots[i]) != toBits(expected) &&
+                !(std::isnan(roots[i]) && std::isnan(expected))) {
+                if (++wrong <= 5) {
+                    ADD_FAILURE() << "sqrt(" << Real(values[i]) << ") gave " << Real(roots[i]);
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// The multiply-adds' estimate is already right on every value above, so
+// the step that picks the rounded root among an estimate and its neighbours
+// gets estimates one unit off here, at powers of two too.
+TEST(VolumeField, RootEstimatesOneUnitOffAreRounded) {
+    const std::vector<SimdLevel> widths = SupportedSimdLevels();
+    if (std::find(widths.begin(), widths.end(), SimdLevel::Avx512) == widths.end()) {
+        GTEST_SKIP() << "no AVX-512 on this processor";
+    }
+    std::mt19937_64 rng(13);
+    std::uniform_int_distribution<std::uint64_t> bits;
+    std::vector<double> squares;
+    std::vector<double> estimates;
+    std::vector<double> roots;
+    for (int i = 0; i < 200000; ++i) {
+        double a = std::ldexp(1.0 + double(bits(rng) >> 12) * 0x1p-52, int(bits(rng) % 1600) - 800);
+        if (i % 4 == 0) {
+            a = std::ldexp(1.0, 2 * (int(bits(rng) % 800) - 400)); // a root that is a power of two
+            a = i % 8 == 0 ? std::nextafter(a, 0.0) : std::nextafter(a, kInf);
+        }
+        const double root = std::sqrt(a);
+        for (const double estimate :
+             {std::nextafter(root, 0.0), root, std::nextafter(root, kInf)}) {
+            squares.push_back(a);
+            estimates.push_back(estimate);
+            roots.push_back(root);
+        }
+    }
+    squares.resize(squares.size() / 8 * 8);
+    std::vector<double> out(squares.size());
+    NearestRootsAvx512(squares.data(), estimates.data(), out.data(), static_cast<int>(out.size()));
+    int wrong = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i] != roots[i] && ++wrong <= 5) {
+            ADD_FAILURE() << "sqrt(" << Real(squares[i]) << ") from " << Real(estimates[i])
+                          << " gave " << Real(out[i]);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 // The range pass leaves out the blocks that cannot hold an extreme: its
