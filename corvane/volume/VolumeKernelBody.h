@@ -66,7 +66,7 @@ template <class L> struct KernelOf {
             const Real s = L::Add(L::Load(parts + c * kLanes), L::Splat(dz * dz));
             Real d = Root(s, c);
             // A NaN distance is kept, as "if (d < 0.1)" keeps it.
-            d = L::Select(L::Less(d, limit), limit, d);
+            d = L::AtLeast(limit, d);
             sum = L::Add(sum, L::Div(L::Splat(g.chargeQ[c]), d));
         }
         return sum;

@@ -51,6 +51,8 @@ struct ScalarLanes {
     static Mask Or(Mask a, Mask b) { return a || b; }
     static unsigned Bits(Mask m) { return m ? 1u : 0u; }
     static Real Select(Mask m, Real ifTrue, Real ifFalse) { return m ? ifTrue : ifFalse; }
+    // "v < floor ? floor : v", a NaN v kept.
+    static Real AtLeast(Real floor, Real v) { return v < floor ? floor : v; }
     // Toward zero; only for values that fit an int.
     static Index Truncate(Real v) { return static_cast<int>(v); }
     static Real ToReal(Index i) { return i; }
@@ -88,6 +90,8 @@ struct Sse2Lanes {
     static Real Select(Mask m, Real ifTrue, Real ifFalse) {
         return _mm_or_pd(_mm_and_pd(m, ifTrue), _mm_andnot_pd(m, ifFalse));
     }
+    // maxpd gives its second operand unless the first is greater.
+    static Real AtLeast(Real floor, Real v) { return _mm_max_pd(floor, v); }
     static Index Truncate(Real v) { return _mm_cvttpd_epi32(v); }
     static Real ToReal(Index i) { return _mm_cvtepi32_pd(i); }
     static Index Next(Index i) { return _mm_add_epi32(i, _mm_set1_epi32(1)); }
@@ -122,17 +126,16 @@ template <class L> typename L::Real NearestRoot(typename L::Real a, typename L::
     return L::Select(L::LessEq(r, belowMidpoint), down, rounded);
 }
 
-// sqrt(a) as NearestRoot, from an estimate y of 1 / sqrt(a) good to 2^-14:
-// two Newton steps take y to about 2^-50, and
-//   g = a y,   g <- g + (a - g^2) y / 2
-// leaves g within one ulp of the root.
+// sqrt(a) as NearestRoot, from an estimate y of 1 / sqrt(a) good to 2^-14.
+// One Newton step takes y to e < 1.5 x 2^-28, g = a y is as good, and
+//   g <- g + (a - g^2) y / 2
+// is off by about (e^2 / 2 + e^2) < 2^-54.2 of the root before its
+// rounding: within 0.44 + 0.5 ulp, which NearestRoot puts right.
 template <class L> typename L::Real FusedRoot(typename L::Real a, typename L::Real y) {
     using Real = typename L::Real;
     const Real half = L::Splat(0.5);
     const Real halfA = L::Mul(a, half);
-    for (int step = 0; step < 2; ++step) {
-        y = L::MulAdd(y, L::NegMulAdd(halfA, L::Mul(y, y), half), y);
-    }
+    y = L::MulAdd(y, L::NegMulAdd(halfA, L::Mul(y, y), half), y);
     Real g = L::Mul(a, y);
     g = L::MulAdd(L::NegMulAdd(g, g, a), L::Mul(y, half), g);
     return NearestRoot<L>(a, g);
@@ -164,6 +167,7 @@ struct Avx2Lanes {
     static Real Select(Mask m, Real ifTrue, Real ifFalse) {
         return _mm256_blendv_pd(ifFalse, ifTrue, m);
     }
+    static Real AtLeast(Real floor, Real v) { return _mm256_max_pd(floor, v); }
     static Index Truncate(Real v) { return _mm256_cvttpd_epi32(v); }
     static Real ToReal(Index i) { return _mm256_cvtepi32_pd(i); }
     static Index Next(Index i) { return _mm_add_epi32(i, _mm_set1_epi32(1)); }
@@ -201,6 +205,7 @@ struct Avx512Lanes {
     static Real Select(Mask m, Real ifTrue, Real ifFalse) {
         return _mm512_mask_blend_pd(m, ifFalse, ifTrue);
     }
+    static Real AtLeast(Real floor, Real v) { return _mm512_max_pd(floor, v); }
     static Index Truncate(Real v) { return _mm512_cvttpd_epi32(v); }
     static Real ToReal(Index i) { return _mm512_cvtepi32_pd(i); }
     static Index Next(Index i) { return _mm256_add_epi32(i, _mm256_set1_epi32(1)); }
