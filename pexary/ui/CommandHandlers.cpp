@@ -7,8 +7,6 @@
 #include "ui/CommandTable.h"
 #include "ui/PictureFiles.h"
 #include "ui/Session.h"
-#include "volume/VolumeMessages.h"
-#include "volume/VolumeRender.h"
 
 #include <optional>
 #include <utility>
@@ -127,7 +125,41 @@ void runZoneCommand(CommandHost& host, const CommandRow& row) {
     host.invalidate();
 }
 
-// Volume rendering.
+// Every long command: its parameters, its job under the host's progress (a
+// dialog with Cancel in the window, a progress line in batch mode), then the
+// job's result, applied here once.
+
+void runJobCommand(CommandHost& host, const CommandRow& row) {
+    Session& s = host.session();
+    // Long commands work from picture B: without one nothing is asked.
+    if (s.doc.zones.hasB != 1)
+        return;
+    ParamValues values;
+    if (!row.params.empty()) {
+        std::optional<ParamValues> accepted = host.askParams(row);
+        if (!accepted)
+            return;
+        values = std::move(*accepted);
+    }
+    JobResult result;
+    host.runWithProgress(row.job.title,
+                         [&](JobProgress& progress) { result = row.job.run(s, values, progress); });
+    switch (result.end) {
+    case JobResult::End::Cancelled:
+        host.outcome.changedNothing = true;
+        return;
+    case JobResult::End::Failed:
+        host.outcome.changedNothing = true;
+        showMessage(result.message); // zone C stays as it was
+        return;
+    case JobResult::End::Done:
+        s.doc.zones.setPictureC(std::move(result.picture), s.view.dcZoneC);
+        host.invalidate();
+        return;
+    }
+}
+
+// Volume configuration.
 
 void onOpenConfigFile(CommandHost& host, const CommandRow&) {
     const auto path = host.askFileName(CommandHost::FileDialog::OpenConfig);
@@ -138,40 +170,6 @@ void onOpenConfigFile(CommandHost& host, const CommandRow&) {
     } else {
         host.outcome.changedNothing = true;
     }
-}
-
-void onRun(CommandHost& host, const CommandRow& row) {
-    Session& s = host.session();
-    if (s.doc.zones.hasB != 1)
-        return;
-    const auto p = host.askParams(row); // kRunFields
-    if (!p)
-        return;
-    VolumeSettings settings;
-    settings.absorptionOn = s.view.absorptionOn;
-    settings.emissionOn = s.view.emissionOn;
-    settings.nx = int((*p)[0]);
-    settings.ny = int((*p)[1]);
-    settings.nz = int((*p)[2]);
-    settings.zoneWidth = s.doc.zoneWidth;
-    settings.zoneHeight = s.doc.zoneHeight;
-    VolumeResult result;
-    host.runWithProgress("Rendering the volume", [&](JobProgress& progress) {
-        result = RenderVolume(s.view.vrConfig, s.doc.zones.gridB, settings, &progress);
-    });
-    if (result.outcome == RenderOutcome::Cancelled) {
-        host.outcome.changedNothing = true;
-        return; // nothing of the render is kept
-    }
-    s.view.fieldMin = result.fieldMin;
-    s.view.fieldMax = result.fieldMax;
-    if (result.outcome == RenderOutcome::ImproperArgument) {
-        host.outcome.changedNothing = true;
-        showMessage(kImproperArgument); // zone C stays as it was
-        return;
-    }
-    s.doc.zones.setPictureC(TakePicture(result), s.view.dcZoneC);
-    host.invalidate();
 }
 
 // Renderer switches: flipped only, no repaint.

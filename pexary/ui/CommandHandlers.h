@@ -4,8 +4,9 @@ class CommandHost;
 struct CommandRow;
 
 // Command handlers. Picture commands all go through runZoneCommand, which
-// takes the operation from the row; the rest (files, zone copies, switches,
-// the render, frame services) have their own.
+// takes the operation from the row, and long commands (the render) through
+// runJobCommand, which takes the job from the row; the rest (files, zone
+// copies, switches, frame services) have their own.
 
 void onFileNew(CommandHost& host, const CommandRow& row);
 void onFileOpen(CommandHost& host, const CommandRow& row);
@@ -27,8 +28,10 @@ void onCopyCtoB(CommandHost& host, const CommandRow& row);
 
 // Runs row.operation with the parameters the host asked for.
 void runZoneCommand(CommandHost& host, const CommandRow& row);
+// Runs row.job with the parameters the host asked for, under the host's
+// progress.
+void runJobCommand(CommandHost& host, const CommandRow& row);
 
 void onOpenConfigFile(CommandHost& host, const CommandRow& row);
-void onRun(CommandHost& host, const CommandRow& row);
 void onAbsorption(CommandHost& host, const CommandRow& row);
 void onEmission(CommandHost& host, const CommandRow& row);

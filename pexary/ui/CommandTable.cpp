@@ -22,7 +22,9 @@
 #include "ui/ParamDialogs.h"
 #include "ui/ScriptRecorder.h"
 #include "ui/Session.h"
+#include "volume/VolumeMessages.h"
 #include "volume/VolumeParams.h"
+#include "volume/VolumeRender.h"
 
 #include <array>
 #include <new>
@@ -45,6 +47,28 @@ ZonePicture special(const ImageZones& z, const ParamValues& v) {
     for (std::size_t i = 0; i < values.size(); ++i)
         values[i] = int(v[i]);
     return Special(z, specialMatrix(values));
+}
+
+// The jobs of the long commands, from the session and the accepted values to
+// the renderer's arguments.
+JobResult renderVolumeJob(Session& s, const ParamValues& v, JobProgress& progress) {
+    VolumeSettings settings;
+    settings.absorptionOn = s.view.absorptionOn;
+    settings.emissionOn = s.view.emissionOn;
+    settings.nx = int(v[0]);
+    settings.ny = int(v[1]);
+    settings.nz = int(v[2]);
+    settings.zoneWidth = s.doc.zoneWidth;
+    settings.zoneHeight = s.doc.zoneHeight;
+    VolumeResult result = RenderVolume(s.view.vrConfig, s.doc.zones.gridB, settings, &progress);
+    if (result.outcome == RenderOutcome::Cancelled)
+        return JobResult::cancelled(); // nothing of the render is kept
+    // A refused render has still measured the field.
+    s.view.fieldMin = result.fieldMin;
+    s.view.fieldMax = result.fieldMax;
+    if (result.outcome == RenderOutcome::ImproperArgument)
+        return JobResult::failed(kImproperArgument);
+    return JobResult::done(TakePicture(result));
 }
 
 constexpr ParamField kPoint[] = {intField("X"), intField("Y")};
@@ -226,8 +250,9 @@ constexpr std::array kCommands = {
                {}, nullptr, nullptr,
                {"--config", "Open config file of FILE (volume configuration)", S::File}},
     CommandRow{ID_RUN, "Run", "Run\tShift+R",
-               "Run", "Run", "run", E::HasBAndConfig, K::Never, onRun, kRunFields, askVoxelCounts, nullptr,
-               {"--run", "Run: render the volume over zone B with NX x NY x NZ voxels"}},
+               "Run", "Run", "run", E::HasBAndConfig, K::Never, runJobCommand, kRunFields, askVoxelCounts,
+               nullptr, {"--run", "Run: render the volume over zone B with NX x NY x NZ voxels"},
+               {"Rendering the volume", renderVolumeJob}},
 };
 
 using M = MenuEntryKind;

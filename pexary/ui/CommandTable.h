@@ -1,16 +1,17 @@
 #pragma once
 
 #include "filters/ParamRange.h"
+#include "store/ImageZones.h"
 #include "ui/BatchSteps.h"
 
 #include <Qt>
 
 #include <span>
+#include <utility>
 
 class CommandHost;
-class ImageZones;
+class JobProgress;
 class QWidget;
-struct ZonePicture;
 struct Session;
 
 // When a command may run; menu items and toolbar buttons are greyed
@@ -44,6 +45,32 @@ using ParamDialog = bool (*)(QWidget* parent, ParamValues& values);
 // (one per declared field) and makes picture C.
 using ZoneOperation = ZonePicture (*)(const ImageZones& zones, const ParamValues& values);
 
+// How a long job ended: done with the picture that becomes picture C, failed
+// with a message for the user (zone C stays as it was), or cancelled
+// (nothing changes).
+struct JobResult {
+    enum class End { Done, Failed, Cancelled };
+    End end = End::Cancelled;
+    ZonePicture picture;           // Done
+    const char* message = nullptr; // Failed
+
+    static JobResult done(ZonePicture picture) { return {End::Done, std::move(picture), nullptr}; }
+    static JobResult failed(const char* message) { return {End::Failed, {}, message}; }
+    static JobResult cancelled() { return {}; }
+};
+
+// What a long command runs (for runJobCommand): from the session and the
+// accepted values (one per declared field) to its result, reporting to
+// `progress` and returning soon once it is cancelled. It runs where the host
+// runs long work: in the window on a worker thread while a modal progress
+// dialog waits and the view repaints, so it reads the session and keeps in it
+// only what no repaint reads (the render's field range); storing picture C
+// is the handler's.
+struct ZoneJob {
+    const char* title = nullptr; // names it on the progress: "Rendering the volume"
+    JobResult (*run)(Session& session, const ParamValues& values, JobProgress& progress) = nullptr;
+};
+
 // The batch step of a command. Its fields are the command's parameters; a
 // command without parameters may give the step fields of its own (a point).
 struct StepDecl {
@@ -57,7 +84,8 @@ struct StepDecl {
 // Everything about one command: identifier, menu text (a tab separates the
 // key name), the status-bar prompt, the tooltip and toolbar image, its rules, its handler,
 // the declaration of its parameters with the dialog that asks for them,
-// the picture operation it runs (for runZoneCommand) and its batch step.
+// the picture operation it runs (for runZoneCommand), its batch step and
+// the long job it runs instead of an operation (for runJobCommand).
 struct CommandRow {
     int id;
     const char* name;     // plain name, for messages about the command
@@ -72,6 +100,7 @@ struct CommandRow {
     ParamDialog dialog = nullptr;
     ZoneOperation operation = nullptr;
     StepDecl step = {};
+    ZoneJob job = {};
 };
 
 std::span<const CommandRow> commandTable();

@@ -15,6 +15,8 @@
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
 #include "ui/Session.h"
+#include "volume/VolumeMessages.h"
+#include "volume/VolumeRender.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -51,17 +53,43 @@ public:
     Session& session() override { return state; }
     // What a render throws, as the window's worker passes it on.
     std::exception_ptr renderFailure;
+    // Cancel pressed before the job starts: it sees it at once.
+    bool cancelJobs = false;
+    std::vector<std::string> progressTitles;
+    int asked = 0;
+    int invalidations = 0;
     void runWithProgress(std::string_view what, const Job& job) override {
+        progressTitles.emplace_back(what);
         if (renderFailure)
             std::rethrow_exception(renderFailure);
-        CommandHost::runWithProgress(what, job);
+        if (!cancelJobs) {
+            CommandHost::runWithProgress(what, job);
+            return;
+        }
+        JobProgress progress;
+        progress.cancel();
+        job(progress);
     }
+    void invalidate() override { ++invalidations; }
 
 protected:
     std::optional<ParamValues> fillParams(const CommandRow&, ParamValues) override {
+        ++asked;
         return answer;
     }
 };
+
+// Two opposite charges, lookups inside the tables.
+VRConfig dipole() {
+    VRConfig config;
+    config.absTable = {{0, 0.1}, {100, 0.9}};
+    config.emTable = {{0, 0, 0, 255}, {100, 255, 0, 0}};
+    config.charges = {{0.3, 0.5, 0.5, 1}, {0.7, 0.5, 0.5, -1}};
+    config.absCount = 2;
+    config.emCount = 2;
+    config.chargeCount = 2;
+    return config;
+}
 
 } // namespace
 
@@ -74,6 +102,8 @@ private slots:
     void everyCommandWithParametersHasABatchStep();
     void everyCommandWithParametersHasADialog();
     void everyPictureCommandHasAnOperation();
+    void aLongCommandAppliesItsJobsEndOnce_data();
+    void aLongCommandAppliesItsJobsEndOnce();
     void helpListsEveryStepWithItsRanges();
     void parametersAHostCannotFillAreAnError();
     void runningOutOfMemoryEndsTheCommandNotTheProgram();
@@ -149,13 +179,112 @@ void CommandsTest::everyCommandWithParametersHasADialog() {
     QVERIFY(capture.messages.empty());
 }
 
-// Every row runs something: a picture command names its operation, and an
-// operation is only named where the generic handler will call it.
+// Every row runs something: a picture command names its operation and a
+// long command its job (with the title of its progress), each only where its
+// generic handler will call it; a dialog is only named where parameters are
+// asked.
 void CommandsTest::everyPictureCommandHasAnOperation() {
     for (const CommandRow& row : commandTable()) {
         QVERIFY2(row.handler, row.name);
         QVERIFY2((row.handler == runZoneCommand) == (row.operation != nullptr), row.name);
+        QVERIFY2((row.handler == runJobCommand) == (row.job.run != nullptr), row.name);
+        QVERIFY2(!row.job.run || (row.job.title && *row.job.title), row.name);
+        QVERIFY2(row.params.empty() == (row.dialog == nullptr), row.name);
     }
+}
+
+// "Run" through the generic long-work handler: the job's end is applied
+// once. The field range is kept whenever the field was measured (rendered or
+// refused), never after a cancel; zone C changes only when rendered.
+void CommandsTest::aLongCommandAppliesItsJobsEndOnce_data() {
+    QTest::addColumn<int>("hasB");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<bool>("cancelJob");
+    QTest::addColumn<bool>("refusingConfig");
+    QTest::addColumn<bool>("jobRuns");
+    QTest::addColumn<bool>("rendered");
+    QTest::addColumn<bool>("fieldKept");
+    QTest::addColumn<bool>("refusedMessage");
+    // hasB, accept, cancelJob, refusingConfig | jobRuns, rendered, fieldKept, refusedMessage
+    QTest::newRow("rendered") << 1 << true << false << false << true << true << true << false;
+    QTest::newRow("refused") << 1 << true << false << true << true << false << true << true;
+    QTest::newRow("cancelled") << 1 << true << true << false << true << false << false << false;
+    QTest::newRow("dialog cancelled")
+        << 1 << false << false << false << false << false << false << false;
+    // A zone B flag other than 1: nothing is asked.
+    QTest::newRow("no picture B") << 2 << true << false << false << false << false << false
+                                  << false;
+}
+
+void CommandsTest::aLongCommandAppliesItsJobsEndOnce() {
+    QFETCH(int, hasB);
+    QFETCH(bool, accept);
+    QFETCH(bool, cancelJob);
+    QFETCH(bool, refusingConfig);
+    QFETCH(bool, jobRuns);
+    QFETCH(bool, rendered);
+    QFETCH(bool, fieldKept);
+    QFETCH(bool, refusedMessage);
+
+    FixedHost host;
+    Session& s = host.state;
+    ImageZones& zones = s.doc.zones;
+    zones.resizeGrid(zones.gridB, 3, 2);
+    zones.gridB[1][2] = Color::fromInts(10, 20, 30);
+    zones.bWidth = 3;
+    zones.bHeight = 2;
+    zones.hasB = hasB;
+    zones.resizeGrid(zones.gridC, 2, 2);
+    zones.gridC[1][1] = Color::fromInts(1, 2, 3);
+    zones.cWidth = 2;
+    zones.cHeight = 2;
+    zones.hasC = 1;
+    const Grid gridC = zones.gridC;
+    s.view.configLoaded = 1;
+    s.view.vrConfig = dipole();
+    if (refusingConfig) { // one absorption knot: a lookup needs two
+        s.view.vrConfig.absTable = {{50, 0.5}};
+        s.view.vrConfig.absCount = 1;
+    }
+    s.view.absorptionOn = 1;
+    s.view.emissionOn = 1;
+    s.view.fieldMin = s.view.fieldMax = -7.0;
+    host.answer = accept ? std::optional(ParamValues{4, 3, 5}) : std::nullopt;
+    host.cancelJobs = cancelJob;
+
+    VolumeSettings settings;
+    settings.absorptionOn = settings.emissionOn = 1;
+    settings.nx = 4;
+    settings.ny = 3;
+    settings.nz = 5;
+    settings.zoneWidth = s.doc.zoneWidth;
+    settings.zoneHeight = s.doc.zoneHeight;
+    const VolumeResult want = RenderVolume(s.view.vrConfig, zones.gridB, settings);
+    QCOMPARE(want.outcome,
+             refusingConfig ? RenderOutcome::ImproperArgument : RenderOutcome::Rendered);
+
+    ScopedMessageCapture capture;
+    QCOMPARE(runCommand(host, ID_RUN), CommandResult::Ran);
+    QCOMPARE(host.asked, hasB == 1 ? 1 : 0);
+    QCOMPARE(host.progressTitles, jobRuns ? std::vector<std::string>{"Rendering the volume"}
+                                          : std::vector<std::string>{});
+    QCOMPARE(capture.messages, refusedMessage ? std::vector<std::string>{kImproperArgument}
+                                              : std::vector<std::string>{});
+    QCOMPARE(s.view.fieldMin, fieldKept ? want.fieldMin : -7.0);
+    QCOMPARE(s.view.fieldMax, fieldKept ? want.fieldMax : -7.0);
+    QCOMPARE(zones.hasC, 1);
+    if (rendered) {
+        QVERIFY(zones.gridC == want.picture);
+        QCOMPARE(zones.cWidth, want.picture.width());
+        QCOMPARE(zones.cHeight, want.picture.height());
+    } else {
+        QVERIFY(zones.gridC == gridC);
+        QCOMPARE(zones.cWidth, 2);
+        QCOMPARE(zones.cHeight, 2);
+    }
+    QCOMPARE(host.invalidations, rendered ? 1 : 0);
+    if (host.asked)
+        QCOMPARE(host.outcome.changedNothing, !rendered);
 }
 
 void CommandsTest::helpListsEveryStepWithItsRanges() {
