@@ -2,7 +2,10 @@
 // zone B with both switches on, the fast renderer at every vector width this
 // processor runs against the straightforward form
 // (tests/core/volume_reference.h) in the same run, and how soon a cancel
-// stops a render. Time is wall-clock.
+// stops a render. Time is wall-clock. BM_FieldTerms gives what one charge's
+// term of one cell costs on one thread at each width (a square root and a
+// division on the divider, the rest around them), the figure that bounds a
+// render: 350^3 cells x 16 charges of them.
 
 #include "core/volume_reference.h"
 
@@ -10,6 +13,7 @@
 #include "store/JobProgress.h"
 #include "store/MemoryByteStream.h"
 #include "volume/SimdLevel.h"
+#include "volume/VolumeKernel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -67,6 +71,32 @@ void RenderVolume350(benchmark::State& state, SimdLevel level) {
     }
 }
 
+// The range pass's kernel over every cell of a 64^3 grid, one thread.
+void FieldTerms(benchmark::State& state, SimdLevel level) {
+    const int charges = 16;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<double> x, y, z, q;
+    for (int c = 0; c < charges; ++c) {
+        x.push_back(unit(rng));
+        y.push_back(unit(rng));
+        z.push_back(unit(rng));
+        q.push_back(unit(rng) - 0.5);
+    }
+    const int n = 64;
+    const FieldGrid grid{x.data(), y.data(), z.data(), q.data(), charges, n, n, n};
+    const VolumeKernel& kernel = VolumeKernelFor(level);
+    std::vector<double> scratch(static_cast<std::size_t>(8 * (charges + 1)));
+    for (auto _ : state) {
+        double min = 1e300;
+        double max = -1e300;
+        kernel.blockRange(grid, CellBlock{0, n, 0, n, 0, n}, scratch.data(), min, max);
+        benchmark::DoNotOptimize(min);
+        benchmark::DoNotOptimize(max);
+    }
+    state.SetItemsProcessed(state.iterations() * n * n * n * charges);
+}
+
 // Cancels once the render has reached a share of its work, and notes when.
 class CancelAt : public JobProgress {
 public:
@@ -112,6 +142,8 @@ const bool kRegistered = [] {
             ->Arg(16)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+        benchmark::RegisterBenchmark(("BM_FieldTerms/" + width).c_str(), FieldTerms, level)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_CancelLatency/" + width).c_str(), CancelLatency, level)
             ->Args({16, 40})
             ->Unit(benchmark::kMillisecond)
