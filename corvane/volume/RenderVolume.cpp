@@ -21,13 +21,15 @@
 //     centre (j + 0.5) / nx for the integer-valued j that floor gives.
 //  3. Neighbouring cell columns run in the lanes of vector registers, each
 //     lane doing the scalar steps in their order (volume/VolumeKernelBody.h,
-//     one source for every width: one double, AVX2, AVX-512; the width comes
-//     from volume/SimdLevel.h), and the work is shared by all cores. Each
-//     cell still sums its charges in file order.
+//     one source for every width: one double, SSE2, AVX2, AVX-512; the width
+//     comes from volume/SimdLevel.h), and the work is shared by all cores.
+//     Each cell still sums its charges in file order. With AVX-512 most
+//     square roots come from fused multiply-adds, with sqrt's own bits
+//     (volume/VolumeLanes.h).
 //  4. exp is a pure function: a layer whose absorption equals the previous
 //     layer's reuses its exp (flat stretches of the table, zero absorption:
-//     exp(-0 / nz) is exactly 1). A column's exp calls are made before its
-//     T chain, since none depends on T.
+//     exp(-0 / nz) is exactly 1). A layer's exp calls are made while the
+//     next layer's field is computed, since none depends on T.
 //  5. With both switches off no table is looked up, E stays 0 and T stays 1,
 //     whatever the field: the field is not computed at all.
 // A position u that is not a number makes the straightforward form fail at
