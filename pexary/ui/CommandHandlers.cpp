@@ -109,19 +109,27 @@ void onCopyCtoB(CommandHost& host, const CommandRow&) {
     host.invalidate();
 }
 
+namespace {
+
+// The row's parameters as the user accepted them (none asked when it
+// declares none); nothing for Cancel.
+std::optional<ParamValues> acceptedParams(CommandHost& host, const CommandRow& row) {
+    if (row.params.empty())
+        return ParamValues{};
+    return host.askParams(row);
+}
+
+} // namespace
+
 // Every picture command: its parameters (when it declares any), its
 // operation from picture B to picture C, then a repaint.
 
 void runZoneCommand(CommandHost& host, const CommandRow& row) {
-    ParamValues values;
-    if (!row.params.empty()) {
-        std::optional<ParamValues> accepted = host.askParams(row);
-        if (!accepted)
-            return;
-        values = std::move(*accepted);
-    }
+    const std::optional<ParamValues> values = acceptedParams(host, row);
+    if (!values)
+        return;
     Session& s = host.session();
-    s.doc.zones.setPictureC(row.operation(s.doc.zones, values), s.view.dcZoneC);
+    s.doc.zones.setPictureC(row.operation(s.doc.zones, *values), s.view.dcZoneC);
     host.invalidate();
 }
 
@@ -134,16 +142,12 @@ void runJobCommand(CommandHost& host, const CommandRow& row) {
     // Long commands work from picture B: without one nothing is asked.
     if (s.doc.zones.hasB != 1)
         return;
-    ParamValues values;
-    if (!row.params.empty()) {
-        std::optional<ParamValues> accepted = host.askParams(row);
-        if (!accepted)
-            return;
-        values = std::move(*accepted);
-    }
+    const std::optional<ParamValues> values = acceptedParams(host, row);
+    if (!values)
+        return;
     JobResult result;
-    host.runWithProgress(row.job.title,
-                         [&](JobProgress& progress) { result = row.job.run(s, values, progress); });
+    host.runWithProgress(
+        row.job.title, [&](JobProgress& progress) { result = row.job.run(s, *values, progress); });
     switch (result.end) {
     case JobResult::End::Cancelled:
         host.outcome.changedNothing = true;
