@@ -86,7 +86,7 @@ void FieldTerms(benchmark::State& state, SimdLevel level) {
     const int n = 64;
     const FieldGrid grid{x.data(), y.data(), z.data(), q.data(), charges, n, n, n};
     const VolumeKernel& kernel = VolumeKernelFor(level);
-    std::vector<double> scratch(static_cast<std::size_t>(8 * (charges + 1)));
+    std::vector<double> scratch(static_cast<std::size_t>(BlockScratchDoubles(charges, n)));
     for (auto _ : state) {
         double min = 1e300;
         double max = -1e300;

@@ -109,7 +109,7 @@ bool FindFieldRange(const VolumeKernel& kernel, const FieldGrid& grid, long long
     const Blocks blocks(grid);
     std::vector<Worker> workers(static_cast<std::size_t>(crew.Size()));
     for (Worker& w : workers) {
-        w.scratch.resize(static_cast<std::size_t>(8 * (grid.charges + 1)));
+        w.scratch.resize(static_cast<std::size_t>(BlockScratchDoubles(grid.charges, kBlockLayers)));
     }
     auto evaluate = [&](int block, int worker) {
         Worker& w = workers[static_cast<std::size_t>(worker)];

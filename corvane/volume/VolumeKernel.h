@@ -45,10 +45,14 @@ struct RayRow {
     const double* emissionBefore[3];
 };
 
-// Room for one thread's work, owned by that thread: ScratchDoubles(charges,
-// nz) doubles and ScratchInts(nz) ints.
+// Room for one thread's work, owned by that thread: for rayRow
+// ScratchDoubles(charges, nz) doubles and ScratchInts(nz) ints, for
+// blockRange BlockScratchDoubles(charges, layers of the block).
 inline int ScratchDoubles(int charges, int nz) {
-    return 8 * (charges + 3 * nz + 1);
+    return 8 * (charges + 3 * nz + 1) + nz * charges;
+}
+inline int BlockScratchDoubles(int charges, int layers) {
+    return 8 * (charges + 1) + layers * charges;
 }
 inline int ScratchInts(int nz) {
     return 8 * nz;

@@ -56,14 +56,25 @@ template <class L> struct KernelOf {
         }
     }
 
-    // FieldAt(x, y, z_k) in every lane, the charges in file order.
-    static Real Field(const FieldGrid& g, const double* parts, int k) {
+    // squares[(k - k0) * charges + c] = (z_k - cz)^2 for the layers k0..k1-1,
+    // the same for every column.
+    static void LayerSquares(const FieldGrid& g, int k0, int k1, double* squares) {
+        for (int k = k0; k < k1; ++k) {
+            const double z = (k + 0.5) / g.nz;
+            for (int c = 0; c < g.charges; ++c) {
+                const double dz = z - g.chargeZ[c];
+                squares[(k - k0) * g.charges + c] = dz * dz;
+            }
+        }
+    }
+
+    // FieldAt(x, y, z) in every lane, the charges in file order, from the
+    // row's parts and the layer's squares.
+    static Real Field(const FieldGrid& g, const double* parts, const double* layerSquares) {
         const Real limit = L::Splat(0.1);
         Real sum = L::Splat(0.0);
-        const double z = (k + 0.5) / g.nz;
         for (int c = 0; c < g.charges; ++c) {
-            const double dz = z - g.chargeZ[c];
-            const Real s = L::Add(L::Load(parts + c * kLanes), L::Splat(dz * dz));
+            const Real s = L::Add(L::Load(parts + c * kLanes), L::Splat(layerSquares[c]));
             Real d = Root(s, c);
             // A NaN distance is kept, as "if (d < 0.1)" keeps it.
             d = L::AtLeast(limit, d);
@@ -76,6 +87,8 @@ template <class L> struct KernelOf {
                            double& max) {
         double* xs = scratch;
         double* parts = scratch + kLanes;
+        double* squares = parts + g.charges * kLanes;
+        LayerSquares(g, b.k0, b.k1, squares);
         Real lo = L::Splat(min);
         Real hi = L::Splat(max);
         for (int i = b.i0; i < b.i1; ++i) {
@@ -88,7 +101,7 @@ template <class L> struct KernelOf {
                 }
                 PlaneParts(g, xs, y, parts);
                 for (int k = b.k0; k < b.k1; ++k) {
-                    const Real v = Field(g, parts, k);
+                    const Real v = Field(g, parts, squares + (k - b.k0) * g.charges);
                     lo = L::Select(L::LessEq(v, lo), v, lo);
                     hi = L::Select(L::GreaterEq(v, hi), v, hi);
                 }
@@ -119,6 +132,8 @@ template <class L> struct KernelOf {
         double* fractions = parts + g.charges * kLanes;
         double* absorptions = fractions + nz * kLanes;
         double* exps = absorptions + nz * kLanes;
+        double* squares = exps + nz * kLanes;
+        LayerSquares(g, 0, nz, squares);
         int* indices = indexScratch;
         const Real zero = L::Splat(0.0);
         const Real one = L::Splat(1.0);
@@ -160,7 +175,7 @@ template <class L> struct KernelOf {
             // there, layer by layer.
             Mask failed = L::IsNaN(zero);
             for (int k = 0; k < nz; ++k) {
-                Real u = L::Div(L::Sub(Field(g, parts, k), min), range);
+                Real u = L::Div(L::Sub(Field(g, parts, squares + k * g.charges), min), range);
                 const Mask notANumber = L::IsNaN(u);
                 failed = L::Or(failed, notANumber);
                 u = L::Select(L::Greater(u, one), one, u);
