@@ -156,30 +156,6 @@ void OnOpenConfiguration(CommandContext& c) {
     }
 }
 
-// The render goes through the host (in the window: on another thread behind a
-// progress dialog) into a copy of zone C, which becomes zone C only when the
-// render completed: a cancelled or failed render leaves zone C exactly as it
-// was, so the picture on the screen is still the one a save writes.
-// True when the render completed and became zone C.
-bool RenderVolume(CommandHost& host, CCorvaneDoc& doc, std::span<const int> layers) {
-    Raster result = doc.m_zoneC;
-    bool completed = false;
-    const bool kept = host.RunWithProgress("Rendering volume", [&](JobProgress& progress) {
-        completed = doc.RenderVolumeTo(result, layers[0], layers[1], layers[2], &progress);
-    });
-    if (kept && completed) {
-        doc.m_zoneC = std::move(result);
-        return true;
-    }
-    return false;
-}
-
-void OnRenderVolume(CommandContext& c) {
-    RunCommandWithParameters(c, [&c](CCorvaneDoc& doc, std::span<const int> layers) {
-        c.changedNothing = !RenderVolume(c.host, doc, layers);
-    });
-}
-
 using S = BatchShape;
 
 constexpr auto D0 = ParamDialog::None;
@@ -188,7 +164,8 @@ constexpr CommandResult (*kGate)(BatchStepContext&) = nullptr;
 // Rows with a batch step come first, in the order --help lists the steps.
 // A filter is one row: its parameters (with their dialog), its operation (the
 // document's filter on zone B and the accepted values) run by
-// RunOperationCommand, and its step.
+// RunOperationCommand, and its step. A long command has a job instead of an
+// operation, run by RunJobCommand.
 const std::array kRows{
     // clang-format off
     CommandRow{cmd::kFileOpen, "&Open...\tCtrl+O", "Ctrl+O", "Open an existing document", "Open",
@@ -314,10 +291,15 @@ const std::array kRows{
                 "Edit > Open Configuration of FILE: the volume's transfer functions and charges"},
                "open-configuration"},
     CommandRow{cmd::kRenderVolume, "Render &Volume...", nullptr, "Render volume", "Render volume",
-               CannotRender, nullptr, kLayerParams, ParamDialog::Layers, 0, nullptr, OnRenderVolume,
+               CannotRender, nullptr, kLayerParams, ParamDialog::Layers, 0, nullptr, RunJobCommand,
                {"--render", S::Integers, kGate,
                 "Edit > Render Volume with X, Y and Z layers, which become the remembered "
-                "layer counts; zone B, seen through the volume, into zone C"}, "render-volume"},
+                "layer counts; zone B, seen through the volume, into zone C"}, "render-volume",
+               {"Rendering volume",
+                [](const CCorvaneDoc& doc, std::span<const int> layers, Raster& target,
+                   JobProgress& progress) {
+                    return doc.RenderVolumeTo(target, layers[0], layers[1], layers[2], &progress);
+                }}},
     // Commands of the window only: no batch step.
     CommandRow{cmd::kFileMru1, "Recent File", nullptr, "Open this document", nullptr,
                nullptr, nullptr, {}, D0, 0, nullptr, WindowCommand<cmd::kFileMru1>, {}, nullptr},
@@ -461,6 +443,26 @@ void RunOperationCommand(CommandContext& context) {
         throw std::logic_error("command without an operation");
     }
     RunCommandWithParameters(context, row->operation);
+}
+
+void RunJobCommand(CommandContext& context) {
+    const CommandRow* row = context.row;
+    if (!row || !row->job.work) {
+        throw std::logic_error("command without a job");
+    }
+    const JobColumn& job = row->job;
+    RunCommandWithParameters(context, [&](CCorvaneDoc& doc, std::span<const int> values) {
+        Raster result = doc.m_zoneC;
+        bool completed = false;
+        const bool kept = context.host.RunWithProgress(job.title, [&](JobProgress& progress) {
+            completed = job.work(doc, values, result, progress);
+        });
+        if (kept && completed) {
+            doc.m_zoneC = std::move(result);
+        } else {
+            context.changedNothing = true;
+        }
+    });
 }
 
 void ReportImproperArgument() {

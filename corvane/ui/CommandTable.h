@@ -10,6 +10,7 @@
 
 class CCorvaneDoc;
 class CorvaneSession;
+class Raster;
 
 enum class CommandResult {
     Done,         // the handler ran (it may have shown a message of its own)
@@ -53,6 +54,21 @@ struct StepColumn {
 // declared parameter) and writes zone C.
 using Operation = void (*)(CCorvaneDoc&, std::span<const int> values);
 
+// Long work (the volume render): reads the document and the accepted values
+// (one per declared parameter) and writes its result into target, a copy of
+// zone C. It runs where the host runs long work, in the window on another
+// thread while the view keeps repainting, so it only reads the document. It
+// reports to progress and returns false, its result incomplete, once
+// progress is cancelled.
+using LongWork = bool (*)(const CCorvaneDoc&, std::span<const int> values, Raster& target,
+                          JobProgress& progress);
+
+// A command's long work and what its progress calls it.
+struct JobColumn {
+    const char* title = nullptr; // "Rendering volume"
+    LongWork work = nullptr;
+};
+
 // One command of the menu, the accelerators, the toolbar and batch mode.
 // Menus, toolbar, accelerators, the window's enable updates, the gate below,
 // the batch steps and a headless run all read these rows.
@@ -80,14 +96,18 @@ struct CommandRow {
     // back into: 0 for its own; another command's id to share them.
     int remembersAs;
     // The filter the generic handler RunOperationCommand runs; nullptr for
-    // a command with a handler of its own.
+    // any other command.
     Operation operation;
-    // Runs the command: RunOperationCommand for a filter.
+    // Runs the command: RunOperationCommand for a filter, RunJobCommand for
+    // long work.
     void (*handler)(CommandContext&);
     StepColumn step;
     // The toolbar image, res/toolbar/<icon>.png; nullptr for a command
     // without a button.
     const char* icon;
+    // The long work the generic handler RunJobCommand runs; empty for any
+    // other command.
+    JobColumn job = {};
 };
 
 // The one path of a filter command: end select mode, ask for the row's
@@ -95,6 +115,13 @@ struct CommandRow {
 // accepted), run the row's operation on the document, repaint zone C.
 // Cancelled: nothing changes but select mode, which ends before any dialog.
 void RunOperationCommand(CommandContext& context);
+
+// The one path of a long command: the same parameters as a filter's, then
+// the row's job through the host's RunWithProgress into a copy of zone C,
+// which becomes zone C only when the job completed. Cancelled or failed,
+// zone C stays exactly as it was (a save writes what the screen shows) and
+// the command changed nothing.
+void RunJobCommand(CommandContext& context);
 
 // Every row: first those with a batch step, in the order --help lists the
 // steps, then the others.

@@ -35,9 +35,24 @@ private slots:
             }
             const CommandRow* row = FindCommand(step.commandId);
             QVERIFY2(row && row->handler, step.option);
-            // A row run by the generic handler names what it runs.
-            QVERIFY2(row->handler != RunOperationCommand || row->operation, step.option);
             QVERIFY2(!IsWindowCommand(*row), step.option);
+        }
+    }
+
+    // A row run by a generic handler names what that handler runs, and only
+    // such a row names it: an operation no handler runs, or a job beside an
+    // operation, is a column someone filled in vain. A dialog is named only
+    // where there are parameters to ask.
+    void everyGenericRowNamesWhatItRuns() {
+        for (const CommandRow& row : CommandTable()) {
+            const std::string name = CommandDisplayName(row);
+            QVERIFY2(row.handler, name.c_str());
+            const bool filter = row.handler == RunOperationCommand;
+            const bool longWork = row.handler == RunJobCommand;
+            QVERIFY2(filter == (row.operation != nullptr), name.c_str());
+            QVERIFY2(longWork == (row.job.work != nullptr), name.c_str());
+            QVERIFY2(longWork == (row.job.title != nullptr), name.c_str());
+            QVERIFY2(row.params.empty() == (row.dialog == ParamDialog::None), name.c_str());
         }
     }
 

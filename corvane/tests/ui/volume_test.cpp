@@ -82,14 +82,11 @@ void FilterOutOfMemory(CCorvaneDoc& doc, std::span<const int>) {
     throw std::bad_alloc();
 }
 
-// A render whose worker thread runs out of memory. Like the real one it
-// writes only its own copy of zone C there, since the window repaints.
-void RenderOutOfMemory(CommandContext& c) {
-    c.host.RunWithProgress("Rendering volume", [](JobProgress&) {
-        Raster copy;
-        copy.Resize(7, 5);
-        throw std::bad_alloc();
-    });
+// A render that runs out of memory on the worker thread after it began
+// writing the copy of zone C it was given.
+bool RenderOutOfMemory(const CCorvaneDoc&, std::span<const int>, Raster& target, JobProgress&) {
+    target.Resize(7, 5);
+    throw std::bad_alloc();
 }
 
 class VolumeTest : public QObject {
@@ -323,7 +320,8 @@ private slots:
         filter.operation = FilterOutOfMemory;
         QCOMPARE(ExecuteCommand(filter, context), CommandResult::Failed);
         CommandRow render = *FindCommand(cmd::kRenderVolume);
-        render.handler = RenderOutOfMemory;
+        render.job.work = RenderOutOfMemory;
+        AnswerLayers(nullptr, {});
         QCOMPARE(ExecuteCommand(render, context), CommandResult::Failed);
 
         QCOMPARE(Texts(p.sink), (std::vector<std::string>{kOutOfMemoryText, kOutOfMemoryText}));
