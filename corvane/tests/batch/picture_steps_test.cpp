@@ -192,8 +192,8 @@ TEST_F(PictureSteps, RefusalsAreOneMessageAndStatusOne) {
 }
 
 TEST_F(PictureSteps, DecompressionBombIsRefusedWithinSmallMemory) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
 #endif
     WriteBytes(Path("bomb.png"), PngDeclaring(100000, 100000));
     // The libraries take up to about 100 MB of address space before any step

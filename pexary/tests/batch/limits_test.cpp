@@ -8,8 +8,8 @@ using namespace batchtest;
 namespace {
 
 TEST(BatchLimits, PictureTooLargeForMemoryIsReported) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
 #endif
     ScratchFolder dir;
     // 20000 x 20000 pixels: 1.2 GB of rows, in a sparse file.

@@ -148,8 +148,8 @@ TEST(PictureSteps, RefusalsAreOneMessageAndStatusOne) {
 }
 
 TEST(PictureSteps, DecompressionBombIsRefusedWithinSmallMemory) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
 #endif
     ScratchFolder dir;
     writeFile(dir / "in.bmp", bmpFile(64, 48, stripes));
