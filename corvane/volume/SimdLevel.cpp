@@ -9,10 +9,10 @@ std::vector<SimdLevel> SupportedSimdLevels() {
         std::vector<SimdLevel> levels{SimdLevel::Scalar, SimdLevel::Sse2};
         // Also checks that the system saves the wider registers.
         __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx2")) {
+        // The AVX2 and AVX-512 kernels also take fused multiply-adds.
+        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
             levels.push_back(SimdLevel::Avx2);
-            // The AVX-512 kernel also takes fused multiply-adds.
-            if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("fma")) {
+            if (__builtin_cpu_supports("avx512f")) {
                 levels.push_back(SimdLevel::Avx512);
             }
         }

@@ -8,11 +8,11 @@
 //
 // Square roots and divisions share one divider, which bounds the field's
 // speed: it takes the same time per double from two doubles a register up,
-// and twice that for one double alone. With AVX-512, FusedSqrt gives the
-// divider's correctly rounded root from the multipliers instead (a 14-bit
-// estimate and fused multiply-adds), so both units work at once; the kernels
-// send kFusedRootsOfFour of every four charges' roots there. With AVX2 the
-// estimate has 12 bits, and the longer path costs more than it saves.
+// and twice that for one double alone. With AVX2 and AVX-512, FusedSqrt
+// gives the divider's correctly rounded root from the multipliers instead
+// (an estimate and fused multiply-adds), so both units work at once; the
+// kernels send kFusedRootsOfFour of every four charges' roots there, the
+// share that keeps both busy.
 //
 // Everything here has internal linkage: each kernel translation unit is
 // compiled for its own width, and no function of it may be picked by the
@@ -106,7 +106,7 @@ struct Sse2Lanes {
 };
 #endif
 
-#if defined(__AVX512F__) && defined(__FMA__)
+#if defined(__AVX2__) && defined(__FMA__)
 // The correctly rounded sqrt(a) among g and its two neighbours, for positive
 // normal a and g within one unit in the last place (ulp) of the root, both
 // far enough from the ends of the normal range (the callers check it).
@@ -126,16 +126,20 @@ template <class L> typename L::Real NearestRoot(typename L::Real a, typename L::
     return L::Select(L::LessEq(r, belowMidpoint), down, rounded);
 }
 
-// sqrt(a) as NearestRoot, from an estimate y of 1 / sqrt(a) good to 2^-14.
-// One Newton step takes y to e < 1.5 x 2^-28, g = a y is as good, and
+// sqrt(a) as NearestRoot, from an estimate y of 1 / sqrt(a) and `steps`
+// Newton steps, each taking a relative error e to about 1.5 e^2: one from
+// AVX-512's 2^-14 gives e < 1.5 x 2^-28, two from AVX2's 1.5 x 2^-12 give
+// e < 2^-43. g = a y is as good, and
 //   g <- g + (a - g^2) y / 2
 // is off by about (e^2 / 2 + e^2) < 2^-54.2 of the root before its
 // rounding: within 0.44 + 0.5 ulp, which NearestRoot puts right.
-template <class L> typename L::Real FusedRoot(typename L::Real a, typename L::Real y) {
+template <class L> typename L::Real FusedRoot(typename L::Real a, typename L::Real y, int steps) {
     using Real = typename L::Real;
     const Real half = L::Splat(0.5);
     const Real halfA = L::Mul(a, half);
-    y = L::MulAdd(y, L::NegMulAdd(halfA, L::Mul(y, y), half), y);
+    for (int step = 0; step < steps; ++step) {
+        y = L::MulAdd(y, L::NegMulAdd(halfA, L::Mul(y, y), half), y);
+    }
     Real g = L::Mul(a, y);
     g = L::MulAdd(L::NegMulAdd(g, g, a), L::Mul(y, half), g);
     return NearestRoot<L>(a, g);
@@ -176,7 +180,25 @@ struct Avx2Lanes {
     static Index LoadIndex(const int* p) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     }
-    static constexpr int kFusedRootsOfFour = 0; // slower here than the divider
+    static constexpr int kFusedRootsOfFour = 2;
+    // The correctly rounded root of a in [2^-120, 2^120], see FusedRoot.
+    static Real FusedSqrt(Real a) {
+        const Mask inRange = _mm256_and_pd(_mm256_cmp_pd(a, Splat(0x1p-120), _CMP_GE_OQ),
+                                           _mm256_cmp_pd(a, Splat(0x1p120), _CMP_LE_OQ));
+        if (Bits(inRange) != 0xFu) {
+            return Sqrt(a);
+        }
+        // The estimate is the single-precision one, hence the narrower range.
+        return FusedRoot<Avx2Lanes>(a, _mm256_cvtps_pd(_mm_rsqrt_ps(_mm256_cvtpd_ps(a))), 2);
+    }
+    static Real MulAdd(Real a, Real b, Real c) { return _mm256_fmadd_pd(a, b, c); }
+    static Real NegMulAdd(Real a, Real b, Real c) { return _mm256_fnmadd_pd(a, b, c); }
+    static Real NextUp(Real a) {
+        return _mm256_castsi256_pd(_mm256_add_epi64(_mm256_castpd_si256(a), _mm256_set1_epi64x(1)));
+    }
+    static Real NextDown(Real a) {
+        return _mm256_castsi256_pd(_mm256_sub_epi64(_mm256_castpd_si256(a), _mm256_set1_epi64x(1)));
+    }
 };
 #endif
 
@@ -224,7 +246,7 @@ struct Avx512Lanes {
         if (inRange != 0xFFu) {
             return Sqrt(a);
         }
-        return FusedRoot<Avx512Lanes>(a, _mm512_rsqrt14_pd(a));
+        return FusedRoot<Avx512Lanes>(a, _mm512_rsqrt14_pd(a), 1);
     }
     static Real MulAdd(Real a, Real b, Real c) { return _mm512_fmadd_pd(a, b, c); }
     static Real NegMulAdd(Real a, Real b, Real c) { return _mm512_fnmadd_pd(a, b, c); }

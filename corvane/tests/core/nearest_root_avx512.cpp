@@ -1,11 +1,11 @@
-// Built with -mavx512f -mfma; see nearest_root_avx512.h.
-#include "nearest_root_avx512.h"
+// Built with -mavx512f -mfma; see nearest_roots.h.
+#include "nearest_roots.h"
 
 #include "volume/VolumeLanes.h"
 
 void NearestRootsAvx512(const double* a, const double* g, double* out, int count) {
-    for (int i = 0; i + Avx512Lanes::kCount <= count; i += Avx512Lanes::kCount) {
-        Avx512Lanes::Store(
-            out + i, NearestRoot<Avx512Lanes>(Avx512Lanes::Load(a + i), Avx512Lanes::Load(g + i)));
+    using L = Avx512Lanes;
+    for (int i = 0; i + L::kCount <= count; i += L::kCount) {
+        L::Store(out + i, NearestRoot<L>(L::Load(a + i), L::Load(g + i)));
     }
 }

@@ -1,4 +1,4 @@
-#include "nearest_root_avx512.h"
+#include "nearest_roots.h"
 #include "raster_of.h"
 #include "volume_reference.h"
 
@@ -298,14 +298,11 @@ TEST(VolumeField, RootsAreSqrtsOwnAtEveryWidth) {
     }
 }
 
-// The multiply-adds' estimate is already right on every value above, so
-// the step that picks the rounded root among an estimate and its neighbours
-// gets estimates one unit off here, at powers of two too.
+// The multiply-adds' estimate is nearly always right already, so the step
+// that picks the rounded root among an estimate and its neighbours gets
+// estimates one unit off here, at powers of two too, at each width that
+// takes roots from multiply-adds.
 TEST(VolumeField, RootEstimatesOneUnitOffAreRounded) {
-    const std::vector<SimdLevel> widths = SupportedSimdLevels();
-    if (std::find(widths.begin(), widths.end(), SimdLevel::Avx512) == widths.end()) {
-        GTEST_SKIP() << "no AVX-512 on this processor";
-    }
     std::mt19937_64 rng(13);
     std::uniform_int_distribution<std::uint64_t> bits;
     std::vector<double> squares;
@@ -327,15 +324,23 @@ TEST(VolumeField, RootEstimatesOneUnitOffAreRounded) {
     }
     squares.resize(squares.size() / 8 * 8);
     std::vector<double> out(squares.size());
-    NearestRootsAvx512(squares.data(), estimates.data(), out.data(), static_cast<int>(out.size()));
-    int wrong = 0;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        if (out[i] != roots[i] && ++wrong <= 5) {
-            ADD_FAILURE() << "sqrt(" << Real(squares[i]) << ") from " << Real(estimates[i])
-                          << " gave " << Real(out[i]);
+    const std::vector<SimdLevel> widths = SupportedSimdLevels();
+    for (const auto& [level, nearestRoots] : {std::pair{SimdLevel::Avx2, &NearestRootsAvx2},
+                                              std::pair{SimdLevel::Avx512, &NearestRootsAvx512}}) {
+        if (std::find(widths.begin(), widths.end(), level) == widths.end()) {
+            continue;
         }
+        SCOPED_TRACE(SimdLevelName(level));
+        nearestRoots(squares.data(), estimates.data(), out.data(), static_cast<int>(out.size()));
+        int wrong = 0;
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            if (out[i] != roots[i] && ++wrong <= 5) {
+                ADD_FAILURE() << "sqrt(" << Real(squares[i]) << ") from " << Real(estimates[i])
+                              << " gave " << Real(out[i]);
+            }
+        }
+        EXPECT_EQ(wrong, 0);
     }
-    EXPECT_EQ(wrong, 0);
 }
 
 // The range pass leaves out the blocks that cannot hold an extreme: its
