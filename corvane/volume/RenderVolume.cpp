@@ -23,9 +23,9 @@
 //     lane doing the scalar steps in their order (volume/VolumeKernelBody.h,
 //     one source for every width: one double, SSE2, AVX2, AVX-512; the width
 //     comes from volume/SimdLevel.h), and the work is shared by all cores.
-//     Each cell still sums its charges in file order. With AVX-512 most
-//     square roots come from fused multiply-adds, with sqrt's own bits
-//     (volume/VolumeLanes.h).
+//     Each cell still sums its charges in file order. With AVX2 and AVX-512
+//     part of the square roots come from fused multiply-adds, with sqrt's
+//     own bits (volume/VolumeLanes.h).
 //  4. exp is a pure function: a layer whose absorption equals the previous
 //     layer's reuses its exp (flat stretches of the table, zero absorption:
 //     exp(-0 / nz) is exactly 1). A layer's exp calls are made while the
