@@ -201,6 +201,8 @@ def picture_seeds():
         "bad-png-declares-100000-square": png(100000, 100000, 8, 2, []),
         "bad-png-truncated": rgb[:len(rgb) - 20],
         "bad-jpeg-truncated": JPEG_8X8[:300],
+        # The MNG reader reports success for this and gives no picture.
+        "bad-mng-no-picture": b"\x8aMNG\r\n\x1a\n" + bytes(20),
         "bad-text": b"not a picture",
         "bad-empty": b"",
     }

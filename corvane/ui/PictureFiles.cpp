@@ -145,6 +145,11 @@ std::optional<std::vector<std::uint8_t>> DecodePictureAsBmp(const std::string& p
         Warn("Cannot import " + Quoted(path) + ": " + reader.errorString().toStdString() + ".");
         return std::nullopt;
     }
+    // A reader may report success and give no picture (a damaged MNG does).
+    if (picture.isNull()) {
+        Warn("Cannot import " + Quoted(path) + ": the file holds no picture.");
+        return std::nullopt;
+    }
     if (!Fits(std::uint64_t(picture.width()), std::uint64_t(picture.height()), maxPixels)) {
         Warn(TooLargeText(path, picture.width(), picture.height(), maxPixels));
         return std::nullopt;

@@ -147,6 +147,11 @@ std::optional<std::vector<unsigned char>> decodePictureAsBmp(const std::string& 
                     ".");
         return std::nullopt;
     }
+    // A reader may report success and give no picture (a damaged MNG does).
+    if (picture.isNull()) {
+        showMessage("Cannot import " + quoted(path) + ": the file holds no picture.");
+        return std::nullopt;
+    }
     if (!fits(std::uint64_t(picture.width()), std::uint64_t(picture.height()), maxPixels)) {
         showMessage(tooLargeText(path, picture.width(), picture.height(), maxPixels));
         return std::nullopt;

@@ -160,6 +160,10 @@ TEST_F(PictureSteps, JpegInBlurPngOutIsZoneCOfTheSameChain) {
 
 TEST_F(PictureSteps, RefusalsAreOneMessageAndStatusOne) {
     WriteBytes(Path("text.png"), {'n', 'o', 't'});
+    // The MNG reader reports success for this and gives no picture.
+    Bytes damaged{0x8a, 'M', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    damaged.resize(28, 0);
+    WriteBytes(Path("damaged.mng"), damaged);
     fs::create_directory(m_dir / "folder.png");
     struct Case {
         const char* line;
@@ -172,6 +176,8 @@ TEST_F(PictureSteps, RefusalsAreOneMessageAndStatusOne) {
          "Cannot import \"" + Path("folder.png") + "\": it is not a regular file.\n"},
         {"--import @text.png",
          "Cannot import \"" + Path("text.png") + "\": Unsupported image format.\n"},
+        {"--import @damaged.mng",
+         "Cannot import \"" + Path("damaged.mng") + "\": the file holds no picture.\n"},
         {"--open @in.bmp --export @out.png",
          "corvane: --export: \"Export\" is not available: zone C is empty\n"},
         {"--open @in.bmp --select 0,0 --invert --export @out.tga9",

@@ -104,8 +104,13 @@ TEST(PictureSteps, RefusalsAreOneMessageAndStatusOne) {
     ScratchFolder dir;
     writeFile(dir / "in.bmp", bmpFile(20, 10, stripes));
     writeFile(dir / "text.png", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'});
+    // The MNG reader reports success for this and gives no picture.
+    Bytes damaged{0x8a, 'M', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    damaged.resize(28, 0);
+    writeFile(dir / "damaged.mng", damaged);
     fs::create_directory(dir / "folder.png");
     const std::string in = dir / "in.bmp";
+    const std::string mng = dir / "damaged.mng";
     const std::string tga = dir / "out.tga9";
     const std::string folder = dir / "folder.png";
     const std::string missing = dir / "missing.png";
@@ -126,6 +131,9 @@ TEST(PictureSteps, RefusalsAreOneMessageAndStatusOne) {
         {"not a picture",
          {"--import", text},
          "Cannot import \"" + text + "\": Unsupported image format.\n"},
+        {"read without a picture",
+         {"--import", mng},
+         "Cannot import \"" + mng + "\": the file holds no picture.\n"},
         {"zone C empty", {"--open", in, "--export", out}, "You haven't image in zone C!\n"},
         {"unknown extension",
          {"--open", in, "--select", "0,0", "--negative", "--export", tga},
@@ -143,7 +151,8 @@ TEST(PictureSteps, RefusalsAreOneMessageAndStatusOne) {
         EXPECT_EQ(run.err.substr(0, c.err.size()), c.err);
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
     }
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"folder.png", "in.bmp", "text.png"}));
+    EXPECT_EQ(dir.names(),
+              (std::vector<std::string>{"damaged.mng", "folder.png", "in.bmp", "text.png"}));
     EXPECT_TRUE(fs::is_empty(dir / "folder.png"));
 }
 
