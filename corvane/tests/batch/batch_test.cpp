@@ -11,9 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -93,28 +91,10 @@ protected:
         for (const std::string& word : words) {
             arguments.push_back(word.starts_with('@') ? Path(word.substr(1)) : word);
         }
-        std::vector<char*> argv = programrun::Argv(arguments);
-        std::vector<char*> env = programrun::EnvironmentWithoutDisplay();
-
-        const fs::path outPath = m_dir / "stdout.txt";
-        const fs::path errPath = m_dir / "stderr.txt";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
-                _exit(127);
-            }
-            execve(argv[0], argv.data(), env.data());
-            _exit(127);
-        }
         Outcome run;
-        int status = 0;
-        if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-            run.status = WEXITSTATUS(status);
-        }
-        run.out = ReadText(outPath);
-        run.err = ReadText(errPath);
+        run.status = programrun::Run(arguments, Path("stdout.txt"), Path("stderr.txt"));
+        run.out = ReadText(Path("stdout.txt"));
+        run.err = ReadText(Path("stderr.txt"));
         return run;
     }
 

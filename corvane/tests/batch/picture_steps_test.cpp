@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -108,29 +106,9 @@ protected:
         for (std::string word; words >> word;) {
             arguments.push_back(word.starts_with('@') ? Path(word.substr(1)) : word);
         }
-        std::vector<char*> argv = programrun::Argv(arguments);
-        std::vector<char*> env = programrun::EnvironmentWithoutDisplay();
-        const fs::path errPath = m_dir / "stderr.txt";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int out = open("/dev/null", O_WRONLY);
-            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
-                _exit(127);
-            }
-            const rlimit limit{addressSpace, addressSpace};
-            if (addressSpace != 0 && setrlimit(RLIMIT_AS, &limit) != 0) {
-                _exit(127);
-            }
-            execve(argv[0], argv.data(), env.data());
-            _exit(127);
-        }
         Outcome run;
-        int status = 0;
-        if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-            run.status = WEXITSTATUS(status);
-        }
-        const Bytes err = ReadBytes(errPath);
+        run.status = programrun::Run(arguments, "/dev/null", Path("stderr.txt"), addressSpace);
+        const Bytes err = ReadBytes(Path("stderr.txt"));
         run.err.assign(err.begin(), err.end());
         return run;
     }
