@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/MemoryByteStream.h"
+#include "store/MessageSink.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -8,15 +9,35 @@
 #include <cstdio>
 #include <cstdlib>
 #include <span>
+#include <string>
+#include <utility>
+#include <vector>
 
 // Shared by the fuzz targets: a broken invariant aborts so libFuzzer keeps
-// the input, and a pipe-like stream that cannot tell its size.
+// the input, the messages a call shows, and a pipe-like stream that cannot
+// tell its size.
 inline void Require(bool ok, const char* what) {
     if (!ok) {
         std::fprintf(stderr, "invariant broken: %s\n", what);
         std::abort();
     }
 }
+
+// The messages shown while it lives, instead of showing them.
+class MessageCapture : public MessageSink {
+public:
+    MessageCapture() : m_previous(setMessageSink(this)) {}
+    ~MessageCapture() override { setMessageSink(m_previous); }
+    MessageCapture(const MessageCapture&) = delete;
+    MessageCapture& operator=(const MessageCapture&) = delete;
+    void showMessage(const std::string& text, MessageIcon icon) override {
+        messages.emplace_back(text, icon);
+    }
+    std::vector<std::pair<std::string, MessageIcon>> messages;
+
+private:
+    MessageSink* m_previous;
+};
 
 // A stream that cannot tell its size, as a pipe read through
 // FileByteStream: the data arrives `chunk` bytes at a time underneath, and a

@@ -21,21 +21,6 @@
 
 namespace {
 
-class Capture : public MessageSink {
-public:
-    Capture() : m_previous(setMessageSink(this)) {}
-    ~Capture() override { setMessageSink(m_previous); }
-    Capture(const Capture&) = delete;
-    Capture& operator=(const Capture&) = delete;
-    void showMessage(const std::string& text, MessageIcon icon) override {
-        messages.emplace_back(text, icon);
-    }
-    std::vector<std::pair<std::string, MessageIcon>> messages;
-
-private:
-    MessageSink* m_previous;
-};
-
 Raster Filled(int width, int height) {
     Raster r;
     r.Resize(width, height);
@@ -75,7 +60,7 @@ bool SameRasters(const CCorvaneDoc& a, const CCorvaneDoc& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
-    Capture capture;
+    MessageCapture capture;
 
     CCorvaneDoc doc;
     Prepare(doc);

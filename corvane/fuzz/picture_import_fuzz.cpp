@@ -24,23 +24,6 @@ namespace {
 // fuzzer's memory limit.
 constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 22;
 
-class Capture : public MessageSink {
-public:
-    Capture() : m_previous(setMessageSink(this)) {}
-    ~Capture() override { setMessageSink(m_previous); }
-    Capture(const Capture&) = delete;
-    Capture& operator=(const Capture&) = delete;
-    void showMessage(const std::string&, MessageIcon icon) override {
-        Require(icon == MessageIcon::Warning, "an import refusal is a warning");
-        ++m_count;
-    }
-    int Count() const { return m_count; }
-
-private:
-    MessageSink* m_previous;
-    int m_count = 0;
-};
-
 const std::string& InputPath() {
     static const std::string path = [] {
         std::string pattern = "/tmp/corvane-import-fuzz-XXXXXX";
@@ -63,17 +46,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
 
-    Capture capture;
+    MessageCapture capture;
     auto bmp = DecodePictureAsBmp(path, kMaxPixels);
     if (!bmp) {
-        Require(capture.Count() == 1, "a refused file gives one message");
+        Require(capture.messages.size() == 1, "a refused file gives one message");
+        Require(capture.messages[0].second == MessageIcon::Warning,
+                "an import refusal is a warning");
         return 0;
     }
-    Require(capture.Count() == 0, "a decoded file gives no message");
+    Require(capture.messages.empty(), "a decoded file gives no message");
     CCorvaneDoc doc;
     MemoryByteStream in(std::move(*bmp));
     Require(doc.LoadImage(in), "the BMP of a decoded picture loads");
-    Require(capture.Count() == 0, "the BMP of a decoded picture loads without a message");
+    Require(capture.messages.empty(), "the BMP of a decoded picture loads without a message");
     const std::uint64_t pixels =
         std::uint64_t(doc.m_source.GetWidth()) * std::uint64_t(doc.m_source.GetHeight());
     Require(pixels > 0 && pixels <= kMaxPixels, "the picture has the size allowed");
