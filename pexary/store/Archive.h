@@ -31,7 +31,7 @@ public:
     // A write (or the stream itself) failed.
     bool failed() const { return failed_; }
     // The writer gave up after reporting why: whatever was written must not
-    // be kept.
+    // be kept. A reader that refused what it read says so the same way.
     void abandon() { abandoned_ = true; }
     bool abandoned() const { return abandoned_; }
 

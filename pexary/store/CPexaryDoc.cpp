@@ -40,9 +40,11 @@ void CPexaryDoc::Serialize(Archive& ar) {
     switch (readBmp(ar, zones.gridA, width, height)) {
     case BmpReadStatus::mismatchFileFormat:
         showMessage(kMismatchFileFormat);
+        ar.abandon(); // the open then keeps the document's name
         return;
     case BmpReadStatus::unexpectedEndOfFile:
         showMessage(kUnexpectedEndOfFile);
+        ar.abandon();
         return;
     case BmpReadStatus::ok:
         break;

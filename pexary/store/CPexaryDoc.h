@@ -19,7 +19,7 @@ public:
     // Refuses, before any file is touched, while zone C is empty.
     bool OnSaveDocument(const std::string& path) override;
     // Storing: writes picture C as a BMP. Loading: reads a BMP into picture A
-    // and fits it. Problems are shown as messages; `zones` is left unchanged
-    // by a refused or truncated file.
+    // and fits it. Problems are shown as messages; a refused or truncated
+    // file leaves `zones` unchanged and the archive abandoned.
     void Serialize(Archive& ar) override;
 };

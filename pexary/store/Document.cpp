@@ -35,22 +35,28 @@ void CDocument::OnNewDocument() {
     title_ = "Untitled";
 }
 
-bool CDocument::OnOpenDocument(const std::string& path) {
+OpenStatus CDocument::OpenDocumentFile(const std::string& path) {
     FileArchive ar(path);
     if (!ar.isOpen()) {
         showMessage(kFailedToOpenDocument);
-        return false;
+        return OpenStatus::unreadable;
     }
-    if (!ReadDocument(ar))
-        return false;
+    if (!serializeOrSay(ar, kFailedToOpenDocument))
+        return OpenStatus::unreadable;
+    if (ar.abandoned())
+        return OpenStatus::refused;
     SetPathName(path);
-    return true;
+    return OpenStatus::opened;
+}
+
+bool CDocument::OnOpenDocument(const std::string& path) {
+    return OpenDocumentFile(path) != OpenStatus::unreadable;
 }
 
 bool CDocument::ReadDocument(Archive& ar) {
     // Serialize commits nothing before it has read everything, so after a
     // failure the document is intact.
-    return serializeOrSay(ar, kFailedToOpenDocument);
+    return serializeOrSay(ar, kFailedToOpenDocument) && !ar.abandoned();
 }
 
 bool CDocument::OnSaveDocument(const std::string& path) {

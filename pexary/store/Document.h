@@ -4,6 +4,10 @@
 
 class Archive;
 
+// How an open ended: the picture was read; the reader refused the file's
+// content after saying why; or the file could not be read at all.
+enum class OpenStatus { opened, refused, unreadable };
+
 // Minimal document base: a path name and a title, the File New / Open / Save
 // hooks, and serialization through an Archive. Failures to open or create a
 // file are reported through showMessage (store/MessageSink.h).
@@ -21,15 +25,20 @@ public:
 
     // File New: no path, title "Untitled".
     virtual void OnNewDocument();
-    // Reads `path` through Serialize (loading). Returns false, after a
-    // message, when the file cannot be opened, the picture does not fit in
-    // memory (kNotEnoughMemory) or reading failed outright;
-    // the path name then stays as it was. Messages of Serialize itself (a
-    // refused format) do not make it fail. On success the document takes
-    // the file's path and name.
+    // Reads `path` through Serialize (loading). Unreadable, after a message,
+    // when the file cannot be opened, the picture does not fit in memory
+    // (kNotEnoughMemory) or reading failed outright; refused when Serialize
+    // refused the content (it said why and abandoned the archive). Only an
+    // opened file gives the document its path and name: after a failure the
+    // document keeps the name it had, so Save never writes over a file whose
+    // picture it does not hold.
+    OpenStatus OpenDocumentFile(const std::string& path);
+    // OpenDocumentFile, true unless the file was unreadable: a refused
+    // content counts as opened, as the framework takes it.
     virtual bool OnOpenDocument(const std::string& path);
     // The reading part of OnOpenDocument, from a stream already open: the
-    // same messages and result; the path name and title are left as they are.
+    // same messages; true only when the picture was taken. The path name and
+    // title are left as they are.
     bool ReadDocument(Archive& ar);
     // Writes `path` through Serialize (storing) via a temporary file that
     // replaces `path` only when complete. Returns false, leaving the old file

@@ -9,7 +9,6 @@
 #include "ui/CPexaryView.h"
 #include "ui/CommandActions.h"
 #include "ui/CommandIds.h"
-#include "ui/PictureFiles.h"
 #include "ui/ProgressWorker.h"
 #include "ui/Session.h"
 
@@ -18,7 +17,6 @@
 #include <QDropEvent>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -282,11 +280,7 @@ void CMainFrame::dropEvent(QDropEvent* event) {
     if (file.isEmpty())
         return;
     event->acceptProposedAction();
-    const std::string path = QFile::encodeName(file).toStdString();
-    if (QFileInfo(file).suffix().compare(QStringLiteral("bmp"), Qt::CaseInsensitive) == 0)
-        openDocument(session_, path);
-    else
-        importPicture(session_, path);
+    openDroppedFile(session_, QFile::encodeName(file).toStdString());
     invalidate();
     saveRecentFiles();
     updateCommandUI();

@@ -64,7 +64,8 @@ bool CPexaryApp::InitInstance(const QStringList& arguments) {
     }
     if (file.isEmpty())
         newDocument(*session_);
-    else if (!openDocument(*session_, QFile::encodeName(file).toStdString()))
+    else if (openPictureFile(*session_, QFile::encodeName(file).toStdString()) ==
+             OpenStatus::unreadable)
         return false;
 
     frame_->view()->OnInitialUpdate();

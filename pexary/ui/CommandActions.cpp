@@ -2,13 +2,17 @@
 
 #include "store/Archive.h"
 #include "store/MessageSink.h"
+#include "ui/PictureFiles.h"
 #include "ui/ScriptRecorder.h"
 #include "ui/Session.h"
 #include "volume/ConfigReader.h"
 
+#include <cctype>
 #include <climits>
+#include <filesystem>
 #include <optional>
 #include <utility>
+#include <vector>
 
 void newDocument(Session& session) {
     session.doc.OnNewDocument();
@@ -27,19 +31,76 @@ bool fitsTheSystem(const std::string& full) {
 
 } // namespace
 
-bool openDocument(Session& session, const std::string& path) {
+OpenStatus openPictureFile(Session& session, const std::string& path) {
     const std::string full = absoluteFilePath(path);
     const bool fits = fitsTheSystem(full);
-    if (!session.doc.OnOpenDocument(fits ? full : path))
-        return false;
+    const OpenStatus status = session.doc.OpenDocumentFile(fits ? full : path);
+    if (status == OpenStatus::unreadable)
+        return status;
+    session.view.OnInitialUpdate();
+    if (status == OpenStatus::refused)
+        return status;
     if (fits)
         session.recentFiles.add(full);
-    session.view.OnInitialUpdate();
-    // Every way a file is opened ends here: the menu, the recent-file list
-    // and the command line.
+    // Every way a file is opened ends here: the menu, the recent-file list,
+    // a drop and the command line.
     if (session.recorder)
         session.recorder->opened(path);
-    return true;
+    return status;
+}
+
+bool openDocument(Session& session, const std::string& path) {
+    return openPictureFile(session, path) == OpenStatus::opened;
+}
+
+namespace {
+
+// Keeps the messages shown while it exists, to be shown later or dropped.
+class HeldMessages : public MessageSink {
+public:
+    HeldMessages() : previous_(setMessageSink(this)) {}
+    ~HeldMessages() override { setMessageSink(previous_); }
+    HeldMessages(const HeldMessages&) = delete;
+    HeldMessages& operator=(const HeldMessages&) = delete;
+
+    void showMessage(const std::string& text) override { texts_.push_back(text); }
+    // Restores the sink before and shows the held messages through it.
+    void release() {
+        setMessageSink(previous_);
+        for (const std::string& text : texts_)
+            ::showMessage(text);
+        texts_.clear();
+    }
+
+private:
+    MessageSink* previous_;
+    std::vector<std::string> texts_;
+};
+
+bool hasBmpExtension(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    for (char& c : extension)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".bmp";
+}
+
+} // namespace
+
+void openDroppedFile(Session& session, const std::string& path) {
+    if (!hasBmpExtension(path)) {
+        importPicture(session, path);
+        return;
+    }
+    // Open's refusal is shown only if the import cannot take the file either:
+    // then the import's message says why.
+    {
+        HeldMessages held;
+        if (openPictureFile(session, path) != OpenStatus::refused) {
+            held.release();
+            return;
+        }
+    }
+    importPicture(session, path);
 }
 
 bool saveDocumentAs(Session& session, const std::string& path) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Document.h"
+
 #include <string>
 
 struct Session;
@@ -11,10 +13,18 @@ struct Session;
 // File New: empty document titled "Untitled", zones B and C empty, select
 // mode off.
 void newDocument(Session& session);
-// File Open of `path`. False when the file could not be read at all (after a
-// message); the document is then unchanged. A refused format still counts as
-// opened, as it does in the window: the document takes the file's name.
+// File Open of `path`. Refused (a format the reader does not take) and
+// unreadable end after a message with the document's picture and name as
+// they were, so that Save never writes over the file that failed; only an
+// opened file enters the recent-file list and the recorded script. The view's
+// initial update runs after every open that read the file.
+OpenStatus openPictureFile(Session& session, const std::string& path);
+// openPictureFile, true when the picture was opened.
 bool openDocument(Session& session, const std::string& path);
+// A file dropped onto the window: a .bmp file is opened; one that Open
+// refuses but the import reads (an 8-bit or 32-bit BMP) is imported instead,
+// with the import's message if that fails too; any other file is imported.
+void openDroppedFile(Session& session, const std::string& path);
 // Save As: writes picture C to `path`. False, with the file untouched, when
 // zone C is empty or the file cannot be written (after a message).
 bool saveDocumentAs(Session& session, const std::string& path);

@@ -359,17 +359,33 @@ TEST(DocumentOpen, ReadsTheFileAndTakesItsName) {
     EXPECT_EQ(doc.zones.hasA, 1);
 }
 
-TEST(DocumentOpen, RefusedContentStillCountsAsOpened) {
-    // The reader reports its own problems and returns normally; the
-    // document takes the name as after any open.
+TEST(DocumentOpen, RefusedContentKeepsTheNameSaveWouldWriteTo) {
+    // A file the reader refuses must not become the file Save replaces: the
+    // document keeps its picture and the name it had, or none.
     ScratchFolder dir;
+    writeFile(dir / "two.bmp", kTwoPixelFile);
     writeFile(dir / "bad.bmp", kOldContent);
-    CPexaryDoc doc;
-    ScopedMessageCapture capture;
-    EXPECT_TRUE(doc.OnOpenDocument((dir / "bad.bmp").string()));
-    EXPECT_EQ(capture.messages, std::vector<std::string>{kMismatchFileFormat});
-    EXPECT_EQ(doc.zones.hasA, 0);
-    EXPECT_EQ(doc.GetTitle(), "bad.bmp");
+    Bytes cut = kTwoPixelFile;
+    cut.resize(57); // the header and part of the first pixel
+    writeFile(dir / "cut.bmp", cut);
+    for (const char* name : {"bad.bmp", "cut.bmp"}) {
+        SCOPED_TRACE(name);
+        CPexaryDoc fresh;
+        ScopedMessageCapture capture;
+        EXPECT_EQ(fresh.OpenDocumentFile((dir / name).string()), OpenStatus::refused);
+        EXPECT_TRUE(fresh.OnOpenDocument((dir / name).string())); // the framework's view
+        EXPECT_EQ(capture.messages.size(), 2u);
+        EXPECT_EQ(fresh.GetPathName(), "");
+        EXPECT_EQ(fresh.GetTitle(), "Untitled");
+
+        CPexaryDoc doc;
+        ASSERT_EQ(doc.OpenDocumentFile((dir / "two.bmp").string()), OpenStatus::opened);
+        EXPECT_EQ(doc.OpenDocumentFile((dir / name).string()), OpenStatus::refused);
+        EXPECT_EQ(doc.GetPathName(), (dir / "two.bmp").string());
+        EXPECT_EQ(doc.GetTitle(), "two.bmp");
+        EXPECT_EQ(doc.zones.srcWidth, 2);
+        EXPECT_EQ(doc.zones.hasA, 1);
+    }
 }
 
 TEST(DocumentOpen, UnreadableFileIsReportedAndKeepsTheName) {
