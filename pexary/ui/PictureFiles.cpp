@@ -176,7 +176,7 @@ bool importPicture(Session& session, const std::string& path) {
     session.view.OnInitialUpdate();
     // Every import ends here: the batch step and a dropped file.
     if (session.recorder)
-        session.recorder->step("--import", shellQuoted(path));
+        session.recorder->imported(path);
     return true;
 }
 

@@ -5,13 +5,14 @@
 #include "ui/Session.h"
 
 #include <QApplication>
+#include <QFile>
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -112,9 +113,22 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("org.pexary.Pexary"));
     std::optional<ScriptRecorder> recorder;
     if (record.script) {
+        // The picture the window opens, chosen as start-up chooses it: the
+        // script must not be written over it.
+        for (const QString& argument : QCoreApplication::arguments().mid(1)) {
+            if (argument.startsWith('-'))
+                continue;
+            if (namesSameFile(*record.script, QFile::encodeName(argument).toStdString())) {
+                std::cerr << "pexary: the script " << *record.script
+                          << " is the picture to open; recording would replace it\n"
+                          << kRecordUsage;
+                return kUsageStatus;
+            }
+            break;
+        }
         try {
             recorder.emplace(*record.script, QCoreApplication::applicationFilePath().toStdString());
-        } catch (const std::system_error& error) {
+        } catch (const std::exception& error) {
             std::cerr << "pexary: cannot write the script " << error.what() << '\n';
             return 1;
         }

@@ -8,6 +8,7 @@
 #include "ui/CMainFrame.h"
 #include "ui/CPexaryApp.h"
 #include "ui/CommandActions.h"
+#include "ui/CommandIds.h"
 #include "ui/PictureFiles.h"
 #include "ui/ScriptRecorder.h"
 #include "ui/Selection.h"
@@ -23,9 +24,11 @@
 #include <QTransform>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace testsupport;
@@ -85,6 +88,10 @@ QByteArray withOrientation(const QByteArray& jpeg, int orientation) {
     return jpeg.left(2) + QByteArray(exif, sizeof exif) + jpeg.mid(2);
 }
 
+QString quoted(const QString& path) {
+    return QString::fromStdString(shellQuoted(QFile::encodeName(path).toStdString()));
+}
+
 } // namespace
 
 class PictureFilesTest : public QObject {
@@ -101,6 +108,7 @@ private slots:
     void refusedImportChangesNothing();
     void exportWritesWhatSaveWrites();
     void dropOpensBmpAndImportsOthers();
+    void refusedOpenIsNeverSavedOver();
 
 private:
     QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
@@ -396,12 +404,110 @@ void PictureFilesTest::dropOpensBmpAndImportsOthers() {
     QCOMPARE(app.session().doc.GetPathName(), file("dropped.BMP"));
     QCOMPARE(app.session().recentFiles.size(), 1);
     QVERIFY(capture->messages.empty());
-    const QByteArray script = readFile(path("drops.sh"));
-    const qsizetype imported =
-        script.indexOf("  --import '" + QFile::encodeName(path("dropped.ppm")) + "'");
-    const qsizetype opened =
-        script.indexOf("--open '" + QFile::encodeName(path("dropped.BMP")) + "'");
-    QVERIFY2(imported >= 0 && opened > imported, script.constData());
+
+    // BMP files that Open refuses are imported, without Open's message, and
+    // give the document no name that Save would write to.
+    // More than 16 colours, or the writer makes a 4-bit file.
+    QImage palette(20, 10, QImage::Format_Indexed8);
+    QList<QRgb> colours;
+    for (int i = 0; i < 20; ++i)
+        colours << qRgb(i * 12, 200 - i * 9, 30);
+    palette.setColorTable(colours);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x)
+            palette.setPixel(x, y, uint(x));
+    // The writer makes no 32-bit files: one by hand, every byte grey.
+    testfiles::BmpHeader header;
+    header.width = 30;
+    header.height = 10;
+    header.bitsPerPixel = 32;
+    header.fileSize = 54 + 4 * 30 * 10;
+    QByteArray wide(qsizetype(header.fileSize), '\x80');
+    const testfiles::Bytes head = testfiles::bmpHeaderBytes(header);
+    std::copy(head.begin(), head.end(), wide.begin());
+    QVERIFY(writeFile(path("thirty-two.bmp"), wide));
+    write("eight.bmp", palette);
+    QCOMPARE(int(readFile(path("eight.bmp"))[28]), 8);
+    QCOMPARE(int(readFile(path("thirty-two.bmp"))[28]), 32);
+    for (const auto& [name, width] :
+         {std::pair{"eight.bmp", 20}, std::pair{"thirty-two.bmp", 30}}) {
+        drop(name);
+        QVERIFY2(capture->messages.empty(), name);
+        QCOMPARE(frame->windowTitle(), QString(name) + " - Pexary");
+        QCOMPARE(app.session().doc.zones.srcWidth, width);
+        QCOMPARE(app.session().doc.GetPathName(), std::string());
+        QCOMPARE(app.session().recentFiles.size(), 1);
+    }
+
+    // Neither reads it: the import says why, and the document keeps its
+    // picture and name.
+    QVERIFY(writeFile(path("junk.bmp"), "not a picture"));
+    drop("dropped.BMP");
+    drop("junk.bmp");
+    QCOMPARE(int(capture->messages.size()), 1);
+    QVERIFY(capture->messages[0].starts_with("Cannot import \"" + file("junk.bmp") + "\": "));
+    QCOMPARE(frame->windowTitle(), QStringLiteral("dropped.BMP - Pexary"));
+    QCOMPARE(app.session().doc.GetPathName(), file("dropped.BMP"));
+    QCOMPARE(app.session().doc.zones.srcWidth, 60);
+
+    // The first picture, imported, is the one the script's argument
+    // replaces; the files that failed left no step.
+    const QStringList expected{
+        "#!/bin/sh",
+        "program='/bin/true'",
+        "# Runs the recorded steps again. To run them on another picture, give its path as the",
+        "# first argument: it is imported in place of the first picture below.",
+        "picture=${1-" + quoted(path("dropped.ppm")) + "}",
+        "\"$program\" \\",
+        "  --import \"$picture\" \\",
+        "  --open " + quoted(path("dropped.BMP")) + " \\",
+        "  --import " + quoted(path("eight.bmp")) + " \\",
+        "  --import " + quoted(path("thirty-two.bmp")) + " \\",
+        "  --open " + quoted(path("dropped.BMP")) + " \\",
+        "",
+    };
+    QCOMPARE(QString::fromUtf8(readFile(path("drops.sh"))).split('\n'), expected);
+}
+
+// File > Open of a file Open refuses (a PNG named as a picture): the message,
+// and then Save still asks for a name instead of writing a BMP over it.
+void PictureFilesTest::refusedOpenIsNeverSavedOver() {
+    write("photo.png", QImage(40, 30, QImage::Format_RGB32));
+    const QByteArray photo = readFile(path("photo.png"));
+    QVERIFY(writeFile(path("in.bmp"), bmpBytes(30, 20, positionColour)));
+    for (const bool openedBefore : {false, true}) {
+        CPexaryApp app;
+        app.showMessageBoxes = false;
+        auto manager = std::make_unique<ScriptedDocManager>();
+        ScriptedDocManager* prompts = manager.get();
+        app.setDocManager(std::move(manager));
+        QVERIFY(app.InitInstance(openedBefore ? QStringList{path("in.bmp")} : QStringList{}));
+        Session& s = app.session();
+        s.view.paintPending(s.doc);
+        if (!openedBefore) {
+            // A picture C to save, from a picture that has no name.
+            QVERIFY(importPicture(s, file("in.bmp")));
+            s.view.paintPending(s.doc);
+        }
+        QVERIFY(selectAtPicture(s, 0, 0));
+        s.doc.zones.setPictureC(Negative(s.doc.zones), s.view.dcZoneC);
+        capture->messages.clear();
+
+        prompts->answers.push_back(path("photo.png"));
+        app.mainFrame()->OnCommand(ID_FILE_OPEN);
+        QCOMPARE(capture->messages, std::vector<std::string>{"Mismatch file format!"});
+        QCOMPARE(s.recentFiles.size(), openedBefore ? 1 : 0);
+        prompts->prompts.clear();
+        app.mainFrame()->OnCommand(ID_FILE_SAVE);
+        QCOMPARE(readFile(path("photo.png")), photo);
+        if (openedBefore) {
+            QCOMPARE(s.doc.GetTitle(), std::string("in.bmp"));
+            QVERIFY(prompts->prompts.empty()); // saved to in.bmp
+        } else {
+            QCOMPARE(s.doc.GetTitle(), std::string("in.bmp"));    // the import's title
+            QCOMPARE(prompts->prompts, std::vector<bool>{false}); // Save As asked
+        }
+    }
 }
 
 QTEST_MAIN(PictureFilesTest)
