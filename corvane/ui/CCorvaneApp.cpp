@@ -33,10 +33,11 @@ bool CCorvaneApp::ProcessShellCommand(const QStringList& arguments) {
         m_frame->RunCommand(cmd::kFileNew);
         return true;
     }
-    if (!m_session.OpenDocumentFile(file.toStdString())) {
+    const OpenStatus status = m_session.OpenPictureFile(file.toStdString());
+    if (status == OpenStatus::Unreadable) {
         return false;
     }
-    m_frame->DocumentChanged(file.toStdString());
+    m_frame->DocumentChanged(status == OpenStatus::Opened ? file.toStdString() : std::string());
     return true;
 }
 
@@ -50,10 +51,12 @@ void CCorvaneApp::OnOpenRecentFile(int index) {
         return;
     }
     const std::string path = files[index].toStdString();
+    // A file that no longer opens or loads leaves the list.
     if (m_session.OpenDocumentFile(path)) {
         m_frame->DocumentChanged(path);
     } else {
         m_recentFiles.Remove(index);
+        m_frame->DocumentChanged({});
     }
 }
 

@@ -4,6 +4,7 @@
 #include "filters/dialogs/CCorvane_EdgeDialog.h"
 #include "res/ProgramIcon.h"
 #include "res/ToolbarImages.h"
+#include "store/MessageSink.h"
 #include "ui/CCorvaneApp.h"
 #include "ui/CCorvaneView.h"
 #include "ui/CommandIds.h"
@@ -426,6 +427,31 @@ bool CMainFrame::FillParameters(const CommandRow& row, std::span<int> values) {
 
 namespace {
 
+// Keeps the messages shown while it exists, to be shown later or dropped.
+class HeldMessages : public MessageSink {
+public:
+    HeldMessages() : m_previous(setMessageSink(this)) {}
+    ~HeldMessages() override { setMessageSink(m_previous); }
+    HeldMessages(const HeldMessages&) = delete;
+    HeldMessages& operator=(const HeldMessages&) = delete;
+
+    void showMessage(const std::string& text, MessageIcon icon) override {
+        m_held.emplace_back(text, icon);
+    }
+    // Restores the sink before and shows the held messages through it.
+    void Release() {
+        setMessageSink(m_previous);
+        for (const auto& [text, icon] : m_held) {
+            ::showMessage(text, icon);
+        }
+        m_held.clear();
+    }
+
+private:
+    MessageSink* m_previous;
+    std::vector<std::pair<std::string, MessageIcon>> m_held;
+};
+
 // The first local file of a drag, or an empty string.
 QString DraggedFile(const QMimeData* data) {
     if (!data) {
@@ -454,13 +480,24 @@ void CMainFrame::dropEvent(QDropEvent* event) {
     }
     event->acceptProposedAction();
     const std::string path = QFile::encodeName(file).toStdString();
+    bool import = true;
     if (QFileInfo(file).suffix().compare(QStringLiteral("bmp"), Qt::CaseInsensitive) == 0) {
+        // Open's refusal is shown only if the import cannot take the file
+        // either (an 8-bit or 32-bit BMP it can): then the import says why.
+        HeldMessages held;
+        import = false;
         RunGuarded([&] {
-            if (m_session.OpenDocumentFile(path)) {
+            const OpenStatus status = m_session.OpenPictureFile(path);
+            import = status == OpenStatus::Refused;
+            if (status == OpenStatus::Opened) {
                 DocumentChanged(path);
             }
         });
-    } else {
+        if (!import) {
+            held.Release();
+        }
+    }
+    if (import) {
         // The title follows the document; the recent-file list, which
         // reopens BMP files, does not take the file.
         RunGuarded([&] { ImportPicture(m_session, path); });

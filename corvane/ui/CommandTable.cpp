@@ -91,11 +91,15 @@ void OnFileNew(CommandContext& c) {
 
 void OnFileOpen(CommandContext& c) {
     const auto path = c.host.AskOpenFileName();
-    if (path && c.session.OpenDocumentFile(*path)) {
+    const OpenStatus status = path ? c.session.OpenPictureFile(*path) : OpenStatus::Unreadable;
+    if (status == OpenStatus::Opened) {
         c.host.DocumentChanged(*path);
-    } else {
-        c.changedNothing = true;
+        return;
     }
+    if (status == OpenStatus::Refused) {
+        c.host.DocumentChanged({}); // the title, "Untitled" again
+    }
+    c.changedNothing = true;
 }
 
 void OnSaveImage(CommandContext& c) {

@@ -48,7 +48,7 @@ void CorvaneSession::OnFileNew() {
     OnInitialUpdate();
 }
 
-bool CorvaneSession::OpenDocumentFile(const std::string& path) {
+OpenStatus CorvaneSession::OpenPictureFile(const std::string& path) {
     // The file is opened before the document is touched: a name that cannot
     // be opened leaves the current picture in place.
     std::optional<FileByteStream> in;
@@ -56,25 +56,32 @@ bool CorvaneSession::OpenDocumentFile(const std::string& path) {
         in.emplace(FileByteStream::OpenRead(path));
     } catch (const ArchiveError&) {
         showMessage(CannotOpenFileText(path), MessageIcon::Warning);
-        return false;
+        return OpenStatus::Unreadable;
     }
-    m_doc.Serialize(*in, false);
+    const bool loaded = m_doc.LoadImage(*in);
     in.reset();
-    // The framework takes every load as a success, also one the document
-    // refused with its own message: the name stays on the empty document.
-    m_title = FileNameOf(path);
+    // The load entry clears the document before it reads: a refused file
+    // leaves it empty, and its name must not stay on it as if it held it.
+    m_title = loaded ? FileNameOf(path) : kUntitled;
     OnInitialUpdate();
-    // Every way a file is opened ends here: the menu, the recent-file list
-    // and the command line.
+    if (!loaded) {
+        return OpenStatus::Refused;
+    }
+    // Every way a file is opened ends here: the menu, the recent-file list,
+    // a drop and the command line.
     if (m_recorder) {
         m_recorder->Opened(path);
     }
-    return true;
+    return OpenStatus::Opened;
+}
+
+bool CorvaneSession::OpenDocumentFile(const std::string& path) {
+    return OpenPictureFile(path) == OpenStatus::Opened;
 }
 
 bool CorvaneSession::OpenConvertedPicture(const std::string& path, ByteStream& bmp) {
     const bool loaded = m_doc.LoadImage(bmp);
-    m_title = FileNameOf(path);
+    m_title = loaded ? FileNameOf(path) : kUntitled;
     OnInitialUpdate();
     // Every import ends here: the batch step and a dropped file.
     if (loaded && m_recorder) {

@@ -10,6 +10,10 @@
 class ByteStream;
 class ScriptRecorder;
 
+// How an open ended: the picture was loaded; the load entry refused the
+// file's content after saying why; or the file could not be opened at all.
+enum class OpenStatus { Opened, Refused, Unreadable };
+
 // What the view's state needs from the window that shows it. A session run
 // without a window has none, and every call is skipped.
 class ViewWindow {
@@ -53,15 +57,20 @@ public:
     // --- document template ---------------------------------------------
     // File > New: ClearAll, title "Untitled", initial update.
     void OnFileNew();
-    // File > Open of path. When the file cannot be opened the framework's
-    // message is shown, nothing changes and false is returned. Otherwise the
-    // document's load entry runs (it reports a picture it refuses itself) and
-    // the file becomes the document: title, initial update, true.
+    // File > Open of path. Unreadable: the file cannot be opened, the
+    // framework's message is shown and nothing changes. Otherwise the
+    // document's load entry runs and the initial update follows. Opened: the
+    // file becomes the document (its title) and is recorded. Refused: the
+    // load entry said why and left the document empty, and it is "Untitled"
+    // again; a file that did not load never names the document.
+    OpenStatus OpenPictureFile(const std::string& path);
+    // OpenPictureFile, true when the picture was opened.
     bool OpenDocumentFile(const std::string& path);
     // A picture of another format at path, given as the bytes of a 24-bit
     // BMP of its pixels: the document's load entry reads them as Open reads
     // a file, then the file's name becomes the title and the initial update
-    // runs. False, with everything cleared, when the load entry refused them.
+    // runs. False, with everything cleared and the title "Untitled", when
+    // the load entry refused them.
     bool OpenConvertedPicture(const std::string& path, ByteStream& bmp);
     // "Untitled" or the opened file's name.
     const std::string& GetTitle() const { return m_title; }

@@ -102,17 +102,23 @@ private slots:
         QCOMPARE(listed, (QStringList{QStringLiteral("nodot"), QStringLiteral("with.dot")}));
     }
 
-    void refusedPictureStillBecomesTheDocument() {
+    // A file the load entry refuses names nothing: the emptied document is
+    // "Untitled" again and the recent-file list does not take the file.
+    void refusedPictureDoesNotNameTheDocument() {
         Program p;
+        const QString good = Picture(QStringLiteral("good.bmp"), 30, 20);
         const QString path = WriteFile(m_dir.filePath(QStringLiteral("broken.bmp")),
                                        {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0});
-        QVERIFY(p.session().OpenDocumentFile(path.toStdString()));
-        p.frame().DocumentChanged(path.toStdString());
+        for (const QString& file : {good, path}) {
+            WhenModal(
+                [file](QWidget* w) { AcceptFileDialog(qobject_cast<QFileDialog*>(w), file); });
+            p.frame().RunCommand(cmd::kFileOpen);
+        }
         QCOMPARE(p.sink.messages.size(), size_t(1));
         QCOMPARE(p.sink.messages[0].text, std::string("The file is not a valid BMP image"));
         QVERIFY(p.sink.messages[0].icon == MessageIcon::Warning);
-        QCOMPARE(p.frame().windowTitle(), QStringLiteral("broken.bmp - Corvane"));
-        QCOMPARE(p.app->GetRecentFiles().Files(), QStringList{path});
+        QCOMPARE(p.frame().windowTitle(), QStringLiteral("Untitled - Corvane"));
+        QCOMPARE(p.app->GetRecentFiles().Files(), QStringList{good});
         QCOMPARE(p.doc().m_zoneA.GetWidth(), 0);
     }
 
