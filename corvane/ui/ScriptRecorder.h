@@ -2,46 +2,83 @@
 
 #include "ui/CommandTable.h"
 
+#include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
+#include <vector>
 
 // Writes what the user does in the window as a shell script that runs the
-// same steps in batch mode, one step per line. Each step is written (not
-// buffered) as soon as it is done, and every line of the command ends in a
-// continuation, so the script cut after any step still runs the steps so far:
-// a crash of the window loses nothing already done. Steps without any effect
-// (a cancelled dialog or render, a refused or failed command) are left out.
+// same steps in batch mode, one step per line. The whole script is kept in
+// memory and, after every step, written to a new file beside the script that
+// then replaces it: the script on disk always holds every step done so far,
+// each one whole, and is never open for writing where it could be run (a
+// script still open for writing cannot be executed). Every line of the
+// command ends in a continuation, so a copy cut after any step still runs.
+// Steps without any effect (a cancelled dialog or render, a refused or failed
+// command, a picture that did not load) are left out.
+//
+// The first picture opened or imported, at any point of the session, is the
+// one the script's first argument replaces.
 class ScriptRecorder {
 public:
-    // Creates (or empties) scriptPath, executable where it is readable, and
-    // writes the head naming programPath. Throws std::system_error when the
-    // file cannot be created or written.
-    ScriptRecorder(const std::string& scriptPath, const std::string& programPath);
-    ~ScriptRecorder();
+    // Writes like write(2); a test gives its own to make the disk full.
+    using Writer = std::function<ssize_t(int fd, const void* data, std::size_t size)>;
+
+    // Creates scriptPath, or replaces a regular file there, executable
+    // where it is readable, with the head naming programPath. Throws
+    // std::runtime_error when scriptPath is a symbolic link or anything else
+    // that is not a regular file (nothing is opened there), and
+    // std::system_error when the file cannot be written.
+    ScriptRecorder(const std::string& scriptPath, const std::string& programPath,
+                   Writer writer = {});
     ScriptRecorder(const ScriptRecorder&) = delete;
     ScriptRecorder& operator=(const ScriptRecorder&) = delete;
 
     // A command passed the gate with result; context is its running context.
     void CommandRan(const CommandContext& context, CommandResult result);
-    // A picture file was opened.
+    // A picture file was opened and loaded.
     void Opened(const std::string& path);
     // A picture of another format was imported.
     void Imported(const std::string& path);
     // The selection was made with its top-left corner at column x, row y.
     void Selected(int x, int y);
 
-private:
-    // Writes "  option argument \", starting the command first.
-    void WriteStep(std::string_view option, std::string_view argument);
-    void Write(std::string_view text);
+    // A step could not be written, or the script was replaced by another
+    // file: the user was told once, and nothing more is written.
+    bool Stopped() const { return m_stopped; }
 
-    int m_fd = -1;
+private:
+    void Picture(std::string_view option, const std::string& path);
+    // Adds "  option argument \".
+    void WriteStep(std::string_view option, std::string_view argument);
+    void Commit(std::string line);
+    std::string Text() const;
+    // Replaces the script with Text(); false, with error set (an errno value,
+    // or -1 when the script is no longer the file last written), when that
+    // failed and the script on disk is left as it was.
+    bool WriteWhole(int& error);
+
     std::string m_scriptPath;
-    bool m_commandStarted = false;
-    // A write failed: it was reported once, and nothing more is written.
-    bool m_failed = false;
-    int m_error = 0;
+    std::string m_folder;
+    std::string m_programPath;
+    Writer m_writer;
+    // The first picture and the step that reads it (--open or --import).
+    std::optional<std::string> m_picture;
+    std::string m_pictureStep;
+    std::vector<std::string> m_steps;
+    mode_t m_mode = 0;
+    // The file last written, to notice another one put in its place.
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+    bool m_stopped = false;
 };
 
 // text as one shell word: in single quotes, each ' written as '\''.
 std::string ShellQuoted(std::string_view text);
+
+// Whether the two names are the same file (or, where the first does not
+// exist, the same name), so that recording to one would replace the other.
+bool NamesSameFile(const std::string& first, const std::string& second);

@@ -7,12 +7,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -116,9 +116,24 @@ int Run(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("org.corvane.Corvane"));
     std::optional<ScriptRecorder> recorder;
     if (record.script) {
+        // The picture the window opens, chosen as start-up chooses it: the
+        // script must not be written over it.
+        const QStringList startArguments = QCoreApplication::arguments();
+        for (qsizetype i = 1; i < startArguments.size(); ++i) {
+            if (startArguments[i].startsWith(QLatin1Char('-'))) {
+                continue;
+            }
+            if (NamesSameFile(*record.script, startArguments[i].toStdString())) {
+                std::cerr << "corvane: the script " << *record.script
+                          << " is the picture to open; recording would replace it\n"
+                          << kRecordUsage;
+                return kUsageStatus;
+            }
+            break;
+        }
         try {
             recorder.emplace(*record.script, QCoreApplication::applicationFilePath().toStdString());
-        } catch (const std::system_error& error) {
+        } catch (const std::exception& error) {
             std::cerr << "corvane: cannot write the script " << error.what() << '\n';
             return 1;
         }

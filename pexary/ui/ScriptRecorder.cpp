@@ -118,10 +118,11 @@ ScriptRecorder::ScriptRecorder(const std::string& scriptPath, const std::string&
     } else if (errno != ENOENT) {
         throw std::system_error(errno, std::generic_category(), scriptPath);
     }
-    // The folder is taken now: the current folder may change later.
+    // The name is made absolute now: the current folder may change later.
     std::error_code error;
     const std::filesystem::path full = std::filesystem::absolute(scriptPath, error);
     const std::filesystem::path where = error ? std::filesystem::path(scriptPath) : full;
+    scriptPath_ = where.string();
     folder_ = where.parent_path().string();
     name_ = where.filename().string();
     int failure = 0;

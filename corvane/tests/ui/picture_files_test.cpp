@@ -21,6 +21,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace testsupport;
@@ -320,12 +321,71 @@ private slots:
         QCOMPARE(p.doc().m_source.GetWidth(), 60);
         QCOMPARE(p.app->GetRecentFiles().Files().value(0), m_dir.filePath("dropped.BMP"));
         QVERIFY(p.sink.messages.empty());
-        const QByteArray script = ReadFile(m_dir.filePath("drops.sh"));
-        const qsizetype imported =
-            script.indexOf("  --import '" + QFile::encodeName(m_dir.filePath("dropped.ppm")) + "'");
-        const qsizetype opened =
-            script.indexOf("--open '" + QFile::encodeName(m_dir.filePath("dropped.BMP")) + "'");
-        QVERIFY2(imported >= 0 && opened > imported, script.constData());
+
+        // BMP files that Open refuses are imported, without Open's message,
+        // and the recent-file list does not take them.
+        QImage palette(20, 10, QImage::Format_Indexed8);
+        QList<QRgb> colours; // more than 16, or the writer makes a 4-bit file
+        for (int i = 0; i < 20; ++i) {
+            colours << qRgb(i * 12, 200 - i * 9, 30);
+        }
+        palette.setColorTable(colours);
+        for (int y = 0; y < 10; ++y) {
+            for (int x = 0; x < 20; ++x) {
+                palette.setPixel(x, y, uint(x));
+            }
+        }
+        Write("eight.bmp", palette);
+        // The writer makes no 32-bit files: one by hand, every byte grey.
+        BmpHeader header;
+        header.width = 30;
+        header.height = 10;
+        header.bitsPerPixel = 32;
+        BmpBytes wide = HeaderBytes(header);
+        wide.fill(4 * 30 * 10, 0x80);
+        const auto size = std::uint32_t(wide.bytes.size());
+        for (int i = 0; i < 4; ++i) {
+            wide.bytes[std::size_t(2 + i)] = std::uint8_t(size >> (8 * i));
+        }
+        WriteFile(m_dir.filePath("thirty-two.bmp"), wide.bytes);
+        QCOMPARE(int(ReadFile(m_dir.filePath("eight.bmp"))[28]), 8);
+        const QStringList recent = p.app->GetRecentFiles().Files();
+        for (const auto& [name, width] :
+             {std::pair{"eight.bmp", 20}, std::pair{"thirty-two.bmp", 30}}) {
+            drop(name);
+            QVERIFY2(p.sink.messages.empty(), name);
+            QCOMPARE(p.frame().windowTitle(), QString(name) + " - Corvane");
+            QCOMPARE(p.doc().m_source.GetWidth(), width);
+            QCOMPARE(p.app->GetRecentFiles().Files(), recent);
+        }
+
+        // Neither reads it: the import says why.
+        WriteFile(m_dir.filePath("junk.bmp"), {'n', 'o', 't'});
+        drop("junk.bmp");
+        QCOMPARE(p.sink.messages.size(), std::size_t(1));
+        QVERIFY(
+            p.sink.messages[0].text.starts_with("Cannot import \"" + File("junk.bmp") + "\": "));
+        QCOMPARE(p.app->GetRecentFiles().Files(), recent);
+
+        // The first picture, imported, is the one the script's argument
+        // replaces; the file that failed left no step.
+        const auto quoted = [&](const char* name) {
+            return QString::fromStdString(ShellQuoted(File(name)));
+        };
+        const QStringList expected{
+            "#!/bin/sh",
+            "program='/bin/true'",
+            "# Runs the recorded steps again. To run them on another picture, give its path as the",
+            "# first argument: it is imported in place of the first picture below.",
+            "picture=${1-" + quoted("dropped.ppm") + "}",
+            "\"$program\" \\",
+            "  --import \"$picture\" \\",
+            "  --open " + quoted("dropped.BMP") + " \\",
+            "  --import " + quoted("eight.bmp") + " \\",
+            "  --import " + quoted("thirty-two.bmp") + " \\",
+            "",
+        };
+        QCOMPARE(QString::fromUtf8(ReadFile(m_dir.filePath("drops.sh"))).split('\n'), expected);
     }
 };
 
