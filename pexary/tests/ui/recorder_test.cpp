@@ -26,9 +26,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <functional>
 #include <map>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace testsupport;
 
@@ -388,6 +392,232 @@ private slots:
         QVERIFY(writeFile(picture, bmpBytes(20, 20, positionColour)));
         QCOMPARE(w.runWithFile(ID_FILE_OPEN, picture), CommandResult::Ran);
         QCOMPARE(stepLines(script), QStringList{"--open \"$picture\""});
+    }
+
+    // The script can be run at any moment of the session: it is never held
+    // open for writing, which would make running it fail ("Text file busy").
+    void scriptRunsWhileRecording() {
+        QTemporaryDir here;
+        const QString script = here.filePath("s.sh");
+        const QString picture = here.filePath("p.bmp");
+        QVERIFY(writeFile(picture, bmpBytes(20, 20, positionColour)));
+        ScriptRecorder recorder(script.toStdString(), PEXARY_EXECUTABLE);
+        Session session;
+        session.recorder = &recorder;
+        ScopedMessageCapture capture;
+        QVERIFY(openDocument(session, picture.toStdString()));
+        for (int round = 0; round < 2; ++round) {
+            QProcess process;
+            process.start(script);
+            QVERIFY(process.waitForFinished(60000));
+            QCOMPARE(process.exitCode(), 0);
+            recorder.selected(0, 0);
+        }
+    }
+
+    // The first picture, whichever way it came and whatever came before it,
+    // is the one the script's argument replaces, and the head says how it is
+    // read.
+    void firstPictureAnywhereIsTheArgument_data() {
+        QTest::addColumn<bool>("configFirst");
+        QTest::addColumn<bool>("imported");
+        QTest::newRow("opened first") << false << false;
+        QTest::newRow("imported first") << false << true;
+        QTest::newRow("configuration, then opened") << true << false;
+        QTest::newRow("configuration, then imported") << true << true;
+    }
+    void firstPictureAnywhereIsTheArgument() {
+        QFETCH(bool, configFirst);
+        QFETCH(bool, imported);
+        QTemporaryDir here;
+        const QString script = here.filePath("s.sh");
+        const QString picture = here.filePath("recorded.bmp");
+        const QString other = here.filePath("other.bmp");
+        const QString config = here.filePath("v.cfg");
+        const QString out = here.filePath("out.bmp");
+        QVERIFY(writeFile(picture, bmpBytes(30, 20, positionColour)));
+        QVERIFY(writeFile(other, bmpBytes(25, 15, [](int x, int y) {
+                              return QColor((x * 11) % 256, y * 3, 200);
+                          })));
+        QVERIFY(writeFile(config, kDipole));
+        {
+            ScriptRecorder recorder(script.toStdString(), PEXARY_EXECUTABLE);
+            Session session;
+            session.recorder = &recorder;
+            FixedHost host(session);
+            ScopedMessageCapture capture;
+            if (configFirst) {
+                host.file = config.toStdString();
+                runCommand(host, ID_OPEN_CONFIG_FILE);
+            }
+            host.file = picture.toStdString();
+            runCommand(host, imported ? ID_IMPORT_PICTURE : ID_FILE_OPEN);
+            session.view.paintPending(session.doc);
+            QVERIFY(selectAtPicture(session, 0, 0));
+            recorder.selected(0, 0); // as the mouse would have it written
+            runCommand(host, ID_NEGATIVE);
+            host.file = out.toStdString();
+            runCommand(host, ID_FILE_SAVE_AS);
+            QVERIFY(capture.messages.empty());
+        }
+        const QString text = QString::fromUtf8(readFile(script));
+        QVERIFY2(text.contains(imported ? "it is imported in place of the first picture"
+                                        : "it is opened in place of the first picture"),
+                 qPrintable(text));
+        QVERIFY(text.indexOf("picture=${1-" + quoted(picture) + "}\n") <
+                text.indexOf("\"$program\""));
+        QCOMPARE(
+            stepLines(script).indexOf(imported ? "--import \"$picture\"" : "--open \"$picture\""),
+            configFirst ? 1 : 0);
+
+        const ScriptRun run = runScript(script, {other});
+        QCOMPARE(run.errors, QString());
+        QCOMPARE(run.status, 0);
+        const QByteArray fromScript = readFile(out);
+        QProcess batch;
+        batch.start(PEXARY_EXECUTABLE,
+                    {"--open", other, "--select", "0,0", "--negative", "--save", out});
+        QVERIFY(batch.waitForFinished(60000));
+        QCOMPARE(batch.exitCode(), 0);
+        QCOMPARE(fromScript, readFile(out));
+    }
+
+    // A picture that failed to load leaves no step; the script's argument
+    // belongs to the first picture that did.
+    void failedLoadIsNotRecorded() {
+        QTemporaryDir here;
+        const QString script = here.filePath("s.sh");
+        const QString bad = here.filePath("bad.bmp");
+        const QString good = here.filePath("good.bmp");
+        QVERIFY(writeFile(bad, "not a picture"));
+        QVERIFY(writeFile(good, bmpBytes(20, 20, positionColour)));
+        ScriptRecorder recorder(script.toStdString(), "/bin/true");
+        Window w({bad}, &recorder);
+        QVERIFY(w.started);
+        QCOMPARE(w.capture.messages, std::vector<std::string>{"Mismatch file format!"});
+        QCOMPARE(w.runWithFile(ID_FILE_OPEN, bad), CommandResult::Ran);
+        QCOMPARE(w.runWithFile(ID_IMPORT_PICTURE, bad), CommandResult::Ran);
+        QCOMPARE(readFile(script), QByteArray("#!/bin/sh\nprogram='/bin/true'\n"));
+        QCOMPARE(w.runWithFile(ID_FILE_OPEN, good), CommandResult::Ran);
+        QCOMPARE(stepLines(script), QStringList{"--open \"$picture\""});
+        QVERIFY(readFile(script).contains("picture=${1-" + quoted(good).toUtf8() + "}\n"));
+    }
+
+    // A full disk: the step that does not fit is left out whole, the script
+    // keeps every step before it and still runs, and the user is told once.
+    void failedWriteKeepsWholeStepsAndSaysSoOnce_data() {
+        QTest::addColumn<int>("writes"); // what the full disk lets a write do
+        QTest::newRow("part, then no space") << 1;
+        QTest::newRow("no progress") << 0;
+        QTest::newRow("no space at once") << -1;
+    }
+    void failedWriteKeepsWholeStepsAndSaysSoOnce() {
+        QFETCH(int, writes);
+        QTemporaryDir here;
+        const QString script = here.filePath("s.sh");
+        bool full = false;
+        bool partDone = false;
+        const auto writer = [&](int fd, const void* data, std::size_t size) -> ssize_t {
+            if (!full)
+                return ::write(fd, data, size);
+            if (writes > 0 && !partDone) {
+                partDone = true;
+                return ::write(fd, data, size / 2);
+            }
+            if (writes == 0)
+                return 0;
+            errno = ENOSPC;
+            return -1;
+        };
+        ScriptRecorder recorder(script.toStdString(), "/bin/true", writer);
+        ScopedMessageCapture capture;
+        recorder.opened("in.bmp");
+        recorder.selected(208, 68);
+        const QByteArray before = readFile(script);
+        full = true;
+        recorder.step("--save", shellQuoted("keep'copy.bmp"));
+        recorder.step("--negative");
+        full = false;
+        recorder.step("--negative");
+        QVERIFY(recorder.stopped());
+        QCOMPARE(readFile(script), before);
+        QCOMPARE(int(capture.messages.size()), 1);
+        QVERIFY2(capture.messages[0].starts_with("Recording stopped: the script \"" +
+                                                 QFile::encodeName(script).toStdString()),
+                 capture.messages[0].c_str());
+        QCOMPARE(QDir(here.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"s.sh"});
+        QCOMPARE(runScript(script).status, 0);
+    }
+
+    // A file that took the script's place (a picture saved under its name) is
+    // not written over.
+    void scriptReplacedByAnotherFileIsLeftAlone() {
+        QTemporaryDir here;
+        const QString script = here.filePath("s.sh");
+        ScriptRecorder recorder(script.toStdString(), "/bin/true");
+        ScopedMessageCapture capture;
+        recorder.opened("in.bmp");
+        const QString replacement = here.filePath("saved.bmp");
+        QVERIFY(writeFile(replacement, "picture"));
+        QVERIFY(::rename(QFile::encodeName(replacement), QFile::encodeName(script)) == 0);
+        recorder.step("--negative");
+        QCOMPARE(readFile(script), QByteArray("picture"));
+        QCOMPARE(int(capture.messages.size()), 1);
+        QVERIFY(recorder.stopped());
+    }
+
+    // The script is made only where a new regular file may be: a symbolic
+    // link, a pipe, a device or the picture the window opens is refused
+    // before anything is written, and at once.
+    void unsafeScriptPathIsRefused_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("status");
+        QTest::newRow("symbolic link") << "link" << 1;
+        QTest::newRow("named pipe") << "fifo" << 1;
+        QTest::newRow("device") << "device" << 1;
+        QTest::newRow("folder") << "folder" << 1;
+        QTest::newRow("the picture to open") << "picture" << 2;
+    }
+    void unsafeScriptPathIsRefused() {
+        QFETCH(QString, kind);
+        QFETCH(int, status);
+        QTemporaryDir here;
+        const QString picture = here.filePath("pic.bmp");
+        const QByteArray pictureBytes = bmpBytes(20, 20, positionColour);
+        QVERIFY(writeFile(picture, pictureBytes));
+        const QString target = here.filePath("target.txt");
+        QVERIFY(writeFile(target, "keep"));
+        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
+        QString script = here.filePath("s.sh");
+        if (kind == "link")
+            QVERIFY(QFile::link(target, script));
+        else if (kind == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(script), 0644), 0);
+        else if (kind == "device")
+            script = "/dev/null";
+        else if (kind == "folder")
+            QVERIFY(QDir(here.path()).mkdir("s.sh"));
+        else
+            script = picture;
+        struct stat modeBefore {};
+        QCOMPARE(::stat(QFile::encodeName(script), &modeBefore), 0);
+
+        QProcess window;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        window.setProcessEnvironment(environment);
+        window.start(PEXARY_EXECUTABLE, {"--record", script, picture});
+        const bool ended = window.waitForFinished(30000);
+        if (!ended)
+            window.kill();
+        QVERIFY(ended);
+        QCOMPARE(window.exitCode(), status);
+        QVERIFY(window.readAllStandardError().contains(QFile::encodeName(script)));
+        struct stat modeAfter {};
+        QCOMPARE(::stat(QFile::encodeName(script), &modeAfter), 0);
+        QCOMPARE(modeAfter.st_mode, modeBefore.st_mode);
+        QCOMPARE(readFile(target), QByteArray("keep"));
+        QCOMPARE(readFile(picture), pictureBytes);
     }
 
     // --record starts the window (the script name is no picture to open and
