@@ -12,8 +12,11 @@
 #include <QLineEdit>
 #include <QProcess>
 
+#include <cerrno>
 #include <initializer_list>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace testsupport;
 
@@ -341,6 +344,222 @@ private slots:
         QCOMPARE(p.frame().RunCommand(cmd::kFileNew), CommandResult::Done);
         QVERIFY(p.session().OpenDocumentFile(PatternFile(dir, 20, 20).toStdString()));
         QCOMPARE(StepLines(script), QStringList{QStringLiteral("--open \"$picture\"")});
+    }
+
+    // The script can be run at any moment of the session: it is never held
+    // open for writing, which would make running it fail ("Text file busy").
+    void scriptRunsWhileRecording() {
+        QTemporaryDir dir;
+        const QString script = dir.filePath(QStringLiteral("s.sh"));
+        ScriptRecorder recorder(script.toStdString(), CORVANE_EXECUTABLE);
+        CCorvaneDoc doc;
+        CorvaneSession session(doc);
+        session.SetRecorder(&recorder);
+        QVERIFY(session.OpenDocumentFile(PatternFile(dir, 20, 20).toStdString()));
+        for (int round = 0; round < 2; ++round) {
+            QProcess process;
+            process.start(script);
+            QVERIFY(process.waitForFinished(60000));
+            QCOMPARE(process.exitCode(), 0);
+            recorder.Selected(0, 0);
+        }
+    }
+
+    // The first picture, whichever way it came and whatever came before it,
+    // is the one the script's argument replaces, and the head says how it is
+    // read.
+    void firstPictureAnywhereIsTheArgument_data() {
+        QTest::addColumn<bool>("configFirst");
+        QTest::addColumn<bool>("imported");
+        QTest::newRow("opened first") << false << false;
+        QTest::newRow("imported first") << false << true;
+        QTest::newRow("configuration, then opened") << true << false;
+        QTest::newRow("configuration, then imported") << true << true;
+    }
+    void firstPictureAnywhereIsTheArgument() {
+        QFETCH(bool, configFirst);
+        QFETCH(bool, imported);
+        QTemporaryDir dir;
+        const QString script = dir.filePath(QStringLiteral("s.sh"));
+        const QString picture =
+            WriteFile(dir.filePath(QStringLiteral("recorded.bmp")), BmpFile(30, 20, Pattern));
+        const QString other =
+            WriteFile(dir.filePath(QStringLiteral("other.bmp")), BmpFile(25, 15, [](int r, int c) {
+                          return Rgb{(r * 11) % 256, c * 3, 200};
+                      }));
+        const QString config = WriteText(dir.filePath(QStringLiteral("v.cfg")), kConfig);
+        const QString out = dir.filePath(QStringLiteral("out.bmp"));
+        {
+            ScriptRecorder recorder(script.toStdString(), CORVANE_EXECUTABLE);
+            CCorvaneDoc doc;
+            CorvaneSession session(doc);
+            session.SetRecorder(&recorder);
+            FixedHost host;
+            RecordingSink sink;
+            MessageSink* previous = setMessageSink(&sink);
+            CommandContext context{session, host};
+            if (configFirst) {
+                host.file = config.toStdString();
+                ExecuteCommand(cmd::kOpenConfiguration, context);
+            }
+            host.file = picture.toStdString();
+            ExecuteCommand(imported ? cmd::kImportPicture : cmd::kFileOpen, context);
+            session.PlaceSelection(0, 0);
+            recorder.Selected(0, 0); // as the mouse would have it written
+            ExecuteCommand(cmd::kCopyRight, context);
+            ExecuteCommand(cmd::kInvert, context);
+            host.file = out.toStdString();
+            ExecuteCommand(cmd::kSaveImage, context);
+            setMessageSink(previous);
+            QVERIFY(sink.messages.empty());
+        }
+        const QString text = QString::fromUtf8(ReadFile(script));
+        QVERIFY2(text.contains(imported ? "it is imported in place of the first picture"
+                                        : "it is opened in place of the first picture"),
+                 qPrintable(text));
+        QVERIFY(text.indexOf("picture=${1-" + Quoted(picture) + "}\n") <
+                text.indexOf("\"$program\""));
+        QCOMPARE(
+            StepLines(script).indexOf(imported ? "--import \"$picture\"" : "--open \"$picture\""),
+            configFirst ? 1 : 0);
+
+        const ScriptRun run = RunScript(script, {other});
+        QCOMPARE(run.errors, QString());
+        QCOMPARE(run.status, 0);
+        const QByteArray fromScript = ReadFile(out);
+        QProcess batch;
+        batch.start(
+            QStringLiteral(CORVANE_EXECUTABLE),
+            {"--open", other, "--select", "0,0", "--copy-right", "--invert", "--save", out});
+        QVERIFY(batch.waitForFinished(60000));
+        QCOMPARE(batch.exitCode(), 0);
+        QCOMPARE(fromScript, ReadFile(out));
+    }
+
+    // A picture that failed to load leaves no step, by any way of opening;
+    // the script's argument belongs to the first picture that did load.
+    void failedLoadIsNotRecorded() {
+        QTemporaryDir dir;
+        const QString script = dir.filePath(QStringLiteral("s.sh"));
+        const QString bad = WriteText(dir.filePath(QStringLiteral("bad.bmp")), "not a picture");
+        const QString good = PatternFile(dir, 20, 20);
+        ScriptRecorder recorder(script.toStdString(), "/bin/true");
+        // The message box of the start-up load, before the test's sink is in.
+        WhenModal([](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
+        Program p({QStringLiteral("corvane"), bad}, &recorder);
+        QVERIFY(p.started);
+        QCOMPARE(p.frame().windowTitle(), QStringLiteral("Untitled - Corvane"));
+        QCOMPARE(RunWithFile(p, cmd::kFileOpen, bad), CommandResult::Done);
+        QCOMPARE(ReadFile(script), QByteArray("#!/bin/sh\nprogram='/bin/true'\n"));
+        QCOMPARE(RunWithFile(p, cmd::kFileOpen, good), CommandResult::Done);
+        QCOMPARE(StepLines(script), QStringList{QStringLiteral("--open \"$picture\"")});
+        QVERIFY(ReadFile(script).contains("picture=${1-" + Quoted(good).toUtf8() + "}\n"));
+    }
+
+    // A full disk: the step that does not fit is left out whole, the script
+    // keeps every step before it and still runs, and the user is told once.
+    void failedWriteKeepsWholeStepsAndSaysSoOnce_data() {
+        QTest::addColumn<int>("writes"); // what the full disk lets a write do
+        QTest::newRow("part, then no space") << 1;
+        QTest::newRow("no progress") << 0;
+        QTest::newRow("no space at once") << -1;
+    }
+    void failedWriteKeepsWholeStepsAndSaysSoOnce() {
+        QFETCH(int, writes);
+        QTemporaryDir dir;
+        const QString script = dir.filePath(QStringLiteral("s.sh"));
+        bool full = false;
+        bool partDone = false;
+        const auto writer = [&](int fd, const void* data, std::size_t size) -> ssize_t {
+            if (!full) {
+                return ::write(fd, data, size);
+            }
+            if (writes > 0 && !partDone) {
+                partDone = true;
+                return ::write(fd, data, size / 2);
+            }
+            if (writes == 0) {
+                return 0;
+            }
+            errno = ENOSPC;
+            return -1;
+        };
+        ScriptRecorder recorder(script.toStdString(), "/bin/true", writer);
+        RecordingSink sink;
+        MessageSink* previous = setMessageSink(&sink);
+        recorder.Opened("in.bmp");
+        recorder.Selected(208, 68);
+        const QByteArray before = ReadFile(script);
+        full = true;
+        recorder.Imported("keep'copy.png");
+        recorder.Selected(1, 2);
+        full = false;
+        recorder.Selected(3, 4);
+        setMessageSink(previous);
+        QVERIFY(recorder.Stopped());
+        QCOMPARE(ReadFile(script), before);
+        QCOMPARE(sink.messages.size(), std::size_t(1));
+        QVERIFY2(sink.messages[0].text.starts_with("Recording stopped: the script \"" +
+                                                   QFile::encodeName(script).toStdString()),
+                 sink.messages[0].text.c_str());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("s.sh")});
+        QCOMPARE(RunScript(script).status, 0);
+    }
+
+    // The script is made only where a new regular file may be: a symbolic
+    // link, a pipe, a device, a folder or the picture the window opens is
+    // refused before anything is written, and at once.
+    void unsafeScriptPathIsRefused_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("status");
+        QTest::newRow("symbolic link") << "link" << 1;
+        QTest::newRow("named pipe") << "fifo" << 1;
+        QTest::newRow("device") << "device" << 1;
+        QTest::newRow("folder") << "folder" << 1;
+        QTest::newRow("the picture to open") << "picture" << 2;
+    }
+    void unsafeScriptPathIsRefused() {
+        QFETCH(QString, kind);
+        QFETCH(int, status);
+        QTemporaryDir dir;
+        const QString picture = PatternFile(dir, 20, 20);
+        const QByteArray pictureBytes = ReadFile(picture);
+        const QString target = WriteText(dir.filePath(QStringLiteral("target.txt")), "keep");
+        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
+        QString script = dir.filePath(QStringLiteral("s.sh"));
+        if (kind == "link") {
+            QVERIFY(QFile::link(target, script));
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(script), 0644), 0);
+        } else if (kind == "device") {
+            script = QStringLiteral("/dev/null");
+        } else if (kind == "folder") {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("s.sh")));
+        } else {
+            script = picture;
+        }
+        struct stat modeBefore {};
+        QCOMPARE(::stat(QFile::encodeName(script), &modeBefore), 0);
+
+        QProcess window;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        window.setProcessEnvironment(environment);
+        window.start(QStringLiteral(CORVANE_EXECUTABLE),
+                     {QStringLiteral("--record"), script, picture});
+        const bool ended = window.waitForFinished(30000);
+        if (!ended) {
+            window.kill();
+        }
+        QVERIFY(ended);
+        QCOMPARE(window.exitCode(), status);
+        QVERIFY(window.readAllStandardError().contains(QFile::encodeName(script)));
+        struct stat modeAfter {};
+        QCOMPARE(::stat(QFile::encodeName(script), &modeAfter), 0);
+        QCOMPARE(modeAfter.st_mode, modeBefore.st_mode);
+        QCOMPARE(ReadFile(target), QByteArray("keep"));
+        QCOMPARE(ReadFile(picture), pictureBytes);
     }
 
     // --record starts the window (the script name is no picture to open and
