@@ -237,6 +237,53 @@ TEST_F(CorvaneFiles, SaveThroughALinkReplacesTheLinkedFile) {
     EXPECT_EQ(fs::file_size(real), 70u);
 }
 
+// A link to a file that does not exist yet is written through: the file is
+// made where the link points and the link stays a link. A link into a
+// directory that does not exist, and links in a loop, refuse the save and
+// are left as they were.
+TEST_F(CorvaneFiles, SaveThroughALinkToAMissingFile) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links; // link, where it points
+        std::string made;                                       // empty when refused
+    };
+    const std::vector<Case> cases{
+        {"beside the link", {{"link.bmp", "new.bmp"}}, "new.bmp"},
+        {"in a directory beside it", {{"link.bmp", "sub/new.bmp"}}, "sub/new.bmp"},
+        {"through two links", {{"link.bmp", "second.bmp"}, {"second.bmp", "new.bmp"}}, "new.bmp"},
+        {"absolute", {{"link.bmp", (m_dir / "new.bmp").string()}}, "new.bmp"},
+        {"into a missing directory", {{"link.bmp", "missing/new.bmp"}}, ""},
+        {"a loop", {{"link.bmp", "second.bmp"}, {"second.bmp", "link.bmp"}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "sub");
+        for (const auto& [link, to] : c.links) {
+            fs::create_symlink(to, m_dir / link);
+        }
+        CapturingSink sink;
+        CCorvaneDoc doc;
+        doc.m_zoneC = Picture(2, 2);
+        const bool made = !c.made.empty();
+        EXPECT_EQ(doc.SaveImage((m_dir / "link.bmp").string()), made);
+        using Messages = std::vector<std::pair<std::string, MessageIcon>>;
+        EXPECT_EQ(sink.messages, made ? Messages{} : Messages{kSaveFailed});
+        for (const auto& [link, to] : c.links) {
+            EXPECT_TRUE(fs::is_symlink(m_dir / link)) << link;
+            EXPECT_EQ(fs::read_symlink(m_dir / link), to) << link;
+        }
+        if (made) {
+            EXPECT_EQ(ReadFile(m_dir / c.made), WrittenBmpOf(Picture(2, 2)));
+        }
+        std::size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : fs::recursive_directory_iterator(m_dir)) {
+            ++entries;
+        }
+        EXPECT_EQ(entries, 1 + c.links.size() + (made ? 1 : 0)); // sub, the links, the file
+    }
+}
+
 TEST_F(CorvaneFiles, FailedSaveLeavesTheOldFileAndWarns) {
     const fs::path path = m_dir / "keep.bmp";
     const Bytes old{9, 8, 7, 6};
