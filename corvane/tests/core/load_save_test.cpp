@@ -6,18 +6,33 @@
 #include "store/CCorvaneDoc.h"
 #include "store/FileByteStream.h"
 #include "store/MemoryByteStream.h"
+#include "store/SaveSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// The cut of a file's old tail after an in-place write, as the tests see
+// it: with g_signalAtCut set, that signal is raised just before the cut, as
+// if it arrived between the new bytes and the cut.
+volatile std::sig_atomic_t g_signalAtCut = 0;
+
+extern "C" int ftruncate(int fd, off_t length) noexcept {
+    if (g_signalAtCut != 0) {
+        std::raise(g_signalAtCut);
+    }
+    return static_cast<int>(::syscall(SYS_ftruncate, fd, length));
+}
 
 namespace fs = std::filesystem;
 using Color = CCorvaneDoc::Color;
@@ -446,6 +461,38 @@ TEST_F(CorvaneFiles, AFileThatCannotBeReplacedIsWrittenInPlace) {
         EXPECT_EQ(after.st_uid, before.st_uid);
         EXPECT_EQ(after.st_gid, before.st_gid);
         EXPECT_EQ(after.st_mode, before.st_mode);
+    }
+}
+
+// A terminating signal during an in-place write waits until the file holds
+// the whole new picture and then ends the process: the file is never the
+// new bytes followed by the old file's tail.
+TEST_F(CorvaneFiles, SignalDuringAnInPlaceWriteWaitsForTheWholePicture) {
+    const fs::path path = m_dir / "long.bmp";
+    for (const int sig : kTerminatingSignals) {
+        SCOPED_TRACE(::strsignal(sig));
+        fs::permissions(m_dir, fs::perms::all);
+        WriteFile(path, Bytes(5000, 0x33));
+        fs::permissions(path, fs::perms(0666));
+        fs::permissions(m_dir, fs::perms(0555)); // no file beside it: written in place
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const rlimit noCoreFile{0, 0}; // SIGQUIT would dump one
+            ::setrlimit(RLIMIT_CORE, &noCoreFile);
+            if (::geteuid() == 0 && (::setegid(65534) != 0 || ::seteuid(65534) != 0)) {
+                ::_exit(2);
+            }
+            CCorvaneDoc doc;
+            doc.m_zoneC = Picture(2, 2);
+            g_signalAtCut = sig;
+            ::_exit(doc.SaveImage(path.string()) ? 0 : 1);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        fs::permissions(m_dir, fs::perms::all);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_EQ(ReadFile(path), WrittenBmpOf(Picture(2, 2)));
     }
 }
 
