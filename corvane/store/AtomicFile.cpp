@@ -22,16 +22,25 @@ namespace {
     throw ArchiveError(ArchiveError::Cause::WriteFailed, why);
 }
 
+// The file a save through path writes: a symbolic link is followed to the
+// file it points to, also one that does not exist yet, which the save then
+// makes where the link points (as a careful editor does) instead of putting
+// a file in the link's place. Links that go round in a loop, or nest deeper
+// than the system follows them, are refused.
 std::filesystem::path ResolveTarget(const std::string& path) {
-    std::error_code ec;
     std::filesystem::path target(path);
-    if (std::filesystem::is_symlink(target, ec)) {
-        auto resolved = std::filesystem::weakly_canonical(target, ec);
-        if (!ec) {
-            return resolved;
+    for (int depth = 0; depth < 40; ++depth) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(target, ec)) {
+            return target;
         }
+        const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+        if (ec) {
+            Fail("cannot read the link");
+        }
+        target = next.is_absolute() ? next : target.parent_path() / next;
     }
-    return target;
+    Fail("too many levels of links");
 }
 
 // Writes the encoded picture over the file at path, which stat found as
@@ -104,6 +113,9 @@ void WriteFileAtomically(const std::string& path, const std::function<void(ByteS
     }
 
     const std::filesystem::path target = ResolveTarget(path);
+    if (!target.has_filename()) {
+        Fail("no file name");
+    }
     TemporaryFile temp(target.has_parent_path() ? target.parent_path().string() : ".");
     // A file that may be written but not replaced as it is (no new file can
     // be made beside it, or a new one could not belong to the same owner and

@@ -16,18 +16,34 @@ public:
     // 0..100; any thread.
     int Percent() const { return m_percent.load(std::memory_order_relaxed); }
 
+    // The units of work done and planned so far, finer than the percentage
+    // (a render of hours moves by less than one percent a minute); both 0
+    // until the job says. Any thread; the two may be a report apart.
+    long long DoneUnits() const { return m_done.load(std::memory_order_relaxed); }
+    long long PlannedUnits() const { return m_planned.load(std::memory_order_relaxed); }
+
     // Called by the job on the thread that runs it.
     void SetPercent(int percent) {
         if (percent != m_percent.exchange(percent, std::memory_order_relaxed)) {
             OnPercent(percent);
         }
     }
+    void SetUnits(long long done, long long planned) {
+        const bool changed = done != m_done.exchange(done, std::memory_order_relaxed);
+        if (planned != m_planned.exchange(planned, std::memory_order_relaxed) || changed) {
+            OnUnits(done, planned);
+        }
+    }
 
 protected:
     // On the job's thread whenever the percentage changes.
     virtual void OnPercent(int /*percent*/) {}
+    // On the job's thread whenever the units change.
+    virtual void OnUnits(long long /*done*/, long long /*planned*/) {}
 
 private:
     std::atomic<bool> m_cancelled{false};
     std::atomic<int> m_percent{0};
+    std::atomic<long long> m_done{0};
+    std::atomic<long long> m_planned{0};
 };

@@ -1,5 +1,7 @@
 #include "store/TerminalText.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -89,5 +91,53 @@ std::string EscapeControls(std::string_view text) {
             }
         }
     }
+    return out;
+}
+
+std::string TimeLeftText(double seconds) {
+    if (std::isnan(seconds) || seconds > 1e9) {
+        seconds = 1e9; // decades: as good as unknown, but a number to print
+    }
+    if (seconds < 60.0) {
+        return "less than a minute left";
+    }
+    const long long minutes = std::llround(seconds / 60.0);
+    char text[64];
+    if (minutes < 60) {
+        std::snprintf(text, sizeof text, "about %lld min left", minutes);
+    } else {
+        std::snprintf(text, sizeof text, "about %lld h %02lld min left", minutes / 60,
+                      minutes % 60);
+    }
+    return text;
+}
+
+std::string ProgressLineText::Update(long long done, long long planned, double seconds) {
+    planned = std::max(planned, 0LL);
+    done = std::clamp(done, 0LL, planned);
+    // Whole thousandths, counted in integers: 100 shows only once all is
+    // done. The units (cells) stay far below 2^63 / 1000.
+    m_permille = std::max(m_permille, planned > 0 ? done * 1000 / planned : 0);
+    char share[32];
+    std::string line = m_what + ": ";
+    if (seconds < kDetailAfterSeconds) {
+        std::snprintf(share, sizeof share, "%lld%%", m_permille / 10);
+        line += share;
+    } else {
+        std::snprintf(share, sizeof share, "%lld.%lld%%", m_permille / 10, m_permille % 10);
+        line += share;
+        if (done > 0 && done < planned) {
+            line += ", " + TimeLeftText(seconds * static_cast<double>(planned - done) /
+                                        static_cast<double>(done));
+        }
+    }
+    if (line == m_shown) {
+        return {};
+    }
+    std::string out = "\r" + line;
+    if (m_shown.size() > line.size()) {
+        out.append(m_shown.size() - line.size(), ' ');
+    }
+    m_shown = line;
     return out;
 }

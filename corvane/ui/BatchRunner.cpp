@@ -8,6 +8,7 @@
 #include "ui/version.h"
 
 #include <algorithm>
+#include <chrono>
 #include <ostream>
 #include <stdexcept>
 
@@ -31,7 +32,7 @@ public:
     std::optional<std::string> AskSaveImageFileName() override { return File(); }
     std::optional<std::string> AskConfigurationFileName() override { return File(); }
 
-    // Runs here, rewriting one line with the percentage as it grows; the
+    // Runs here, rewriting one line with the share done as it grows; the
     // line is ended before anything else is printed.
     bool RunWithProgress(std::string_view what,
                          const std::function<void(JobProgress&)>& work) override {
@@ -69,20 +70,33 @@ private:
         return m_call->arguments.file;
     }
 
+    // Rewrites the line as the job reports; the clock starts with the job.
     class ProgressLine : public JobProgress {
     public:
-        ProgressLine(std::ostream& out, std::string_view what) : m_out(out), m_what(what) {
-            OnPercent(0);
+        ProgressLine(std::ostream& out, std::string_view what)
+            : m_out(out), m_text(std::string(what)), m_start(std::chrono::steady_clock::now()) {
+            Show(0, 0);
         }
 
     protected:
+        // A job that counts no units shows its percentage.
         void OnPercent(int percent) override {
-            m_out << '\r' << m_what << ": " << percent << '%' << std::flush;
+            if (PlannedUnits() == 0) {
+                Show(percent, 100);
+            }
         }
+        void OnUnits(long long done, long long planned) override { Show(done, planned); }
 
     private:
+        void Show(long long done, long long planned) {
+            const std::chrono::duration<double> running =
+                std::chrono::steady_clock::now() - m_start;
+            m_out << m_text.Update(done, planned, running.count()) << std::flush;
+        }
+
         std::ostream& m_out;
-        std::string_view m_what;
+        ProgressLineText m_text;
+        std::chrono::steady_clock::time_point m_start;
     };
 
     const BatchStepCall* m_call = nullptr;

@@ -33,6 +33,12 @@ constexpr int kBlockColumns = 8;
 constexpr int kBlockRows = 8;
 constexpr int kBlockLayers = 16;
 
+// Progress units (cells evaluated) that bounding one block is worth: its
+// two roots and two divisions per charge take about as long as the field
+// of 16 cells at the AVX2 and AVX-512 widths. Both grow with the charges,
+// so the bounds keep their share of the progress at any charge count.
+constexpr long long kBoundUnits = 16;
+
 struct Blocks {
     int columns, rows, layers;
 
@@ -132,31 +138,38 @@ bool FindFieldRange(const VolumeKernel& kernel, const FieldGrid& grid, long long
     if (!finite) {
         crew.For(blocks.Count(), evaluate);
     } else {
+        // Until the bounds tell how many, every cell may need evaluating.
+        const long long cells = static_cast<long long>(grid.nx) * grid.ny * grid.nz;
+        crew.Replan(crew.Done() + blocks.Count() * kBoundUnits + cells + laterUnits);
         const std::vector<Reach> rx = AxisReach(grid.nx, kBlockColumns, grid.chargeX, charges);
         const std::vector<Reach> ry = AxisReach(grid.ny, kBlockRows, grid.chargeY, charges);
         const std::vector<Reach> rz = AxisReach(grid.nz, kBlockLayers, grid.chargeZ, charges);
         std::vector<double> lower(static_cast<std::size_t>(blocks.Count()));
         std::vector<double> upper(lower.size());
-        crew.For(blocks.columns, [&](int bx, int) {
-            for (int by = 0; by < blocks.rows; ++by) {
-                for (int bz = 0; bz < blocks.layers; ++bz) {
-                    double lo = 0.0;
-                    double hi = 0.0;
-                    for (int c = 0; c < charges; ++c) {
-                        const Reach& x = rx[static_cast<std::size_t>(bx * charges + c)];
-                        const Reach& y = ry[static_cast<std::size_t>(by * charges + c)];
-                        const Reach& z = rz[static_cast<std::size_t>(bz * charges + c)];
-                        const double nearD = std::max(std::sqrt(x.near2 + y.near2 + z.near2), 0.1);
-                        const double farD = std::max(std::sqrt(x.far2 + y.far2 + z.far2), 0.1);
-                        const double q = grid.chargeQ[c];
-                        lo += q >= 0.0 ? q / farD : q / nearD;
-                        hi += q >= 0.0 ? q / nearD : q / farD;
-                    }
-                    const auto index = static_cast<std::size_t>(blocks.Index(bx, by, bz));
-                    lower[index] = lo - margin;
-                    upper[index] = hi + margin;
+        // One column of blocks along z at a time: with many charges the
+        // bounds take long, and the progress moves and a cancel is seen
+        // between columns.
+        crew.For(blocks.columns * blocks.rows, [&](int column, int) {
+            const int bx = column / blocks.rows;
+            const int by = column % blocks.rows;
+            for (int bz = 0; bz < blocks.layers; ++bz) {
+                double lo = 0.0;
+                double hi = 0.0;
+                for (int c = 0; c < charges; ++c) {
+                    const Reach& x = rx[static_cast<std::size_t>(bx * charges + c)];
+                    const Reach& y = ry[static_cast<std::size_t>(by * charges + c)];
+                    const Reach& z = rz[static_cast<std::size_t>(bz * charges + c)];
+                    const double nearD = std::max(std::sqrt(x.near2 + y.near2 + z.near2), 0.1);
+                    const double farD = std::max(std::sqrt(x.far2 + y.far2 + z.far2), 0.1);
+                    const double q = grid.chargeQ[c];
+                    lo += q >= 0.0 ? q / farD : q / nearD;
+                    hi += q >= 0.0 ? q / nearD : q / farD;
                 }
+                const auto index = static_cast<std::size_t>(blocks.Index(bx, by, bz));
+                lower[index] = lo - margin;
+                upper[index] = hi + margin;
             }
+            crew.Advance(blocks.layers * kBoundUnits);
         });
         if (crew.Cancelled()) {
             return false;

@@ -11,9 +11,11 @@ struct FieldExtremes {
     double max;
 };
 
-// Advances crew by one unit per cell it evaluates, and once it knows about
-// how many cells that will be, plans that many and laterUnits more. Returns
-// false, with out unchanged, when the crew was cancelled.
+// Advances crew by one unit per cell it evaluates, and by what bounding the
+// field over blocks of cells is worth in cells, from the start: it plans the
+// bounds, every cell and laterUnits more, and once it knows about how many
+// cells it will evaluate, those and laterUnits. Returns false, with out
+// unchanged, when the crew was cancelled.
 bool FindFieldRange(const VolumeKernel& kernel, const FieldGrid& grid, long long laterUnits,
                     RenderCrew& crew, FieldExtremes& out);
 

@@ -72,6 +72,8 @@ public:
                 Report();
             }
         }
+        // Also when the items took less than one wait: each pass shows.
+        Report();
         for (std::thread& t : threads) {
             t.join();
         }
@@ -85,8 +87,10 @@ public:
     void Report() {
         const long long total = m_total.load();
         if (m_watcher != nullptr && total > 0) {
-            const long long done = m_done.load();
-            const int percent = static_cast<int>((done < total ? done : total) * 100 / total);
+            const long long counted = m_done.load();
+            const long long done = counted < total ? counted : total;
+            m_watcher->SetUnits(done, total);
+            const int percent = static_cast<int>(done * 100 / total);
             if (percent > m_shown) {
                 m_shown = percent;
                 m_watcher->SetPercent(percent);

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include <fcntl.h>
@@ -134,17 +135,23 @@ private:
 
 namespace {
 
-// Writing through a symbolic link replaces the file it points to, not the
-// link itself.
-std::filesystem::path resolveTarget(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::path p(path);
-    if (std::filesystem::is_symlink(p, ec)) {
-        std::filesystem::path resolved = std::filesystem::weakly_canonical(p, ec);
-        if (!ec)
-            return resolved;
+// Writing through a symbolic link writes the file it points to, not the
+// link itself; a link to a file that does not exist yet makes that file
+// where the link points, as a careful editor does (its folder must exist).
+// Nothing when the links go round in a loop or nest deeper than the system
+// follows them.
+std::optional<std::filesystem::path> resolveTarget(const std::string& path) {
+    std::filesystem::path target(path);
+    for (int depth = 0; depth < 40; ++depth) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(target, ec))
+            return target;
+        const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+        if (ec)
+            return std::nullopt;
+        target = next.is_absolute() ? next : target.parent_path() / next;
     }
-    return p;
+    return std::nullopt;
 }
 
 // Writes all n bytes at the descriptor's position, through interruptions.
@@ -176,9 +183,10 @@ SaveFileArchive::SaveFileArchive(const std::string& path)
                          ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0))
         return;
 
-    const std::filesystem::path target = resolveTarget(path);
-    if (target.filename().empty())
+    const std::optional<std::filesystem::path> resolved = resolveTarget(path);
+    if (!resolved || resolved->filename().empty())
         return;
+    const std::filesystem::path& target = *resolved;
     target_ = target.string();
     auto temp = std::make_unique<TemporaryFile>(target.parent_path().string());
     // A file that may be written keeps its owner and group only if the
@@ -249,6 +257,10 @@ bool SaveFileArchive::commit() {
 }
 
 bool SaveFileArchive::writeInPlace() {
+    // From the first change to the file to the cut of its old tail, a signal
+    // that ends the process would leave neither picture: the new bytes
+    // followed by the rest of the old file. It waits until the file is whole.
+    const HeldSignals held;
     // Never onto something that has become a pipe or a device meanwhile, and
     // without waiting for a reader.
     const int fd = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

@@ -110,8 +110,11 @@ class IgnoredSignal;
 // file belongs to someone else) or no temporary file can be made beside the
 // target (the folder may not be written) but the file itself may be, the
 // picture is kept in memory and commit() writes it into the file in place:
-// nothing of the file is touched before the whole picture is ready. A
-// symbolic link stays a link: the file it points to is written.
+// nothing of the file is touched before the whole picture is ready, and a
+// signal that ends the process waits until the file holds all of it. A
+// symbolic link stays a link: the file it points to is written, or made
+// when the link points at a file that does not exist yet in a folder that
+// does (in a folder that does not, the save is refused).
 class SaveFileArchive : public Archive {
 public:
     explicit SaveFileArchive(const std::string& path);

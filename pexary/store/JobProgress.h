@@ -20,6 +20,10 @@ public:
         return total > 0 ? int(done * 100 / total) : 0;
     }
 
+    // The units done and planned so far, for a finer share than percent().
+    long long doneUnits() const { return done_.load(std::memory_order_relaxed); }
+    long long totalUnits() const { return total_.load(std::memory_order_relaxed); }
+
     // Job side: the amount of work, then what has been done of it.
     void start(long long total) {
         std::lock_guard<std::mutex> lock(reportMutex_);

@@ -47,23 +47,6 @@ extern "C" void removeAndResignal(int sig) {
     ::raise(sig);
 }
 
-// Blocks the handled signals while it exists, so that the file and the
-// handler's record of it appear together.
-class BlockedSignals {
-public:
-    BlockedSignals() {
-        sigset_t set;
-        sigemptyset(&set);
-        for (int sig : kSignals)
-            sigaddset(&set, sig);
-        ::pthread_sigmask(SIG_BLOCK, &set, &old_);
-    }
-    ~BlockedSignals() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
-
-private:
-    sigset_t old_;
-};
-
 void arm(int folderFd, const std::string& name) {
     if (armed || name.size() >= sizeof removeName)
         return;
@@ -88,7 +71,7 @@ void arm(int folderFd, const std::string& name) {
 }
 
 void disarm(int folderFd, const std::string& name) {
-    BlockedSignals blocked;
+    HeldSignals held;
     if (armed && removeFolder == folderFd && name == removeName) {
         armed = 0;
         restoreHandlers();
@@ -96,6 +79,18 @@ void disarm(int folderFd, const std::string& name) {
 }
 
 } // namespace
+
+HeldSignals::HeldSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : kSignals)
+        sigaddset(&set, sig);
+    ::pthread_sigmask(SIG_BLOCK, &set, &old_);
+}
+
+HeldSignals::~HeldSignals() {
+    ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+}
 
 TemporaryFile::TemporaryFile(const std::string& folder) {
     folderFd_ = ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -108,7 +103,7 @@ TemporaryFile::TemporaryFile(const std::string& folder) {
         seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
         char name[32];
         std::snprintf(name, sizeof name, ".pexary-%08llx.tmp", (seed >> 32) & 0xFFFFFFFFULL);
-        BlockedSignals blocked;
+        HeldSignals held;
         // 0666 before the umask: the permissions a newly created file gets.
         const int fd = ::openat(folderFd_, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
@@ -129,7 +124,7 @@ TemporaryFile::~TemporaryFile() {
 }
 
 bool TemporaryFile::renameOver(const std::string& name) {
-    BlockedSignals blocked;
+    HeldSignals held;
     if (name_.empty() || ::renameat(folderFd_, name_.c_str(), folderFd_, name.c_str()) != 0)
         return false;
     disarm(folderFd_, name_);
@@ -143,7 +138,7 @@ void TemporaryFile::remove() {
         fd_ = -1;
     }
     if (!name_.empty()) {
-        BlockedSignals blocked;
+        HeldSignals held;
         ::unlinkat(folderFd_, name_.c_str(), 0);
         disarm(folderFd_, name_);
         name_.clear();

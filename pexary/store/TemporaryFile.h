@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <string>
 
 // A new file in a folder, for a save that replaces a file there. Its name is
@@ -39,4 +40,17 @@ private:
     int folderFd_ = -1;
     int fd_ = -1;
     std::string name_;
+};
+
+// The signals above wait, in this thread, while this exists, and arrive
+// when it goes: what is done meanwhile is not cut short by them.
+class HeldSignals {
+public:
+    HeldSignals();
+    ~HeldSignals();
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+private:
+    sigset_t old_;
 };

@@ -1,5 +1,7 @@
 #include "store/TerminalText.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -87,5 +89,55 @@ std::string escapeControls(std::string_view text) {
             i += n;
         }
     }
+    return out;
+}
+
+std::string timeLeftText(double seconds) {
+    if (std::isnan(seconds) || seconds > 1e9)
+        seconds = 1e9; // a few decades: nothing to plan by
+    if (seconds < 60.0)
+        return "less than a minute left";
+    const long long minutes = std::llround(seconds / 60.0);
+    char text[64];
+    if (minutes < 60)
+        std::snprintf(text, sizeof text, "about %lld min left", minutes);
+    else
+        std::snprintf(text, sizeof text, "about %lld h %02lld min left", minutes / 60,
+                      minutes % 60);
+    return text;
+}
+
+std::string ProgressLine::update(long long done, long long total, double seconds) {
+    done = std::clamp(done, 0LL, std::max(total, 0LL));
+    // Thousandths, in integers: the share reaches 100 only when all is done.
+    // Units are voxel evaluations, far below 2^63 / 1000.
+    const long long permille = total > 0 ? done * 1000 / total : 0;
+    permille_ = std::max(permille_, permille);
+    char share[32];
+    if (seconds < kDetailAfterSeconds) {
+        std::snprintf(share, sizeof share, "%lld%%", permille_ / 10);
+        return rewrite(what_ + ": " + share);
+    }
+    std::snprintf(share, sizeof share, "%lld.%lld%%", permille_ / 10, permille_ % 10);
+    std::string text = what_ + ": " + share;
+    if (done > 0 && done < total)
+        text += ", " + timeLeftText(seconds * double(total - done) / double(done));
+    return rewrite(text);
+}
+
+std::string ProgressLine::finish() {
+    std::string out = rewrite(what_ + ": done");
+    if (out.empty())
+        out = "\r" + shown_;
+    return out + "\n";
+}
+
+std::string ProgressLine::rewrite(const std::string& text) {
+    if (text == shown_)
+        return {};
+    std::string out = "\r" + text;
+    if (shown_.size() > text.size())
+        out.append(shown_.size() - text.size(), ' ');
+    shown_ = text;
     return out;
 }

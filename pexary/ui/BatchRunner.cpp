@@ -15,6 +15,7 @@
 #include "ui/Session.h"
 #include "ui/version.h"
 
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <new>
@@ -69,16 +70,17 @@ public:
             CommandHost::runWithProgress(what, job);
             return;
         }
+        const auto started = std::chrono::steady_clock::now();
         ProgressWorker worker(job);
-        int shown = -1;
+        ProgressLine line{std::string(what)};
         do {
-            const int percent = worker.progress().percent();
-            if (percent != shown) {
-                *progressTo << '\r' << what << ": " << percent << '%' << std::flush;
-                shown = percent;
-            }
+            const JobProgress& progress = worker.progress();
+            const std::chrono::duration<double> running =
+                std::chrono::steady_clock::now() - started;
+            *progressTo << line.update(progress.doneUnits(), progress.totalUnits(), running.count())
+                        << std::flush;
         } while (!worker.waitFor(100));
-        *progressTo << '\r' << what << ": done\n" << std::flush;
+        *progressTo << line.finish() << std::flush;
         worker.finish();
     }
 

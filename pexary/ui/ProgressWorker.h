@@ -8,7 +8,8 @@
 #include <thread>
 
 // Runs a long job on a thread of its own while the caller keeps its own
-// thread (the user interface, or batch mode's progress line) going.
+// thread (the user interface, or batch mode's progress line) going. When no
+// thread can be started, the job has run to its end once constructed.
 class ProgressWorker {
 public:
     explicit ProgressWorker(const CommandHost::Job& job);

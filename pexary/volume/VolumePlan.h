@@ -7,7 +7,13 @@
 #include "store/Grid.h"
 #include "volume/RenderProgress.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <exception>
+#include <functional>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -230,14 +236,59 @@ void unitShortcuts(const Plan& plan, Scratch& scratch);
 bool findFieldRange(Plan& plan, const Kernels& kernels, int threads, RenderProgress* progress,
                     long long laterWork);
 
-// Runs fn(0) .. fn(threads - 1) at once, fn(0) on the calling thread.
+// Where a render's threads come from: one per processor (at most eight),
+// each started as a std::thread. Tests ask for another count, or start
+// threads with a function of their own that refuses some.
+struct ThreadSupply {
+    int count = 0; // 0: one per processor, at most eight
+    std::thread (*start)(std::function<void()> body) = nullptr; // nullptr: std::thread
+};
+ThreadSupply& threadSupply();
+
+// The threads a render asks runParallel for.
+int renderThreads();
+// Starts body on a thread of the supply; throws when none can be had.
+std::thread startThread(std::function<void()> body);
+
+// Runs fn(0) .. fn(threads - 1), each on a thread of its own and fn(0) on
+// the calling thread. The system may refuse a thread (a process limit, no
+// room for its stack): then that fn(t), and every later one, runs on the
+// calling thread after fn(0), so the callers hand out their work through a
+// shared counter and finish on however many threads started. What fn throws
+// on any thread is thrown here once every thread has ended.
 template <class Fn> void runParallel(int threads, const Fn& fn) {
+    std::vector<std::exception_ptr> errors(std::size_t(std::max(threads, 1)));
+    std::atomic<bool> failed{false};
+    auto run = [&](int t) {
+        try {
+            fn(t);
+        } catch (...) {
+            errors[std::size_t(t)] = std::current_exception();
+            failed = true;
+        }
+    };
     std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t)
-        pool.emplace_back([&fn, t] { fn(t); });
-    fn(0);
+    // Room first: a thread that has started must find its place, since a
+    // joinable std::thread that is dropped ends the process.
+    pool.reserve(errors.size());
+    int started = 1;
+    for (; started < threads; ++started) {
+        try {
+            pool.push_back(startThread([&run, started] { run(started); }));
+        } catch (const std::system_error&) {
+            break;
+        } catch (const std::bad_alloc&) {
+            break; // memory for the thread itself: the threads running do the work
+        }
+    }
+    run(0);
+    for (int t = started; t < threads && !failed; ++t)
+        run(t);
     for (std::thread& th : pool)
         th.join();
+    for (const std::exception_ptr& error : errors)
+        if (error)
+            std::rethrow_exception(error);
 }
 
 } // namespace volume_detail

@@ -341,7 +341,7 @@ VolumeResult RenderVolume(const VRConfig& config, const Grid& background,
     const Kernels kern = width == VolumeKernel::Avx512 ? avx512Kernels()
                          : width == VolumeKernel::Avx2 ? avx2Kernels()
                                                        : scalarKernels();
-    const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    const int threads = renderThreads();
 
     // Work: the range, then units of one voxel column and eight voxel rows.
     // Progress counts voxel evaluations in both.
@@ -411,6 +411,26 @@ VolumeResult RenderVolume(const VRConfig& config, const Grid& background,
     result.outcome = RenderOutcome::Rendered;
     return result;
 }
+
+namespace volume_detail {
+
+ThreadSupply& threadSupply() {
+    static ThreadSupply supply;
+    return supply;
+}
+
+int renderThreads() {
+    const int count = threadSupply().count;
+    return count > 0 ? count : int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
+
+std::thread startThread(std::function<void()> body) {
+    if (const auto start = threadSupply().start)
+        return start(std::move(body));
+    return std::thread(std::move(body));
+}
+
+} // namespace volume_detail
 
 VolumeKernel volumeKernelFor(VolumeKernel requested) {
     if (requested == VolumeKernel::Best) {

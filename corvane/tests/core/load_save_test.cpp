@@ -6,18 +6,33 @@
 #include "store/CCorvaneDoc.h"
 #include "store/FileByteStream.h"
 #include "store/MemoryByteStream.h"
+#include "store/SaveSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// The cut of a file's old tail after an in-place write, as the tests see
+// it: with g_signalAtCut set, that signal is raised just before the cut, as
+// if it arrived between the new bytes and the cut.
+volatile std::sig_atomic_t g_signalAtCut = 0;
+
+extern "C" int ftruncate(int fd, off_t length) noexcept {
+    if (g_signalAtCut != 0) {
+        std::raise(g_signalAtCut);
+    }
+    return static_cast<int>(::syscall(SYS_ftruncate, fd, length));
+}
 
 namespace fs = std::filesystem;
 using Color = CCorvaneDoc::Color;
@@ -237,6 +252,53 @@ TEST_F(CorvaneFiles, SaveThroughALinkReplacesTheLinkedFile) {
     EXPECT_EQ(fs::file_size(real), 70u);
 }
 
+// A link to a file that does not exist yet is written through: the file is
+// made where the link points and the link stays a link. A link into a
+// directory that does not exist, and links in a loop, refuse the save and
+// are left as they were.
+TEST_F(CorvaneFiles, SaveThroughALinkToAMissingFile) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links; // link, where it points
+        std::string made;                                       // empty when refused
+    };
+    const std::vector<Case> cases{
+        {"beside the link", {{"link.bmp", "new.bmp"}}, "new.bmp"},
+        {"in a directory beside it", {{"link.bmp", "sub/new.bmp"}}, "sub/new.bmp"},
+        {"through two links", {{"link.bmp", "second.bmp"}, {"second.bmp", "new.bmp"}}, "new.bmp"},
+        {"absolute", {{"link.bmp", (m_dir / "new.bmp").string()}}, "new.bmp"},
+        {"into a missing directory", {{"link.bmp", "missing/new.bmp"}}, ""},
+        {"a loop", {{"link.bmp", "second.bmp"}, {"second.bmp", "link.bmp"}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "sub");
+        for (const auto& [link, to] : c.links) {
+            fs::create_symlink(to, m_dir / link);
+        }
+        CapturingSink sink;
+        CCorvaneDoc doc;
+        doc.m_zoneC = Picture(2, 2);
+        const bool made = !c.made.empty();
+        EXPECT_EQ(doc.SaveImage((m_dir / "link.bmp").string()), made);
+        using Messages = std::vector<std::pair<std::string, MessageIcon>>;
+        EXPECT_EQ(sink.messages, made ? Messages{} : Messages{kSaveFailed});
+        for (const auto& [link, to] : c.links) {
+            EXPECT_TRUE(fs::is_symlink(m_dir / link)) << link;
+            EXPECT_EQ(fs::read_symlink(m_dir / link), to) << link;
+        }
+        if (made) {
+            EXPECT_EQ(ReadFile(m_dir / c.made), WrittenBmpOf(Picture(2, 2)));
+        }
+        std::size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : fs::recursive_directory_iterator(m_dir)) {
+            ++entries;
+        }
+        EXPECT_EQ(entries, 1 + c.links.size() + (made ? 1 : 0)); // sub, the links, the file
+    }
+}
+
 TEST_F(CorvaneFiles, FailedSaveLeavesTheOldFileAndWarns) {
     const fs::path path = m_dir / "keep.bmp";
     const Bytes old{9, 8, 7, 6};
@@ -399,6 +461,38 @@ TEST_F(CorvaneFiles, AFileThatCannotBeReplacedIsWrittenInPlace) {
         EXPECT_EQ(after.st_uid, before.st_uid);
         EXPECT_EQ(after.st_gid, before.st_gid);
         EXPECT_EQ(after.st_mode, before.st_mode);
+    }
+}
+
+// A terminating signal during an in-place write waits until the file holds
+// the whole new picture and then ends the process: the file is never the
+// new bytes followed by the old file's tail.
+TEST_F(CorvaneFiles, SignalDuringAnInPlaceWriteWaitsForTheWholePicture) {
+    const fs::path path = m_dir / "long.bmp";
+    for (const int sig : kTerminatingSignals) {
+        SCOPED_TRACE(::strsignal(sig));
+        fs::permissions(m_dir, fs::perms::all);
+        WriteFile(path, Bytes(5000, 0x33));
+        fs::permissions(path, fs::perms(0666));
+        fs::permissions(m_dir, fs::perms(0555)); // no file beside it: written in place
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const rlimit noCoreFile{0, 0}; // SIGQUIT would dump one
+            ::setrlimit(RLIMIT_CORE, &noCoreFile);
+            if (::geteuid() == 0 && (::setegid(65534) != 0 || ::seteuid(65534) != 0)) {
+                ::_exit(2);
+            }
+            CCorvaneDoc doc;
+            doc.m_zoneC = Picture(2, 2);
+            g_signalAtCut = sig;
+            ::_exit(doc.SaveImage(path.string()) ? 0 : 1);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        fs::permissions(m_dir, fs::perms::all);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_EQ(ReadFile(path), WrittenBmpOf(Picture(2, 2)));
     }
 }
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -411,6 +412,64 @@ TEST(VolumeFieldRange, MatchesThePlainScan) {
                 EXPECT_EQ(found.max, max);
             }
         }
+    }
+}
+
+// The units a render has reported, counted as they arrive.
+class UnitsSeen : public JobProgress {
+public:
+    std::atomic<int> reports{0};
+    std::atomic<long long> done{0};
+
+protected:
+    void OnUnits(long long unitsDone, long long /*planned*/) override {
+        ++reports;
+        done = unitsDone;
+    }
+};
+
+// What the watcher had been told when the range pass evaluated its first
+// block of cells: everything before that was the bounds' work.
+UnitsSeen* g_watched = nullptr;
+std::atomic<int> g_reportsBeforeCells{-1};
+std::atomic<long long> g_doneBeforeCells{-1};
+const VolumeKernel* g_kernel = nullptr;
+
+void RecordingBlockRange(const FieldGrid& grid, const CellBlock& block, double* scratch,
+                         double& min, double& max) {
+    int none = -1;
+    if (g_reportsBeforeCells.compare_exchange_strong(none, g_watched->reports.load())) {
+        g_doneBeforeCells = g_watched->done.load();
+    }
+    g_kernel->blockRange(grid, block, scratch, min, max);
+}
+
+// With many charges the bounds take a while before any cell is evaluated:
+// the progress moves through them too, whatever the number of charges.
+TEST(RenderVolume, RangePassProgressMovesWhileBounding) {
+    for (const int charges : {1, 1000, 10000}) {
+        SCOPED_TRACE(charges);
+        std::mt19937 rng(static_cast<unsigned>(charges));
+        std::uniform_real_distribution<double> at(-0.2, 1.2);
+        std::vector<double> x, y, z, q;
+        for (int c = 0; c < charges; ++c) {
+            x.push_back(at(rng));
+            y.push_back(at(rng));
+            z.push_back(at(rng));
+            q.push_back(at(rng) - 0.5);
+        }
+        const FieldGrid grid{x.data(), y.data(), z.data(), q.data(), charges, 48, 40, 64};
+        g_kernel = &VolumeKernelFor(TestedWidths().back());
+        VolumeKernel recording = *g_kernel;
+        recording.blockRange = RecordingBlockRange;
+        UnitsSeen watcher;
+        g_watched = &watcher;
+        g_reportsBeforeCells = -1;
+        RenderCrew crew(&watcher, 1);
+        FieldExtremes found{};
+        ASSERT_TRUE(FindFieldRange(recording, grid, 0, crew, found));
+        EXPECT_GE(g_reportsBeforeCells.load(), 1);
+        EXPECT_GT(g_doneBeforeCells.load(), 0);
     }
 }
 

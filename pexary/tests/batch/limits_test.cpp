@@ -23,6 +23,34 @@ TEST(BatchLimits, PictureTooLargeForMemoryIsReported) {
     EXPECT_EQ(run.err, "Not enough memory to complete the operation.\n");
 }
 
+// A render under an address-space limit near what the program needs: some
+// of its threads cannot get a stack, and it then renders on those it got;
+// it ends either with the picture saved or with the memory message, never
+// with the failed thread start or an abort.
+TEST(BatchLimits, RenderWithLittleMemoryFinishesOrSaysSo) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+#endif
+    const std::string samples = PEXARY_SAMPLES_DIR;
+    for (rlim_t megabytes = 80; megabytes <= 100; megabytes += 2) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MB");
+        ScratchFolder dir;
+        ChildOptions limits;
+        limits.addressSpaceBytes = megabytes << 20;
+        const RunResult run =
+            runPexary({"--open", samples + "/waves-1000x500.bmp", "--select", "0,0", "--config",
+                       samples + "/dipole.cfg", "--run", "60,60,60", "--save", dir / "out.bmp"},
+                      dir.path(), limits);
+        if (run.status == 0) {
+            EXPECT_EQ(dir.names(), std::vector<std::string>{"out.bmp"});
+        } else {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err, "Not enough memory to complete the operation.\n");
+            EXPECT_TRUE(dir.names().empty());
+        }
+    }
+}
+
 TEST(BatchLimits, FileSizeLimitFailsTheSaveAndLeavesNothing) {
     // As after `ulimit -f 100`: the 350 x 300 picture needs 315,654 bytes.
     ScratchFolder dir;

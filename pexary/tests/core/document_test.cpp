@@ -11,15 +11,29 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <csignal>
+#include <cstring>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// The save's cut of a file's old tail, as the tests see it: when
+// signalAtCut is set, that signal is raised just before the cut, as if it
+// arrived between the new bytes and the cut.
+volatile std::sig_atomic_t signalAtCut = 0;
+
+extern "C" int ftruncate(int fd, off_t length) noexcept {
+    if (signalAtCut != 0)
+        std::raise(signalAtCut);
+    return int(::syscall(SYS_ftruncate, fd, length));
+}
 
 namespace {
 
@@ -286,6 +300,83 @@ TEST(DocumentSave, InPlaceWriteCutsTheOldTail) {
     ::chmod(dir.path().c_str(), 0755);
     EXPECT_TRUE(saved);
     EXPECT_EQ(readFile(target), kTwoPixelFile);
+}
+
+// A signal that would end the process during an in-place write waits until
+// the file holds the whole new picture, and then ends it: never the new
+// bytes followed by the old file's tail.
+TEST(DocumentSave, SignalDuringAnInPlaceWriteWaitsForTheWholePicture) {
+    const int signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2};
+    for (const int sig : signals) {
+        SCOPED_TRACE(::strsignal(sig));
+        ScratchFolder dir;
+        const fs::path target = dir / "long.bmp";
+        writeFile(target, Bytes(5000, 'x'));
+        ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0); // no replacement: in place
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const rlimit noCoreFile{0, 0}; // SIGQUIT would dump one
+            ::setrlimit(RLIMIT_CORE, &noCoreFile);
+            if (::geteuid() == 0 && (::setegid(65534) != 0 || ::seteuid(65534) != 0))
+                ::_exit(2);
+            SaveFileArchive ar(target.string());
+            if (!ar.writesInPlace())
+                ::_exit(3);
+            ar.write(kTwoPixelFile.data(), kTwoPixelFile.size());
+            signalAtCut = sig;
+            ::_exit(ar.commit() ? 0 : 1);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::chmod(dir.path().c_str(), 0755);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_EQ(readFile(target), kTwoPixelFile);
+    }
+}
+
+// A link to a file that does not exist yet is written through: the file is
+// made where the link points, and the link stays. A link into a folder that
+// does not exist, and links in a loop, refuse the save and stay as they were.
+TEST(DocumentSave, ThroughALinkToAMissingFile) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links; // link, where it points
+        const char* made;                                       // "" when refused
+    };
+    const Case cases[] = {
+        {"beside the link", {{"link.bmp", "new.bmp"}}, "new.bmp"},
+        {"in a folder beside it", {{"link.bmp", "sub/new.bmp"}}, "sub/new.bmp"},
+        {"through two links", {{"link.bmp", "second.bmp"}, {"second.bmp", "new.bmp"}}, "new.bmp"},
+        {"into a missing folder", {{"link.bmp", "missing/new.bmp"}}, ""},
+        {"a loop", {{"link.bmp", "second.bmp"}, {"second.bmp", "link.bmp"}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder dir;
+        fs::create_directory(dir / "sub");
+        for (const auto& [link, to] : c.links)
+            fs::create_symlink(to, dir / link);
+        CPexaryDoc doc;
+        givePictureC(doc);
+        ScopedMessageCapture capture;
+        const bool made = *c.made != '\0';
+        EXPECT_EQ(doc.OnSaveDocument((dir / "link.bmp").string()), made);
+        EXPECT_EQ(capture.messages, made ? std::vector<std::string>{}
+                                         : std::vector<std::string>{kFailedToSaveDocument});
+        for (const auto& [link, to] : c.links) {
+            EXPECT_TRUE(fs::is_symlink(dir / link)) << link;
+            EXPECT_EQ(fs::read_symlink(dir / link), to) << link;
+        }
+        if (made) {
+            EXPECT_EQ(readFile(dir / c.made), kTwoPixelFile);
+        }
+        std::size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : fs::recursive_directory_iterator(dir.path()))
+            ++entries;
+        EXPECT_EQ(entries, 1 + c.links.size() + (made ? 1 : 0)); // sub, the links, the file
+    }
 }
 
 TEST(DocumentSave, LongestFileNameCanBeSaved) {

@@ -3,17 +3,23 @@
 // kernel width the processor runs (VolumeFast.SimdSwitch prints which).
 
 #include "core/VolumeReference.h"
+#include "volume/VolumePlan.h"
 #include "volume/VolumeRender.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -441,6 +447,66 @@ TEST(VolumeFast, CancelStopsTheRenderAndReturnsNothing) {
             ASSERT_NE(reached, cancel.seen.end());
             EXPECT_LE(cancel.seen.back(), *reached + 1);
         }
+}
+
+// Starts threads until the n-th start, which fails as pthread_create does
+// under a process or memory limit, and so does every start after it.
+std::atomic<int> startsBeforeRefusal{0};
+
+std::thread refusingStart(std::function<void()> body) {
+    if (startsBeforeRefusal-- <= 0)
+        throw std::system_error(EAGAIN, std::generic_category(), "thread");
+    return std::thread(std::move(body));
+}
+
+// Asks the render for `count` threads, started by refusingStart, until the
+// test ends.
+class RefusedThreads {
+public:
+    RefusedThreads(int count, int starts) {
+        startsBeforeRefusal = starts;
+        volume_detail::threadSupply() = {count, refusingStart};
+    }
+    ~RefusedThreads() { volume_detail::threadSupply() = {}; }
+};
+
+// Every index runs once, on whatever threads started, and what one throws
+// reaches the caller after all have ended.
+TEST(VolumeThreads, RunParallelFinishesOnTheThreadsItGets) {
+    for (int starts : {0, 1, 2, 5}) {
+        SCOPED_TRACE(std::to_string(starts) + " threads start");
+        const RefusedThreads refused(6, starts);
+        std::vector<std::atomic<int>> ran(6);
+        volume_detail::runParallel(6, [&](int t) { ++ran[std::size_t(t)]; });
+        for (const std::atomic<int>& r : ran)
+            EXPECT_EQ(r, 1);
+        EXPECT_THROW(volume_detail::runParallel(6,
+                                                [&](int t) {
+                                                    if (t == 3)
+                                                        throw std::bad_alloc();
+                                                }),
+                     std::bad_alloc);
+    }
+}
+
+// A render that gets fewer threads than it asks for, down to the calling
+// thread alone, still finishes with the same picture.
+TEST(VolumeThreads, RenderFinishesWhenThreadsAreRefused) {
+    Scene s = sixteenCharges(48);
+    const VolumeResult want = volume_reference::RenderVolume(s.config, s.background, s.settings);
+    for (int starts : {0, 1, 3}) {
+        SCOPED_TRACE(std::to_string(starts) + " threads start");
+        const RefusedThreads refused(8, starts);
+        for (VolumeKernel kernel : widths()) {
+            SCOPED_TRACE(volumeKernelName(kernel));
+            const VolumeResult got =
+                RenderVolume(s.config, s.background, s.settings, nullptr, kernel);
+            ASSERT_EQ(got.outcome, RenderOutcome::Rendered);
+            EXPECT_TRUE(sameBits(got.fieldMin, want.fieldMin));
+            EXPECT_TRUE(sameBits(got.fieldMax, want.fieldMax));
+            EXPECT_TRUE(got.picture == want.picture);
+        }
+    }
 }
 
 } // namespace
