@@ -360,6 +360,19 @@ def without_build_trees(folder, names):
             os.path.isfile(os.path.join(folder, name, "CMakeCache.txt"))]
 
 
+def keep_compiler_cache(launcher, env):
+    """HOME moves for the README's ~/.local: a ccache launcher keeps the cache
+    and the path settings it has with the real HOME."""
+    if os.path.basename(launcher) != "ccache":
+        return
+    for key, variable in (("cache_dir", "CCACHE_DIR"), ("base_dir", "CCACHE_BASEDIR")):
+        value = run([launcher, "--get-config", key]).stdout.strip()
+        if value:
+            env.setdefault(variable, value)
+    if run([launcher, "--get-config", "hash_dir"]).stdout.strip() == "false":
+        env.setdefault("CCACHE_NOHASHDIR", "1")
+
+
 def check_readme_install(args, programs):
     commands = readme_install_commands(args.readme)
     steps = (" -S ", "--build ", "--install ")
@@ -378,6 +391,7 @@ def check_readme_install(args, programs):
             env["CMAKE_GENERATOR"] = args.generator
         if args.launcher:
             env["CMAKE_CXX_COMPILER_LAUNCHER"] = args.launcher
+            keep_compiler_cache(args.launcher, env)
         for command in commands:
             result = run(["bash", "-c", command], cwd=clone, env=env)
             if not check(result.returncode == 0, f"`{command}` failed with status "
