@@ -183,7 +183,8 @@ endfunction()
 # the Debian packages of this tree and checks them (lintian too, when it is
 # installed); workbench_readme_install runs README's install commands in a
 # clean copy of the sources. That one builds both programs again, so it runs
-# alone; the compiler cache of this tree, if any, shortens it.
+# alone, through ccache when this tree uses it or it is installed, and not in
+# the sanitizer trees, whose tests are about the code.
 function(add_workbench_install_tests)
     get_property(programs GLOBAL PROPERTY WORKBENCH_PROGRAMS)
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -194,10 +195,16 @@ function(add_workbench_install_tests)
         --package --cpack ${CMAKE_CPACK_COMMAND} --programs ${programs})
     set_tests_properties(workbench_package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 
+    if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+        return()
+    endif()
     set(speed --generator ${CMAKE_GENERATOR})
     list(LENGTH CMAKE_CXX_COMPILER_LAUNCHER launcher_words)
+    find_program(WORKBENCH_CCACHE ccache)
     if(launcher_words EQUAL 1)
         list(APPEND speed --launcher ${CMAKE_CXX_COMPILER_LAUNCHER})
+    elseif(launcher_words EQUAL 0 AND WORKBENCH_CCACHE)
+        list(APPEND speed --launcher ${WORKBENCH_CCACHE})
     endif()
     add_test(NAME workbench_readme_install COMMAND Python3::Interpreter ${check}
         --readme ${PROJECT_SOURCE_DIR}/README.md --programs ${programs} ${speed})
