@@ -183,9 +183,12 @@ endfunction()
 # the Debian packages of this tree and checks them (lintian too, when it is
 # installed); workbench_readme_install runs README's install commands in a
 # clean copy of the sources. That one builds both programs again, so it runs
-# alone, through ccache when this tree uses it or it is installed, and not in
-# the sanitizer trees, whose tests are about the code.
+# alone, through ccache when this tree uses it or it is installed. The
+# sanitizer trees, whose tests are about the code, have neither.
 function(add_workbench_install_tests)
+    if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+        return()
+    endif()
     get_property(programs GLOBAL PROPERTY WORKBENCH_PROGRAMS)
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
     set(check ${PROJECT_SOURCE_DIR}/cmake/check_install.py
@@ -195,9 +198,6 @@ function(add_workbench_install_tests)
         --package --cpack ${CMAKE_CPACK_COMMAND} --programs ${programs})
     set_tests_properties(workbench_package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 
-    if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
-        return()
-    endif()
     set(speed --generator ${CMAKE_GENERATOR})
     list(LENGTH CMAKE_CXX_COMPILER_LAUNCHER launcher_words)
     find_program(WORKBENCH_CCACHE ccache)
