@@ -1,13 +1,21 @@
 # Debian packages made by CPack (`./dev package`): one per program, each
-# holding its install component, with the shared libraries it links found by
-# dpkg-shlibdeps and what Qt loads at run time declared by hand.
+# holding its install components (the program's, and <name>_deb with the
+# copyright file and the changelog that Debian asks of every package), with
+# the shared libraries it links found by dpkg-shlibdeps and what Qt loads at
+# run time declared by hand.
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME workbenches)
-set(CPACK_PACKAGE_CONTACT "Pexary and Corvane developers")
+set(CPACK_PACKAGE_CONTACT "Pexary and Corvane developers <developers@pexary.org>")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL pexary corvane)
+set(CPACK_COMPONENTS_ALL pexary pexary_deb corvane corvane_deb)
+# One package per group, named after its program.
+foreach(name pexary corvane)
+    string(TOUPPER ${name} upper)
+    set(CPACK_COMPONENT_${upper}_GROUP ${name})
+    set(CPACK_COMPONENT_${upper}_DEB_GROUP ${name})
+endforeach()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

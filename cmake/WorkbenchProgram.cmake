@@ -113,8 +113,12 @@ endfunction()
 #  - <id>.desktop and <id>.metainfo.xml from that folder, in
 #    share/applications/ and share/metainfo/;
 #  - icons/<size>/<id>.png and icons/<id>.svg in the hicolor theme;
-#  - the manual page and the bash completion, written at build time by
-#    <name>_generate_pages from the batch-step table that --help prints.
+#  - the manual page (compressed, as Debian wants it) and the bash completion,
+#    written at build time by <name>_generate_pages from the batch-step table
+#    that --help prints.
+# The component <name>_deb holds what only the Debian package carries, the
+# copyright file and the changelog from that folder in share/doc/<name>/; no
+# plain install includes it.
 # With the tests, <name>_install installs the component into a temporary
 # prefix and checks it there; NEGATIVE_STEP is the program's step that turns
 # zone B into its negative, for the batch run of the installed executable.
@@ -122,13 +126,29 @@ function(install_workbench_program name id)
     cmake_parse_arguments(INSTALL "" "NEGATIVE_STEP" "" ${ARGN})
     set(dir ${CMAKE_CURRENT_SOURCE_DIR})
     set(out ${CMAKE_CURRENT_BINARY_DIR})
-    add_custom_command(OUTPUT ${out}/${name}.1 ${out}/${name}.bash
+    find_program(WORKBENCH_GZIP gzip REQUIRED)
+    # gzip -n: no name or time in the header, so the same page gives the same
+    # bytes in every build.
+    add_custom_command(OUTPUT ${out}/${name}.1.gz ${out}/${name}.bash
         COMMAND ${name}_generate_pages man ${out}/${name}.1
+        COMMAND ${WORKBENCH_GZIP} -9nf ${out}/${name}.1
         COMMAND ${name}_generate_pages bash-completion ${out}/${name}.bash
         DEPENDS ${name}_generate_pages
         COMMENT "Writing the manual page and the bash completion of ${name}"
         VERBATIM)
-    add_custom_target(${name}_pages ALL DEPENDS ${out}/${name}.1 ${out}/${name}.bash)
+    # A new version needs its entry in the changelog that the package carries.
+    file(STRINGS ${dir}/changelog.Debian top LIMIT_COUNT 1)
+    if(NOT top MATCHES "^${name} \\(${PROJECT_VERSION}\\) ")
+        message(FATAL_ERROR "${dir}/changelog.Debian starts with \"${top}\", "
+            "not with an entry for ${name} ${PROJECT_VERSION}")
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dir}/changelog.Debian)
+    add_custom_command(OUTPUT ${out}/changelog.Debian.gz
+        COMMAND ${WORKBENCH_GZIP} -9n -c ${dir}/changelog.Debian > ${out}/changelog.Debian.gz
+        DEPENDS ${dir}/changelog.Debian
+        COMMENT "Compressing the Debian changelog of ${name}")
+    add_custom_target(${name}_pages ALL
+        DEPENDS ${out}/${name}.1.gz ${out}/${name}.bash ${out}/changelog.Debian.gz)
 
     install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${name})
     install(FILES ${dir}/${id}.desktop
@@ -142,10 +162,13 @@ function(install_workbench_program name id)
     endforeach()
     install(FILES ${dir}/icons/${id}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT ${name})
-    install(FILES ${out}/${name}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${name})
+    install(FILES ${out}/${name}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${name})
     install(FILES ${out}/${name}.bash RENAME ${name}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT ${name})
+    install(FILES ${dir}/copyright ${out}/changelog.Debian.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${name} COMPONENT ${name}_deb EXCLUDE_FROM_ALL)
 
+    set_property(GLOBAL APPEND PROPERTY WORKBENCH_PROGRAMS ${name}:${id})
     if(WORKBENCH_TESTS)
         find_package(Python3 REQUIRED COMPONENTS Interpreter)
         add_test(NAME ${name}_install
@@ -154,4 +177,36 @@ function(install_workbench_program name id)
                 --program ${name} --id ${id} --version ${PROJECT_VERSION}
                 --negative-step=${INSTALL_NEGATIVE_STEP} --cmake ${CMAKE_COMMAND})
     endif()
+endfunction()
+
+# Called once both programs are added, with the tests: workbench_package makes
+# the Debian packages of this tree and checks them (lintian too, when it is
+# installed); workbench_readme_install runs README's install commands in a
+# clean copy of the sources. That one builds both programs again, so it runs
+# alone, through ccache when this tree uses it or it is installed. The
+# sanitizer trees, whose tests are about the code, have neither.
+function(add_workbench_install_tests)
+    if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+        return()
+    endif()
+    get_property(programs GLOBAL PROPERTY WORKBENCH_PROGRAMS)
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    set(check ${PROJECT_SOURCE_DIR}/cmake/check_install.py
+        --build-dir ${PROJECT_BINARY_DIR} --source-dir ${PROJECT_SOURCE_DIR}
+        --version ${PROJECT_VERSION})
+    add_test(NAME workbench_package COMMAND Python3::Interpreter ${check}
+        --package --cpack ${CMAKE_CPACK_COMMAND} --programs ${programs})
+    set_tests_properties(workbench_package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+
+    set(speed --generator ${CMAKE_GENERATOR})
+    list(LENGTH CMAKE_CXX_COMPILER_LAUNCHER launcher_words)
+    find_program(WORKBENCH_CCACHE ccache)
+    if(launcher_words EQUAL 1)
+        list(APPEND speed --launcher ${CMAKE_CXX_COMPILER_LAUNCHER})
+    elseif(launcher_words EQUAL 0 AND WORKBENCH_CCACHE)
+        list(APPEND speed --launcher ${WORKBENCH_CCACHE})
+    endif()
+    add_test(NAME workbench_readme_install COMMAND Python3::Interpreter ${check}
+        --readme ${PROJECT_SOURCE_DIR}/README.md --programs ${programs} ${speed})
+    set_tests_properties(workbench_readme_install PROPERTIES RUN_SERIAL ON TIMEOUT 3600)
 endfunction()

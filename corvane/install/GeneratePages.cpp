@@ -68,6 +68,8 @@ void WriteManualPage(std::ostream& out) {
            "corvane \\- three\\-zone image workbench for 24\\-bit BMP pictures\n"
            ".SH SYNOPSIS\n"
            ".B corvane\n"
+           ".RB [ \\-\\-record\n"
+           ".IR SCRIPT ]\n"
            ".RI [ FILE ]\n"
            ".br\n"
            ".B corvane\n"
@@ -111,6 +113,8 @@ void WriteManualPage(std::ostream& out) {
     Item(out, "--quiet",
          "no progress line on standard error, which a long render shows there when it is a "
          "terminal");
+    Item(out, std::string(kRecordOption.option) + ' ' + kRecordOption.parameter,
+         kRecordOption.help);
     out << ".SH EXIT STATUS\n";
     Item(out, std::to_string(kBatchSuccess), "every step ran (or --help, --version)");
     Item(out, std::to_string(kBatchStopped),
@@ -158,17 +162,18 @@ void WriteBashCompletion(std::ostream& out) {
             break;
         }
     }
-    options += "--quiet --help --version";
+    // --record starts the window; its SCRIPT is a file name.
+    options += "--quiet --help --version ";
+    options += kRecordOption.option;
+    add(fileSteps, kRecordOption.option);
     out << "# bash completion for corvane " << programVersion() << "\n"
         << "_corvane() {\n"
            "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
            "    case $prev in\n";
-    if (!fileSteps.empty()) {
-        out << "    " << fileSteps << ")\n"
-            << "        compopt -o filenames\n"
-               "        mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n"
-               "        return ;;\n";
-    }
+    out << "    " << fileSteps << ")\n"
+        << "        compopt -o filenames\n"
+           "        mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n"
+           "        return ;;\n";
     if (!switchSteps.empty()) {
         out << "    " << switchSteps << ")\n"
             << "        mapfile -t COMPREPLY < <(compgen -W 'on off' -- \"$cur\")\n"

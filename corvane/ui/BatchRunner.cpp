@@ -285,6 +285,8 @@ std::string BatchHelpText() {
     text += WrappedItem("--quiet", width,
                         "no progress line on standard error, which a long render shows there "
                         "when it is a terminal");
+    text += WrappedItem(std::string(kRecordOption.option) + " " + kRecordOption.parameter, width,
+                        kRecordOption.help);
     text += "\nMessages the window would show in a box go to standard error.\n"
             "Exit status: 0 when every step ran; 1 when a step ended in a message or was\n"
             "not available (the steps before it keep their effect, the rest do not run);\n"

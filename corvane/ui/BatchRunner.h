@@ -47,5 +47,18 @@ ParseBatchCommandLine(const std::vector<std::string_view>& arguments);
 int RunBatch(const std::vector<std::string_view>& arguments, std::ostream& out, std::ostream& err,
              bool errIsTerminal = false);
 
+// An option of the window that --help, the manual page and the completion
+// list beside the batch options: main() takes it off the command line before
+// batch mode reads it, since it starts the window and runs no step.
+struct WindowOption {
+    const char* option;
+    const char* parameter;
+    const char* help;
+};
+inline constexpr WindowOption kRecordOption{
+    "--record", "SCRIPT",
+    "start the window and write each step done in it to SCRIPT, a shell script that runs them "
+    "again"};
+
 // The --help text.
 std::string BatchHelpText();

@@ -65,6 +65,8 @@ void writeManualPage(std::ostream& out) {
            "pexary \\- three\\-zone image workbench for 24\\-bit BMP pictures\n"
            ".SH SYNOPSIS\n"
            ".B pexary\n"
+           ".RB [ \\-\\-record\n"
+           ".IR SCRIPT ]\n"
            ".RI [ FILE ]\n"
            ".br\n"
            ".B pexary\n"
@@ -98,6 +100,8 @@ void writeManualPage(std::ostream& out) {
     item(out, "--quiet", "no progress lines for long renders");
     item(out, "--help", "show the steps and exit");
     item(out, "--version", "show the version and exit");
+    item(out, std::string(kRecordOption.option) + ' ' + kRecordOption.parameter,
+         kRecordOption.help);
     out << ".SH EXIT STATUS\n";
     item(out, std::to_string(kBatchDone), "every step ran (or --help, --version)");
     item(out, std::to_string(kBatchStepFailed),
@@ -145,16 +149,18 @@ void writeBashCompletion(std::ostream& out) {
             break;
         }
     }
-    options += "--quiet --help --version";
+    // --record starts the window; its SCRIPT is a file name.
+    options += "--quiet --help --version ";
+    options += kRecordOption.option;
+    add(fileSteps, kRecordOption.option);
     out << "# bash completion for pexary " << programVersion() << "\n"
         << "_pexary() {\n"
            "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
            "    case $prev in\n";
-    if (!fileSteps.empty())
-        out << "    " << fileSteps << ")\n"
-            << "        compopt -o filenames\n"
-               "        mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n"
-               "        return ;;\n";
+    out << "    " << fileSteps << ")\n"
+        << "        compopt -o filenames\n"
+           "        mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n"
+           "        return ;;\n";
     if (!switchSteps.empty())
         out << "    " << switchSteps << ")\n"
             << "        mapfile -t COMPREPLY < <(compgen -W 'on off' -- \"$cur\")\n"

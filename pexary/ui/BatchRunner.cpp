@@ -193,6 +193,8 @@ std::string batchHelpText() {
     text += helpLine("--quiet", "no progress lines for long renders");
     text += helpLine("--help", "show this text and exit");
     text += helpLine("--version", "show the version and exit");
+    text += helpLine(std::string(kRecordOption.option) + ' ' + kRecordOption.parameter,
+                     kRecordOption.help);
     text += "\nMessages the window would show in a box are printed to standard error.\n"
             "Exit status: 0 when every step ran; 1 when a step was not available or\n"
             "ended in a message (the steps before it stay done); 2 for a usage error\n"

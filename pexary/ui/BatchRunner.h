@@ -13,6 +13,19 @@ inline constexpr int kBatchDone = 0;
 inline constexpr int kBatchStepFailed = 1; // a step was not available or ended in a message
 inline constexpr int kBatchUsageError = 2; // nothing ran
 
+// An option of the window that --help, the manual page and the completion
+// list beside the batch options: main() takes it off the command line before
+// batch mode reads it, since it starts the window and runs no step.
+struct WindowOption {
+    const char* option;
+    const char* parameter;
+    const char* help;
+};
+inline constexpr WindowOption kRecordOption{
+    "--record", "SCRIPT",
+    "start the window and write each step done in it to SCRIPT, a shell script that runs them "
+    "again"};
+
 // What --help prints: usage, every step with its parameters and their
 // ranges, the options and the exit statuses.
 std::string batchHelpText();

@@ -317,7 +317,7 @@ TEST_F(CorvaneBatch, HelpListsEveryStepWithItsParameter) {
     for (const char* head :
          {"--open FILE ", "--new ", "--select X,Y ", "--click X,Y ", "--save FILE ",
           "--desaturate ", "--invert ", "--copy-right ", "--copy-left ", "--absorption on|off ",
-          "--emission on|off ", "--help ", "--version "}) {
+          "--emission on|off ", "--help ", "--version ", "--record SCRIPT "}) {
         EXPECT_NE(run.out.find(std::string("\n  ") + head), std::string::npos) << head;
     }
     EXPECT_TRUE(run.out.starts_with("usage: corvane STEP...\n"));

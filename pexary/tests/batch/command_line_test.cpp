@@ -207,7 +207,7 @@ TEST(BatchCommandLine, HelpListsTheOptions) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     for (const char* entry : {"--open FILE", "--gamma G", "--quiet", "--help", "--version",
-                              "-255 to 255", "1e-05 to 10"})
+                              "\n  --record SCRIPT ", "-255 to 255", "1e-05 to 10"})
         EXPECT_NE(run.out.find(entry), std::string::npos) << entry;
 }
 

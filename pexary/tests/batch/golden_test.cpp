@@ -75,7 +75,7 @@ TEST_P(GoldenRun, PrintsAndSavesAsRecorded) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(EveryStep, GoldenRun, ::testing::Values(
-    RecordedRun{"help", {"--help"}, 0x172d8dfd5469c3e1ull},
+    RecordedRun{"help", {"--help"}, 0x392bd278e4f9cefcull},
     RecordedRun{"usage_error", {"--gamma", "11"}, 0x61e10e89a19a468bull},
     RecordedRun{"unknown_step", {"--sepia"}, 0xed7ce798ed8b6b60ull},
     RecordedRun{"disabled_step", {"--new", "--negative"}, 0xb7aebd14c95211aaull},
