@@ -13,6 +13,7 @@
 #include <QProcess>
 
 #include <cerrno>
+#include <cstdio>
 #include <initializer_list>
 #include <map>
 #include <sys/stat.h>
@@ -505,6 +506,25 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("s.sh")});
         QCOMPARE(RunScript(script).status, 0);
+    }
+
+    // A file that took the script's place (a picture saved under its name) is
+    // not written over.
+    void scriptReplacedByAnotherFileIsLeftAlone() {
+        QTemporaryDir dir;
+        const QString script = dir.filePath(QStringLiteral("s.sh"));
+        ScriptRecorder recorder(script.toStdString(), "/bin/true");
+        RecordingSink sink;
+        MessageSink* previous = setMessageSink(&sink);
+        recorder.Opened("in.bmp");
+        const QString replacement = WriteText(dir.filePath(QStringLiteral("saved.bmp")), "picture");
+        QCOMPARE(::rename(QFile::encodeName(replacement), QFile::encodeName(script)), 0);
+        recorder.Selected(1, 2);
+        recorder.Selected(3, 4);
+        setMessageSink(previous);
+        QCOMPARE(ReadFile(script), QByteArray("picture"));
+        QCOMPARE(sink.messages.size(), std::size_t(1));
+        QVERIFY(recorder.Stopped());
     }
 
     // The script is made only where a new regular file may be: a symbolic

@@ -477,14 +477,16 @@ void FrameTest::startUpWithUnreadableFileFails() {
     app->showMessageBoxes = false;
     QVERIFY(!app->InitInstance({QDir(dir.path()).filePath("missing.bmp")}));
     QCOMPARE(capture->messages, std::vector<std::string>{"Failed to open document."});
-    // A refused format is still opened: its name is taken, nothing shown.
+    // A refused format still starts the window, but does not name the
+    // document: Save must not write over that file.
     const QString bad = QDir(dir.path()).filePath("bad.bmp");
     QVERIFY(writeFile(bad, QByteArray(60, 'x')));
     app = std::make_unique<CPexaryApp>();
     app->showMessageBoxes = false;
     QVERIFY(app->InitInstance({bad}));
     QCOMPARE(capture->messages.back(), std::string("Mismatch file format!"));
-    QCOMPARE(frame()->windowTitle(), QStringLiteral("bad.bmp - Pexary"));
+    QCOMPARE(frame()->windowTitle(), QStringLiteral("Untitled - Pexary"));
+    QCOMPARE(session().doc.GetPathName(), std::string());
     QCOMPARE(session().doc.zones.hasA, 0);
 }
 

@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
