@@ -46,6 +46,13 @@ void CPexaryApp::SaveStdProfileSettings() {
 }
 
 bool CPexaryApp::InitInstance(const QStringList& arguments) {
+    std::vector<std::string> names;
+    for (const QString& argument : arguments)
+        names.push_back(QFile::encodeName(argument).toStdString());
+    return InitInstance(names);
+}
+
+bool CPexaryApp::InitInstance(const std::vector<std::string>& arguments) {
     QCoreApplication::setOrganizationName(QString::fromUtf8(kSettingsKey));
     QCoreApplication::setApplicationName(QString::fromUtf8(kAppTitle));
     LoadStdProfileSettings();
@@ -55,16 +62,16 @@ bool CPexaryApp::InitInstance(const QStringList& arguments) {
         messageBoxes_.emplace(&frame_->messageBoxSink());
 
     // The first argument that is not an option names the file to open.
-    QString file;
-    for (const QString& argument : arguments) {
-        if (!argument.startsWith('-')) {
+    std::string file;
+    for (const std::string& argument : arguments) {
+        if (!argument.empty() && argument.front() != '-') {
             file = argument;
             break;
         }
     }
-    if (file.isEmpty())
+    if (file.empty())
         newDocument(*session_);
-    else if (!openDocument(*session_, QFile::encodeName(file).toStdString()))
+    else if (!openDocument(*session_, file))
         return false;
 
     frame_->view()->OnInitialUpdate();

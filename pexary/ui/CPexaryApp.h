@@ -6,6 +6,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 class CMainFrame;
 class CPexaryDocManager;
@@ -22,7 +24,10 @@ public:
 
     // Start-up. `arguments` excludes the program name: none makes a new
     // document, a file name opens that file. False when the file cannot be
-    // opened; the program then ends.
+    // opened; the program then ends. The names are bytes as the command line
+    // gave them: a name that is not UTF-8 would not survive a QString.
+    bool InitInstance(const std::vector<std::string>& arguments);
+    // The same with names of the toolkit, as its file dialogs give them.
     bool InitInstance(const QStringList& arguments);
 
     // Messages are shown in boxes over the window unless switched off before
