@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class CMainFrame;
 
@@ -22,7 +24,11 @@ public:
 
     // Reads the settings, creates the main window, carries out the command
     // line (no argument: a new document; a file name: that file opened) and
-    // shows the window. False ends the program.
+    // shows the window. False ends the program. arguments[0] is the program;
+    // the names are bytes as the command line gave them, since a name that is
+    // not UTF-8 would not survive a QString.
+    bool InitInstance(const std::vector<std::string>& arguments);
+    // The same with names of the toolkit.
     bool InitInstance(const QStringList& arguments);
     // Writes the recent-file list.
     void ExitInstance();
@@ -38,7 +44,7 @@ public:
     void OnAppAbout();
 
 private:
-    bool ProcessShellCommand(const QStringList& arguments);
+    bool ProcessShellCommand(const std::vector<std::string>& arguments);
 
     CCorvaneDoc m_doc;
     CorvaneSession m_session;

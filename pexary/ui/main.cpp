@@ -83,7 +83,7 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 // of memory ends the program with our message instead: until main starts,
 // the error stream is held back, and an exit before main can only be a
 // library that could not start.
-constexpr char kOutOfMemoryLine[] = "pexary: Not enough memory to complete the operation.\n";
+constexpr char kOutOfMemoryLine[] = "Not enough memory to complete the operation.\n";
 std::terminate_handler runtimeTerminate = nullptr;
 int heldError = -1;
 
