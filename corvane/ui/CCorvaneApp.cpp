@@ -15,10 +15,14 @@ bool CCorvaneApp::InitInstance(const QStringList& arguments) {
     for (const QString& argument : arguments) {
         names.push_back(QFile::encodeName(argument).toStdString());
     }
-    return InitInstance(names);
+    return Start(names);
 }
 
-bool CCorvaneApp::InitInstance(const std::vector<std::string>& arguments) {
+bool CCorvaneApp::InitInstance(int argc, char** argv) {
+    return Start(std::vector<std::string>(argv, argv + argc));
+}
+
+bool CCorvaneApp::Start(const std::vector<std::string>& arguments) {
     m_recentFiles.ReadList();
     m_frame = std::make_unique<CMainFrame>(*this, m_session);
     if (!m_frame->OnCreate()) {

@@ -24,12 +24,11 @@ public:
 
     // Reads the settings, creates the main window, carries out the command
     // line (no argument: a new document; a file name: that file opened) and
-    // shows the window. False ends the program. arguments[0] is the program;
-    // the names are bytes as the command line gave them, since a name that is
-    // not UTF-8 would not survive a QString.
-    bool InitInstance(const std::vector<std::string>& arguments);
-    // The same with names of the toolkit.
+    // shows the window. False ends the program. arguments[0] is the program.
     bool InitInstance(const QStringList& arguments);
+    // The same from main's argv, whose names are bytes as the command line
+    // gave them: a name that is not UTF-8 would not survive a QString.
+    bool InitInstance(int argc, char** argv);
     // Writes the recent-file list.
     void ExitInstance();
 
@@ -44,6 +43,7 @@ public:
     void OnAppAbout();
 
 private:
+    bool Start(const std::vector<std::string>& arguments);
     bool ProcessShellCommand(const std::vector<std::string>& arguments);
 
     CCorvaneDoc m_doc;

@@ -132,7 +132,7 @@ int Run(int argc, char** argv) {
     // The file name as its bytes: the toolkit's arguments are Unicode, and a
     // name that is not UTF-8 would not survive them. The application object
     // has taken its own options out of argv.
-    if (!app.InitInstance(std::vector<std::string>(argv, argv + argc))) {
+    if (!app.InitInstance(argc, argv)) {
         return 1;
     }
     const int status = application.exec();

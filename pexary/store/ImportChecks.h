@@ -25,12 +25,13 @@ inline constexpr const char* kImportMetadataVariable = "PEXARY_IMPORT_MAX_METADA
 inline constexpr std::uint64_t kMaxImportPixels = (std::uint64_t{1} << 32) / 3;
 inline constexpr std::uint64_t kMaxImportMetadataMiB = 4096;
 
-// A 24-megapixel photo (6000 x 4000) fits, and so does a panorama strip up
-// to 32768 pixels long; any picture within them imports in about a second
-// or less here, whatever its format, and with a few hundred MB at most.
-// Metadata of real files (an XMP packet, an ICC profile) is far below
-// 16 MiB; the PNG reader keeps all of it in memory, twice.
-inline constexpr ImportLimits kDefaultImportLimits{25'000'000, 32768, std::uint64_t{16} << 20};
+// A 16-megapixel photo (4096 x 4096, or 4928 x 3264) fits, and so does a
+// panorama strip up to 32768 pixels long; any picture within them imports
+// in under two seconds here, whatever its format (a 16-bit PNG with alpha
+// costs most), with a few hundred MB at most. Metadata of real files (an
+// XMP packet, an ICC profile) is far below 16 MiB; the PNG reader keeps all
+// of it in memory, twice.
+inline constexpr ImportLimits kDefaultImportLimits{16'777'216, 32768, std::uint64_t{16} << 20};
 
 struct ImportLimitsReading {
     ImportLimits limits;

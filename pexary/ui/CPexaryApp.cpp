@@ -49,10 +49,14 @@ bool CPexaryApp::InitInstance(const QStringList& arguments) {
     std::vector<std::string> names;
     for (const QString& argument : arguments)
         names.push_back(QFile::encodeName(argument).toStdString());
-    return InitInstance(names);
+    return start(names);
 }
 
-bool CPexaryApp::InitInstance(const std::vector<std::string>& arguments) {
+bool CPexaryApp::InitInstance(int argc, char** argv) {
+    return start(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+}
+
+bool CPexaryApp::start(const std::vector<std::string>& arguments) {
     QCoreApplication::setOrganizationName(QString::fromUtf8(kSettingsKey));
     QCoreApplication::setApplicationName(QString::fromUtf8(kAppTitle));
     LoadStdProfileSettings();

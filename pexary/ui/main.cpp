@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
     // The file name as its bytes: the toolkit's arguments are Unicode, and a
     // name that is not UTF-8 would not survive them. The application object
     // has taken its own options out of argv.
-    if (!theApp.InitInstance(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc)))
+    if (!theApp.InitInstance(argc, argv))
         return 1;
     return QApplication::exec();
 }

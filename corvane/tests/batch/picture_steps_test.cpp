@@ -307,8 +307,8 @@ TEST_F(PictureSteps, DecompressionBombIsRefusedWithinSmallMemory) {
 // is refused with the limit and its variable named, and the variable
 // raises the limit.
 TEST_F(PictureSteps, DefaultLimitsAtTheirEdge) {
-    WriteBytes(Path("area.png"), BitPng(5000, 5000));
-    WriteBytes(Path("area+1.png"), BitPng(5000, 5001));
+    WriteBytes(Path("area.png"), BitPng(4096, 4096));
+    WriteBytes(Path("area+1.png"), BitPng(4096, 4097));
     WriteBytes(Path("side.png"), BitPng(32768, 1));
     WriteBytes(Path("side+1.png"), BitPng(32769, 1));
     const Bytes row{0, 0x80, 0x40, 0x20};
@@ -328,10 +328,10 @@ TEST_F(PictureSteps, DefaultLimitsAtTheirEdge) {
     const Case cases[] = {
         {"area.png", nullptr, nullptr, ""},
         {"area+1.png", nullptr, nullptr,
-         refusal("area+1.png", "the picture has 5000 x 5001 pixels, more than 25000000 in all; "
-                               "the limit is 25000000 pixels (CORVANE_IMPORT_MAX_PIXELS raises "
+         refusal("area+1.png", "the picture has 4096 x 4097 pixels, more than 16777216 in all; "
+                               "the limit is 16777216 pixels (CORVANE_IMPORT_MAX_PIXELS raises "
                                "it, up to 1431655765).")},
-        {"area+1.png", "CORVANE_IMPORT_MAX_PIXELS", "25005000", ""},
+        {"area+1.png", "CORVANE_IMPORT_MAX_PIXELS", "16781312", ""},
         {"side.png", nullptr, nullptr, ""},
         {"side+1.png", nullptr, nullptr,
          refusal("side+1.png", "the picture has 32769 x 1 pixels, more than 32768 a side; the "

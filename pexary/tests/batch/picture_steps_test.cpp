@@ -318,8 +318,8 @@ TEST(PictureSteps, DecompressionBombIsRefusedWithinSmallMemory) {
 // raises the limit.
 TEST(PictureSteps, DefaultLimitsAtTheirEdge) {
     ScratchFolder dir;
-    writeFile(dir / "area.png", bitPng(5000, 5000));
-    writeFile(dir / "area+1.png", bitPng(5000, 5001));
+    writeFile(dir / "area.png", bitPng(4096, 4096));
+    writeFile(dir / "area+1.png", bitPng(4096, 4097));
     writeFile(dir / "side.png", bitPng(32768, 1));
     writeFile(dir / "side+1.png", bitPng(32769, 1));
     const Bytes row{0, 0x80, 0x40, 0x20};
@@ -339,10 +339,10 @@ TEST(PictureSteps, DefaultLimitsAtTheirEdge) {
     const Case cases[] = {
         {"area.png", nullptr, nullptr, ""},
         {"area+1.png", nullptr, nullptr,
-         refusal("area+1.png", "the picture has 5000 x 5001 pixels, more than 25000000 in all; "
-                               "the limit is 25000000 pixels (PEXARY_IMPORT_MAX_PIXELS raises "
+         refusal("area+1.png", "the picture has 4096 x 4097 pixels, more than 16777216 in all; "
+                               "the limit is 16777216 pixels (PEXARY_IMPORT_MAX_PIXELS raises "
                                "it, up to 1431655765).")},
-        {"area+1.png", "PEXARY_IMPORT_MAX_PIXELS", "25005000", ""},
+        {"area+1.png", "PEXARY_IMPORT_MAX_PIXELS", "16781312", ""},
         {"side.png", nullptr, nullptr, ""},
         {"side+1.png", nullptr, nullptr,
          refusal("side+1.png", "the picture has 32769 x 1 pixels, more than 32768 a side; the "
