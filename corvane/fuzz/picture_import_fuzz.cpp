@@ -6,6 +6,7 @@
 
 #include "FuzzSupport.h"
 #include "store/CCorvaneDoc.h"
+#include "store/ImportChecks.h"
 #include "store/MemoryByteStream.h"
 #include "store/MessageSink.h"
 #include "ui/PictureFiles.h"
@@ -21,8 +22,10 @@
 namespace {
 
 // Small enough that the decoded picture and its copies stay far below the
-// fuzzer's memory limit.
+// fuzzer's memory limit; the other limits are the program's own.
 constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 22;
+constexpr ImportLimits kLimits{kMaxPixels, kDefaultImportLimits.side,
+                               kDefaultImportLimits.metadataBytes};
 
 const std::string& InputPath() {
     static const std::string path = [] {
@@ -47,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     MessageCapture capture;
-    auto bmp = DecodePictureAsBmp(path, kMaxPixels);
+    auto bmp = DecodePictureAsBmp(path, kLimits);
     if (!bmp) {
         Require(capture.messages.size() == 1, "a refused file gives one message");
         Require(capture.messages[0].second == MessageIcon::Warning,

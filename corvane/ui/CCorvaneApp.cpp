@@ -4,11 +4,25 @@
 #include "ui/CMainFrame.h"
 #include "ui/CommandIds.h"
 
+#include <QFile>
+
 CCorvaneApp::CCorvaneApp() : m_session(m_doc) {}
 
 CCorvaneApp::~CCorvaneApp() = default;
 
 bool CCorvaneApp::InitInstance(const QStringList& arguments) {
+    std::vector<std::string> names;
+    for (const QString& argument : arguments) {
+        names.push_back(QFile::encodeName(argument).toStdString());
+    }
+    return Start(names);
+}
+
+bool CCorvaneApp::InitInstance(int argc, char** argv) {
+    return Start(std::vector<std::string>(argv, argv + argc));
+}
+
+bool CCorvaneApp::Start(const std::vector<std::string>& arguments) {
     m_recentFiles.ReadList();
     m_frame = std::make_unique<CMainFrame>(*this, m_session);
     if (!m_frame->OnCreate()) {
@@ -21,23 +35,23 @@ bool CCorvaneApp::InitInstance(const QStringList& arguments) {
     return true;
 }
 
-bool CCorvaneApp::ProcessShellCommand(const QStringList& arguments) {
-    QString file;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (!arguments[i].startsWith(QLatin1Char('-'))) {
+bool CCorvaneApp::ProcessShellCommand(const std::vector<std::string>& arguments) {
+    std::string file;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        if (!arguments[i].empty() && arguments[i].front() != '-') {
             file = arguments[i];
             break;
         }
     }
-    if (file.isEmpty()) {
+    if (file.empty()) {
         m_frame->RunCommand(cmd::kFileNew);
         return true;
     }
-    const OpenStatus status = m_session.OpenPictureFile(file.toStdString());
+    const OpenStatus status = m_session.OpenPictureFile(file);
     if (status == OpenStatus::Unreadable) {
         return false;
     }
-    m_frame->DocumentChanged(status == OpenStatus::Opened ? file.toStdString() : std::string());
+    m_frame->DocumentChanged(status == OpenStatus::Opened ? file : std::string());
     return true;
 }
 

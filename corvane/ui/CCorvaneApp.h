@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class CMainFrame;
 
@@ -22,8 +24,11 @@ public:
 
     // Reads the settings, creates the main window, carries out the command
     // line (no argument: a new document; a file name: that file opened) and
-    // shows the window. False ends the program.
+    // shows the window. False ends the program. arguments[0] is the program.
     bool InitInstance(const QStringList& arguments);
+    // The same from main's argv, whose names are bytes as the command line
+    // gave them: a name that is not UTF-8 would not survive a QString.
+    bool InitInstance(int argc, char** argv);
     // Writes the recent-file list.
     void ExitInstance();
 
@@ -38,7 +43,8 @@ public:
     void OnAppAbout();
 
 private:
-    bool ProcessShellCommand(const QStringList& arguments);
+    bool Start(const std::vector<std::string>& arguments);
+    bool ProcessShellCommand(const std::vector<std::string>& arguments);
 
     CCorvaneDoc m_doc;
     CorvaneSession m_session;

@@ -3,6 +3,7 @@
 #include "store/AtomicFile.h"
 #include "store/ByteStream.h"
 #include "store/CCorvaneDoc.h"
+#include "store/ImportChecks.h"
 #include "store/MemoryByteStream.h"
 #include "store/MessageSink.h"
 #include "ui/CommandTable.h"
@@ -16,10 +17,19 @@
 #include <QImageReader>
 #include <QImageWriter>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <system_error>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,22 +47,27 @@ void Warn(const std::string& text) {
     showMessage(text, MessageIcon::Warning);
 }
 
-bool Fits(std::uint64_t width, std::uint64_t height, std::uint64_t maxPixels) {
-    return width * height <= maxPixels;
-}
-
-std::string TooLargeText(const std::string& path, int width, int height, std::uint64_t maxPixels) {
-    return "Cannot import " + Quoted(path) + ": the picture has " + std::to_string(width) + " x " +
-           std::to_string(height) + " pixels, more than " + std::to_string(maxPixels) + " in all.";
+// Why a picture of width x height may not be imported, empty when it may.
+std::string SizeRefusal(std::uint64_t width, std::uint64_t height, const ImportLimits& limits) {
+    const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
+    if (width > limits.side || height > limits.side) {
+        return "the picture has " + size + ", more than " + std::to_string(limits.side) +
+               " a side; " + SideLimitText(limits) + ".";
+    }
+    if (width * height > limits.pixels) {
+        return "the picture has " + size + ", more than " + std::to_string(limits.pixels) +
+               " in all; " + PixelLimitText(limits) + ".";
+    }
+    return {};
 }
 
 // What the reader may allocate for one picture, in MiB: what the declared
 // size needs in the deepest decoded format, or what the largest picture
-// needs when the file declares no size before its pixels.
-int AllocationLimitMiB(const QSize& declared, std::uint64_t maxPixels) {
+// allowed needs when the file declares no size before its pixels.
+int AllocationLimitMiB(const QSize& declared, const ImportLimits& limits) {
     const std::uint64_t pixels =
         declared.isValid() ? std::uint64_t(declared.width()) * std::uint64_t(declared.height())
-                           : maxPixels;
+                           : limits.pixels;
     return int((pixels * kDecodedBytesPerPixel + kMiB - 1) / kMiB + 1);
 }
 
@@ -87,27 +102,166 @@ std::vector<std::uint8_t> BmpOverWhite(const QImage& picture) {
     return bytes;
 }
 
-// The decoders' own warnings would go to the error stream beside the
-// message that sums them up; while one reads they are dropped.
-class QuietReader {
+// The decoders print their own diagnostics: libpng and libtiff straight to
+// the error stream, others through the toolkit's warnings. The message that
+// sums them up is ours alone, so while a reader runs both are dropped.
+class QuietDecoders {
 public:
-    QuietReader() : m_previous(qInstallMessageHandler(DropWarning)) {}
-    ~QuietReader() { qInstallMessageHandler(m_previous); }
-    QuietReader(const QuietReader&) = delete;
-    QuietReader& operator=(const QuietReader&) = delete;
+    QuietDecoders() : m_previous(qInstallMessageHandler(DropMessage)) {
+        std::fflush(stderr);
+        m_savedError = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (m_savedError >= 0 && null >= 0) {
+            ::dup2(null, STDERR_FILENO);
+        }
+        if (null >= 0) {
+            ::close(null);
+        }
+    }
+    ~QuietDecoders() {
+        std::fflush(stderr);
+        if (m_savedError >= 0) {
+            ::dup2(m_savedError, STDERR_FILENO);
+            ::close(m_savedError);
+        }
+        qInstallMessageHandler(m_previous);
+    }
+    QuietDecoders(const QuietDecoders&) = delete;
+    QuietDecoders& operator=(const QuietDecoders&) = delete;
 
 private:
-    static void DropWarning(QtMsgType, const QMessageLogContext&, const QString&) {}
+    static void DropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
     QtMessageHandler m_previous;
+    int m_savedError = -1;
 };
 
-// Writes bytes to path the way Save Image writes its file.
+struct Decoded {
+    QImage picture;
+    std::string refusal; // after "Cannot import "path": ", empty when decoded
+};
+
+// Reads the picture of the open file, checking the size it declares against
+// limits before any pixel is decoded. Shows nothing: the error stream is held
+// back meanwhile.
+Decoded ReadWithinLimits(QFile& file, const ImportLimits& limits) {
+    Decoded result;
+    const QuietDecoders quiet;
+    QImageReader reader(&file);
+    reader.setAutoTransform(true);
+    const QSize declared = reader.size();
+    if (declared.isValid()) {
+        result.refusal =
+            SizeRefusal(std::uint64_t(declared.width()), std::uint64_t(declared.height()), limits);
+        if (!result.refusal.empty()) {
+            return result;
+        }
+    }
+    reader.setAllocationLimit(AllocationLimitMiB(declared, limits));
+    if (!reader.read(&result.picture)) {
+        result.refusal = reader.errorString().toStdString() + ".";
+        result.picture = {};
+    } else if (result.picture.isNull()) {
+        // A reader may report success and give no picture (a damaged MNG
+        // does).
+        result.refusal = "the file holds no picture.";
+    }
+    return result;
+}
+
+// What writing picture as format would lose, read back from encoded; empty
+// when the file holds it as it is. Icons are at most 256 x 256 (the writer
+// scales a larger picture down), bitmaps have two colours and greys one
+// channel. JPEG alone may change pixels: that is what it is chosen for.
+std::string LostInFormat(const QImage& picture, const QByteArray& encoded,
+                         const QByteArray& format) {
+    if (format == "jpg" || format == "jpeg") {
+        return {};
+    }
+    const std::string kind = "a ." + format.toStdString() + " file";
+    const QImage back = QImage::fromData(encoded, format.constData());
+    if (back.isNull()) {
+        return kind + " of zone C cannot be read back.";
+    }
+    if (back.size() != picture.size()) {
+        return kind + " cannot hold zone C as it is: its " + std::to_string(picture.width()) +
+               " x " + std::to_string(picture.height()) + " pixels would become " +
+               std::to_string(back.width()) + " x " + std::to_string(back.height()) + ".";
+    }
+    if (back.convertToFormat(QImage::Format_RGB32) !=
+        picture.convertToFormat(QImage::Format_RGB32)) {
+        return kind + " cannot hold the colours of zone C as they are.";
+    }
+    return {};
+}
+
+// Why the export to path of size bytes failed, from what stands in the way
+// and, failing that, from error, the errno of the failed write.
+std::string WhyNotWritten(const std::string& path, std::size_t size, int error) {
+    const std::string parent = std::filesystem::path(path).parent_path().string();
+    const std::string folder = parent.empty() ? "." : parent;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) {
+        if (errno == ENOENT) {
+            return "the folder " + Quoted(folder) + " does not exist.";
+        }
+        if (errno == ENOTDIR) {
+            return Quoted(folder) + " is not a folder: part of it is a file.";
+        }
+        return "the folder " + Quoted(folder) + " cannot be reached: " + std::strerror(errno) + ".";
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        return Quoted(folder) + " is not a folder.";
+    }
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) {
+        return "it is a folder.";
+    }
+    if (exists && !S_ISREG(st.st_mode)) {
+        return "it is not a regular file.";
+    }
+    // The effective ids decide, as they do for the write itself.
+    const bool mayWrite = exists
+                              ? ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0
+                              : ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    if (!mayWrite && errno == EROFS) {
+        error = EROFS;
+    } else if (!mayWrite) {
+        return exists
+                   ? "permission denied: the file may not be written."
+                   : "permission denied: no file may be made in the folder " + Quoted(folder) + ".";
+    }
+    struct statvfs room {};
+    if (error != EFBIG && ::statvfs(folder.c_str(), &room) == 0 &&
+        std::uint64_t(room.f_bavail) * room.f_frsize < size) {
+        error = ENOSPC;
+    }
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return "the disk is full.";
+    case EFBIG:
+        return "the file would be larger than the file-size limit (ulimit -f).";
+    case EROFS:
+        return "the disk is read-only.";
+    case 0:
+        return "the file could not be written.";
+    default:
+        return std::string("the file could not be written: ") + std::strerror(error) + ".";
+    }
+}
+
+// Writes bytes to path the way Save Image writes its file, but with a
+// message that names the file and the cause: export is no Save Image.
 bool WriteLikeSaveImage(const std::string& path, const void* bytes, std::size_t size) {
     try {
+        errno = 0;
         WriteFileAtomically(path, [&](ByteStream& out) { out.Write(bytes, size); });
         return true;
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
-        Warn(CCorvaneDoc::kSaveFailedText);
+        const int error = errno;
+        Warn("Cannot export to " + Quoted(path) + ": " + WhyNotWritten(path, size, error));
         return false;
     }
 }
@@ -115,44 +269,46 @@ bool WriteLikeSaveImage(const std::string& path, const void* bytes, std::size_t 
 } // namespace
 
 std::optional<std::vector<std::uint8_t>> DecodePictureAsBmp(const std::string& path,
-                                                            std::uint64_t maxPixels) {
+                                                            const ImportLimits& limits) {
+    const auto refuse = [&](const std::string& why) {
+        Warn("Cannot import " + Quoted(path) + ": " + why);
+        return std::nullopt;
+    };
+    // The name's bytes as given: the toolkit's names are Unicode, and a name
+    // that is not UTF-8 would not survive the way through them. Non-blocking,
+    // so that a pipe does not keep the open waiting.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return refuse(errno == ENOENT ? "there is no such file."
+                                      : std::string(std::strerror(errno)) + ".");
+    }
+    QFile file;
+    struct stat st {};
     // Only a regular file: a pipe or a device could keep the reader waiting.
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (!std::filesystem::is_regular_file(status)) {
-        Warn("Cannot import " + Quoted(path) + ": " +
-             (std::filesystem::exists(status) ? "it is not a regular file."
-                                              : "there is no such file."));
-        return std::nullopt;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse("it is not a regular file.");
     }
-    QFile file(QFile::decodeName(path.c_str()));
-    if (!file.open(QIODevice::ReadOnly)) {
-        Warn("Cannot import " + Quoted(path) + ": " + file.errorString().toStdString() + ".");
-        return std::nullopt;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return refuse(file.errorString().toStdString() + ".");
     }
-    const QuietReader quiet;
-    QImageReader reader(&file);
-    reader.setAutoTransform(true);
-    const QSize declared = reader.size();
-    if (declared.isValid() &&
-        !Fits(std::uint64_t(declared.width()), std::uint64_t(declared.height()), maxPixels)) {
-        Warn(TooLargeText(path, declared.width(), declared.height(), maxPixels));
-        return std::nullopt;
+    if (PngInflatedMetadataBytes(fd, limits.metadataBytes) > limits.metadataBytes) {
+        return refuse("its text and colour profile inflate to more than the limit; " +
+                      MetadataLimitText(limits) + ".");
     }
-    reader.setAllocationLimit(AllocationLimitMiB(declared, maxPixels));
-    QImage picture;
-    if (!reader.read(&picture)) {
-        Warn("Cannot import " + Quoted(path) + ": " + reader.errorString().toStdString() + ".");
-        return std::nullopt;
+    if (JpegIsCutShort(fd)) {
+        return refuse("the file ends before its picture does.");
     }
-    // A reader may report success and give no picture (a damaged MNG does).
-    if (picture.isNull()) {
-        Warn("Cannot import " + Quoted(path) + ": the file holds no picture.");
-        return std::nullopt;
+    const Decoded decoded = ReadWithinLimits(file, limits);
+    if (!decoded.refusal.empty()) {
+        return refuse(decoded.refusal);
     }
-    if (!Fits(std::uint64_t(picture.width()), std::uint64_t(picture.height()), maxPixels)) {
-        Warn(TooLargeText(path, picture.width(), picture.height(), maxPixels));
-        return std::nullopt;
+    const QImage& picture = decoded.picture;
+    const std::string tooLarge =
+        SizeRefusal(std::uint64_t(picture.width()), std::uint64_t(picture.height()), limits);
+    if (!tooLarge.empty()) {
+        return refuse(tooLarge);
     }
     try {
         return BmpOverWhite(picture);
@@ -163,7 +319,12 @@ std::optional<std::vector<std::uint8_t>> DecodePictureAsBmp(const std::string& p
 }
 
 bool ImportPicture(CorvaneSession& session, const std::string& path) {
-    auto bmp = DecodePictureAsBmp(path);
+    const ImportLimitsReading limits = ImportLimitsFromEnvironment();
+    if (!limits.refusal.empty()) {
+        Warn("Cannot import " + Quoted(path) + ": " + limits.refusal);
+        return false;
+    }
+    auto bmp = DecodePictureAsBmp(path, limits.limits);
     if (!bmp) {
         return false;
     }
@@ -203,9 +364,18 @@ bool ExportPicture(CorvaneSession& session, const std::string& path) {
         if (format == "jpg" || format == "jpeg") {
             writer.setQuality(kJpegQuality);
         }
+        // The WebP writer is lossless only at the highest quality.
+        if (format == "webp") {
+            writer.setQuality(100);
+        }
         if (picture.isNull() || !writer.write(picture)) {
             Warn("Cannot export to " + Quoted(path) + ": " + writer.errorString().toStdString() +
                  ".");
+            return false;
+        }
+        const std::string lost = LostInFormat(picture, encoded, format);
+        if (!lost.empty()) {
+            Warn("Cannot export to " + Quoted(path) + ": " + lost);
             return false;
         }
         return WriteLikeSaveImage(path, encoded.constData(), std::size_t(encoded.size()));

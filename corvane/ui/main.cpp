@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fcntl.h>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -142,7 +143,10 @@ int Run(int argc, char** argv) {
     if (recorder) {
         app.GetSession().SetRecorder(&*recorder);
     }
-    if (!app.InitInstance(QCoreApplication::arguments())) {
+    // The file name as its bytes: the toolkit's arguments are Unicode, and a
+    // name that is not UTF-8 would not survive them. The application object
+    // has taken its own options out of argv.
+    if (!app.InitInstance(argc, argv)) {
         return 1;
     }
     const int status = application.exec();
@@ -150,9 +154,79 @@ int Run(int argc, char** argv) {
     return status;
 }
 
+// The toolkit's libraries allocate in their static initializers, before
+// main: with little memory (ulimit -v) an exception there, or anywhere no
+// handler catches it, would end in abort() and the runtime's own text, and
+// the OpenMP runtime ends the process with a text of its own. Running out
+// of memory ends the program with our message instead: until main starts,
+// the error stream is held back, and an exit before main can only be a
+// library that could not start.
+constexpr char kOutOfMemoryLine[] = "corvane: Not enough memory to complete the operation.\n";
+std::terminate_handler g_runtimeTerminate = nullptr;
+int g_heldError = -1;
+
+void ReleaseErrorStream() {
+    if (g_heldError >= 0) {
+        ::dup2(g_heldError, STDERR_FILENO);
+        ::close(g_heldError);
+        g_heldError = -1;
+    }
+}
+
+// No allocation from here on: write(2) and _exit(2) alone.
+[[noreturn]] void ExitOutOfMemory() {
+    ReleaseErrorStream();
+    [[maybe_unused]] const ssize_t written =
+        ::write(STDERR_FILENO, kOutOfMemoryLine, sizeof kOutOfMemoryLine - 1);
+    std::_Exit(1);
+}
+
+[[noreturn]] void OnTerminate() {
+    if (const std::exception_ptr current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::bad_alloc&) {
+            ExitOutOfMemory();
+        } catch (...) {
+        }
+    }
+    ReleaseErrorStream();
+    if (g_runtimeTerminate != nullptr) {
+        g_runtimeTerminate();
+    }
+    std::abort();
+}
+
+void OnExitBeforeMain() {
+    if (g_heldError >= 0) {
+        ExitOutOfMemory();
+    }
+}
+
+// Runs before the initializers of every library: an executable's
+// .preinit_array is the first code the loader calls.
+void BeforeLibraries(int, char**, char**) {
+    g_runtimeTerminate = std::set_terminate(OnTerminate);
+    g_heldError = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (g_heldError >= 0 && null >= 0 && ::dup2(null, STDERR_FILENO) >= 0 &&
+        std::atexit(OnExitBeforeMain) == 0) {
+        ::close(null);
+        return;
+    }
+    if (null >= 0) {
+        ::close(null);
+    }
+    ReleaseErrorStream();
+}
+
 } // namespace
 
+[[gnu::section(".preinit_array"),
+  gnu::used]] static void (*g_preinitHandlers)(int, char**, char**) = BeforeLibraries;
+
 int main(int argc, char** argv) {
+    ReleaseErrorStream();
     // Commands report exhausted memory themselves; this is for what runs
     // outside them (reading the command line, making the window).
     try {

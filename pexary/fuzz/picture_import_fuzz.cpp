@@ -6,6 +6,7 @@
 #include "FuzzSupport.h"
 #include "store/Archive.h"
 #include "store/CPexaryDoc.h"
+#include "store/ImportChecks.h"
 #include "support/MessageCapture.h"
 #include "ui/PictureFiles.h"
 
@@ -20,8 +21,10 @@
 namespace {
 
 // Small enough that the decoded picture and its copies stay far below the
-// fuzzer's memory limit.
+// fuzzer's memory limit; the other limits are the program's own.
 constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 22;
+constexpr ImportLimits kLimits{kMaxPixels, kDefaultImportLimits.side,
+                               kDefaultImportLimits.metadataBytes};
 
 const std::string& inputPath() {
     static const std::string path = [] {
@@ -44,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
 
     ScopedMessageCapture capture;
-    auto bmp = decodePictureAsBmp(path, kMaxPixels);
+    auto bmp = decodePictureAsBmp(path, kLimits);
     if (!bmp) {
         require(capture.messages.size() == 1, "a refused file gives one message");
         return 0;

@@ -46,6 +46,17 @@ void CPexaryApp::SaveStdProfileSettings() {
 }
 
 bool CPexaryApp::InitInstance(const QStringList& arguments) {
+    std::vector<std::string> names;
+    for (const QString& argument : arguments)
+        names.push_back(QFile::encodeName(argument).toStdString());
+    return start(names);
+}
+
+bool CPexaryApp::InitInstance(int argc, char** argv) {
+    return start(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+}
+
+bool CPexaryApp::start(const std::vector<std::string>& arguments) {
     QCoreApplication::setOrganizationName(QString::fromUtf8(kSettingsKey));
     QCoreApplication::setApplicationName(QString::fromUtf8(kAppTitle));
     LoadStdProfileSettings();
@@ -55,17 +66,16 @@ bool CPexaryApp::InitInstance(const QStringList& arguments) {
         messageBoxes_.emplace(&frame_->messageBoxSink());
 
     // The first argument that is not an option names the file to open.
-    QString file;
-    for (const QString& argument : arguments) {
-        if (!argument.startsWith('-')) {
+    std::string file;
+    for (const std::string& argument : arguments) {
+        if (!argument.empty() && argument.front() != '-') {
             file = argument;
             break;
         }
     }
-    if (file.isEmpty())
+    if (file.empty())
         newDocument(*session_);
-    else if (openPictureFile(*session_, QFile::encodeName(file).toStdString()) ==
-             OpenStatus::unreadable)
+    else if (openPictureFile(*session_, file) == OpenStatus::unreadable)
         return false;
 
     frame_->view()->OnInitialUpdate();

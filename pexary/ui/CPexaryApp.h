@@ -6,6 +6,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 class CMainFrame;
 class CPexaryDocManager;
@@ -24,6 +26,10 @@ public:
     // document, a file name opens that file. False when the file cannot be
     // opened; the program then ends.
     bool InitInstance(const QStringList& arguments);
+    // The same from main's argv (argv[0] the program), whose names are bytes
+    // as the command line gave them: a name that is not UTF-8 would not
+    // survive a QString.
+    bool InitInstance(int argc, char** argv);
 
     // Messages are shown in boxes over the window unless switched off before
     // InitInstance (tests capture them instead).
@@ -42,6 +48,8 @@ public:
     void SaveStdProfileSettings();
 
 private:
+    bool start(const std::vector<std::string>& arguments);
+
     std::unique_ptr<Session> session_;
     std::unique_ptr<CPexaryDocManager> docManager_;
     std::unique_ptr<CMainFrame> frame_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/BmpFile.h"
+#include "store/ImportChecks.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,19 +18,20 @@ struct Session;
 // of the same pixels: an EXIF orientation applied, transparent pixels
 // composed over white, grey, palette and 16-bit pictures as 8-bit RGB.
 // Shows a message and returns nothing when the file is not a regular file,
-// cannot be decoded or is larger than a picture A may be; the reader's
-// allocation is bounded by the size the file declares, so a small file
-// claiming a huge picture is refused before anything is allocated.
-// `maxPixels` lowers the bound for a caller that must stay small.
-std::optional<std::vector<unsigned char>>
-decodePictureAsBmp(const std::string& path, std::uint64_t maxPixels = kMaxPictureBytes / 3);
+// cannot be decoded, ends before its picture does or is beyond `limits`.
+// The limits are checked before any pixel is decoded: the size the file
+// declares, and for a PNG what its text and profile chunks inflate to; the
+// reader's allocation is bounded by the declared size.
+std::optional<std::vector<unsigned char>> decodePictureAsBmp(const std::string& path,
+                                                             const ImportLimits& limits);
 
 // Puts the picture at `path` into picture A through the same reading and
 // fitting as File Open of a BMP with those pixels. The document takes the
 // file's name as its title but no path, so Save asks where a BMP should go
 // instead of writing over the imported file; the recent-file list, which
-// reopens BMP files, is unchanged. False after a message, with nothing
-// changed.
+// reopens BMP files, is unchanged. The limits are the defaults as the
+// environment sets them (ImportChecks.h). False after a message, with
+// nothing changed.
 bool importPicture(Session& session, const std::string& path);
 
 // Writes picture C to `path` in the format its extension names: PNG

@@ -11,9 +11,13 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -72,9 +76,76 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
         qtHandler(type, context, text);
 }
 
+// The toolkit's libraries allocate in their static initializers, before
+// main: with little memory (ulimit -v) an exception there, or anywhere no
+// handler catches it, would end in abort() and the runtime's own text, and
+// the OpenMP runtime ends the process with a text of its own. Running out
+// of memory ends the program with our message instead: until main starts,
+// the error stream is held back, and an exit before main can only be a
+// library that could not start.
+constexpr char kOutOfMemoryLine[] = "Not enough memory to complete the operation.\n";
+std::terminate_handler runtimeTerminate = nullptr;
+int heldError = -1;
+
+void releaseErrorStream() {
+    if (heldError >= 0) {
+        ::dup2(heldError, STDERR_FILENO);
+        ::close(heldError);
+        heldError = -1;
+    }
+}
+
+// No allocation from here on: write(2) and _exit(2) alone.
+[[noreturn]] void exitOutOfMemory() {
+    releaseErrorStream();
+    [[maybe_unused]] const ssize_t written =
+        ::write(STDERR_FILENO, kOutOfMemoryLine, sizeof kOutOfMemoryLine - 1);
+    std::_Exit(1);
+}
+
+[[noreturn]] void onTerminate() {
+    if (const std::exception_ptr current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::bad_alloc&) {
+            exitOutOfMemory();
+        } catch (...) {
+        }
+    }
+    releaseErrorStream();
+    if (runtimeTerminate)
+        runtimeTerminate();
+    std::abort();
+}
+
+void onExitBeforeMain() {
+    if (heldError >= 0)
+        exitOutOfMemory();
+}
+
+// Runs before the initializers of every library: an executable's
+// .preinit_array is the first code the loader calls.
+void beforeLibraries(int, char**, char**) {
+    runtimeTerminate = std::set_terminate(onTerminate);
+    heldError = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (heldError >= 0 && null >= 0 && ::dup2(null, STDERR_FILENO) >= 0 &&
+        std::atexit(onExitBeforeMain) == 0) {
+        ::close(null);
+        return;
+    }
+    if (null >= 0)
+        ::close(null);
+    releaseErrorStream();
+}
+
 } // namespace
 
+[[gnu::section(".preinit_array"),
+  gnu::used]] static void (*preinitHandlers)(int, char**, char**) = beforeLibraries;
+
 int main(int argc, char** argv) {
+    releaseErrorStream();
     // Batch mode runs before any application object exists, so it needs no
     // display.
     std::vector<char*> programArgv(argv, argv + argc);
@@ -136,7 +207,10 @@ int main(int argc, char** argv) {
     CPexaryApp theApp;
     if (recorder)
         theApp.session().recorder = &*recorder;
-    if (!theApp.InitInstance(QCoreApplication::arguments().mid(1)))
+    // The file name as its bytes: the toolkit's arguments are Unicode, and a
+    // name that is not UTF-8 would not survive them. The application object
+    // has taken its own options out of argv.
+    if (!theApp.InitInstance(argc, argv))
         return 1;
     return QApplication::exec();
 }

@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -386,6 +387,29 @@ private slots:
             "",
         };
         QCOMPARE(QString::fromUtf8(ReadFile(m_dir.filePath("drops.sh"))).split('\n'), expected);
+    }
+
+    // The command line gives bytes; a name that is not UTF-8 has no QString
+    // that leads back to it.
+    void windowOpensANameThatIsNotUtf8() {
+        const std::string name =
+            QFile::encodeName(m_dir.filePath("caf")).toStdString() + "\xe9.bmp";
+        const std::vector<std::uint8_t> bmp = BmpFile(30, 20, Pattern);
+        {
+            std::ofstream out(name, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size()));
+        }
+        CCorvaneApp app;
+        RecordingSink sink;
+        MessageSink* previous = setMessageSink(&sink);
+        std::string program = "corvane";
+        std::string argument = name;
+        char* argv[] = {program.data(), argument.data(), nullptr};
+        const bool started = app.InitInstance(2, argv);
+        setMessageSink(previous);
+        QVERIFY(started);
+        QVERIFY(sink.messages.empty());
+        QCOMPARE(app.GetDocument().m_source.GetWidth(), 30);
     }
 };
 

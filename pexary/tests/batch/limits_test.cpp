@@ -65,4 +65,20 @@ TEST(BatchLimits, FileSizeLimitFailsTheSaveAndLeavesNothing) {
     EXPECT_EQ(dir.names(), std::vector<std::string>{"in.bmp"});
 }
 
+// The toolkit's libraries allocate before main, and which allocation fails
+// first under a small limit varies from run to run.
+TEST(BatchLimits, MemoryTooSmallToStartIsReported) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+#endif
+    ScratchFolder dir;
+    ChildOptions limits;
+    limits.addressSpaceBytes = rlim_t(77500) << 10;
+    for (int run = 0; run < 3; ++run) {
+        const RunResult result = runPexary({"--version"}, dir.path(), limits);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "Not enough memory to complete the operation.\n");
+    }
+}
+
 } // namespace

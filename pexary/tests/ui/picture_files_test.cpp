@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -109,6 +110,7 @@ private slots:
     void exportWritesWhatSaveWrites();
     void dropOpensBmpAndImportsOthers();
     void refusedOpenIsNeverSavedOver();
+    void windowOpensANameThatIsNotUtf8();
 
 private:
     QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
@@ -508,6 +510,26 @@ void PictureFilesTest::refusedOpenIsNeverSavedOver() {
             QCOMPARE(prompts->prompts, std::vector<bool>{false}); // Save As asked
         }
     }
+}
+
+// The command line gives bytes; a name that is not UTF-8 has no QString that
+// leads back to it.
+void PictureFilesTest::windowOpensANameThatIsNotUtf8() {
+    const std::string name = file("caf") + "\xe9.bmp";
+    const QByteArray bmp = bmpBytes(30, 20, positionColour);
+    {
+        std::ofstream out(name, std::ios::binary);
+        out.write(bmp.constData(), bmp.size());
+    }
+    CPexaryApp app;
+    app.showMessageBoxes = false;
+    std::string program = "pexary";
+    std::string argument = name;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    QVERIFY(app.InitInstance(2, argv));
+    QVERIFY(capture->messages.empty());
+    QCOMPARE(app.session().doc.zones.srcWidth, 30);
+    QCOMPARE(app.session().doc.GetPathName(), name);
 }
 
 QTEST_MAIN(PictureFilesTest)
