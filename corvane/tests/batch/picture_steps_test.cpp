@@ -388,15 +388,37 @@ TEST_F(PictureSteps, ExportOverTheFileSizeLimitSaysSo) {
 
 // The toolkit's libraries allocate before main, and which allocation fails
 // first under a small limit varies from run to run.
+// Below the smallest limit the program starts with, the loader itself
+// fails first (its own text, status 127: no code of ours has run); between
+// that and a start, whatever allocates first is reported as our message.
+// The band moves with the size of the libraries, so it is found here.
 TEST_F(PictureSteps, MemoryTooSmallToStartIsReported) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
 #endif
-    for (int run = 0; run < 3; ++run) {
-        const Outcome outcome = Corvane("--version", rlim_t(77500) << 10);
-        EXPECT_EQ(outcome.status, 1);
-        EXPECT_EQ(outcome.err, "corvane: Not enough memory to complete the operation.\n");
+    const auto runWithin = [&](rlim_t kib) { return Corvane("--version", kib << 10); };
+    rlim_t fails = 16 << 10, starts = 1 << 20; // KiB
+    ASSERT_EQ(runWithin(starts).status, 0);
+    while (starts - fails > 64) {
+        const rlim_t middle = (fails + starts) / 2;
+        (runWithin(middle).status == 0 ? starts : fails) = middle;
     }
+    int ours = 0;
+    for (rlim_t kib = starts > (8 << 10) ? starts - (8 << 10) : 0; kib < starts; kib += 128) {
+        const Outcome outcome = runWithin(kib);
+        if (outcome.status == 127 && (outcome.err.find("shared lib") != std::string::npos ||
+                                      outcome.err.find("cannot allocate") != std::string::npos)) {
+            continue; // the loader's
+        }
+        if (outcome.status == 0) {
+            continue;
+        }
+        EXPECT_EQ(outcome.status, 1) << kib << " KiB";
+        EXPECT_EQ(outcome.err, "corvane: Not enough memory to complete the operation.\n")
+            << kib << " KiB";
+        ++ours;
+    }
+    EXPECT_GT(ours, 0) << "no limit below " << starts << " KiB got past the loader";
 }
 
 } // namespace

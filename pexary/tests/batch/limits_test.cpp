@@ -66,19 +66,41 @@ TEST(BatchLimits, FileSizeLimitFailsTheSaveAndLeavesNothing) {
 }
 
 // The toolkit's libraries allocate before main, and which allocation fails
-// first under a small limit varies from run to run.
+// first under a small limit varies with the libraries installed. Below the
+// smallest limit the program starts with, the loader itself fails first
+// (its own text, status 127: no code of ours has run yet); between that and
+// a start, whatever fails is reported as our message. The band is found on
+// this machine rather than fixed, since it moves with the libraries' size.
 TEST(BatchLimits, MemoryTooSmallToStartIsReported) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
 #endif
     ScratchFolder dir;
-    ChildOptions limits;
-    limits.addressSpaceBytes = rlim_t(77500) << 10;
-    for (int run = 0; run < 3; ++run) {
-        const RunResult result = runPexary({"--version"}, dir.path(), limits);
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err, "Not enough memory to complete the operation.\n");
+    const auto runWithin = [&](rlim_t kib) {
+        ChildOptions limits;
+        limits.addressSpaceBytes = kib << 10;
+        return runPexary({"--version"}, dir.path(), limits);
+    };
+    rlim_t fails = 16 << 10, starts = 1 << 20; // KiB
+    ASSERT_EQ(runWithin(starts).status, 0);
+    while (starts - fails > 64) {
+        const rlim_t middle = (fails + starts) / 2;
+        (runWithin(middle).status == 0 ? starts : fails) = middle;
     }
+    int ours = 0;
+    for (rlim_t kib = starts > (8 << 10) ? starts - (8 << 10) : 0; kib < starts; kib += 128) {
+        const RunResult result = runWithin(kib);
+        if (result.status == 127 && result.err.find("shared lib") != std::string::npos)
+            continue; // the loader's
+        if (result.status == 127 && result.err.find("cannot allocate") != std::string::npos)
+            continue; // the loader's, for the first thread
+        if (result.status == 0)
+            continue;
+        EXPECT_EQ(result.status, 1) << kib << " KiB";
+        EXPECT_EQ(result.err, "Not enough memory to complete the operation.\n") << kib << " KiB";
+        ++ours;
+    }
+    EXPECT_GT(ours, 0) << "no limit below " << starts << " KiB got past the loader";
 }
 
 } // namespace
