@@ -26,8 +26,7 @@ namespace volume_detail {
 namespace HWY_NAMESPACE {
 namespace {
 
-template <class L>
-void fieldBlockOf(const Plan& p, int i, int jb, int k0, int k1, double* out) {
+template <class L> void fieldBlockOf(const Plan& p, int i, int jb, int k0, int k1, double* out) {
     using D = typename L::D;
     constexpr int kChunks = kLanes / L::kWidth;
     const int nq = p.chargeCount;
@@ -129,8 +128,7 @@ template <class L> void boundColumnOf(const Plan& p, int i, int by, Scratch& s) 
 // The segment search's s of each lane (SegmentIndex): from the table by
 // ceil(level) when every level lies in 0..100, otherwise by the binary
 // search lane by lane.
-template <class L>
-typename L::I segmentsOf(const SegmentIndex& index, typename L::D level) {
+template <class L> typename L::I segmentsOf(const SegmentIndex& index, typename L::D level) {
     const unsigned all = (1u << L::kWidth) - 1u;
     const unsigned inTable = L::bits(L::ge(level, L::set(0.0))) &
                              L::bits(L::le(level, L::set(double(kMaxTabulatedLevel))));
@@ -189,7 +187,7 @@ template <class L> struct VoxelPass {
             D count = L::set(0.0);
             for (const double b : steps.breaks)
                 count = L::countIf(count, L::ge(v, L::set(b)));
-            const I step = L::toIndex(count);
+            const I step = L::truncI(count);
             if (L::bitsNonZero(L::lookup16(steps.failed, step)) & used)
                 return false;
             for (int ch = 0; ch < 3; ++ch)
@@ -241,8 +239,7 @@ template <class L> struct VoxelPass {
 // interval's ends. Where the interval holds no break, the step is the
 // computed field's step. False when a used voxel's interval holds a break,
 // or its step fails: the layer is then evaluated exactly.
-template <class L>
-bool emissionByEstimate(const Plan& p, int k, Scratch& s, unsigned used) {
+template <class L> bool emissionByEstimate(const Plan& p, int k, Scratch& s, unsigned used) {
     using D = typename L::D;
     using I = typename L::I;
     const EmissionSteps& steps = p.emSteps;
@@ -277,7 +274,7 @@ bool emissionByEstimate(const Plan& p, int k, Scratch& s, unsigned used) {
         }
         if (L::bits(L::neq(countHi, countLo)) & usedHere)
             return false;
-        const I stepLo = L::toIndex(countLo);
+        const I stepLo = L::truncI(countLo);
         if (L::bitsNonZero(L::lookup16(steps.failed, stepLo)) & usedHere)
             return false;
         for (int ch = 0; ch < 3; ++ch)

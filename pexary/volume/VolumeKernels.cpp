@@ -100,7 +100,9 @@ struct Lanes {
 #if HWY_TARGET == HWY_AVX3
     // vrsqrt14pd is within 2^-14.
     static constexpr double kEstimateError = 0x1p-12;
-    static D rsqrtEstimate(D r2) { return D{_mm512_rsqrt14_pd(r2.raw)}; }
+    static D rsqrtEstimate(D r2) {
+        return D{_mm512_rsqrt14_pd(r2.raw)};
+    }
 #elif HWY_TARGET == HWY_AVX2
     // The single-precision estimate (vrsqrtps) is within 1.5 * 2^-12; the
     // conversions add a few units of 2^-24.
@@ -132,19 +134,32 @@ struct Lanes {
     static constexpr double kEstimateError = 0x1p-20;
     static D rsqrtEstimate(D r2) {
         const DF32 df32;
-        return hn::PromoteTo(
-            DF(), hn::Div(hn::Set(df32, 1.0f), hn::Sqrt(hn::DemoteTo(df32, r2))));
+        return hn::PromoteTo(DF(), hn::Div(hn::Set(df32, 1.0f), hn::Sqrt(hn::DemoteTo(df32, r2))));
     }
 #endif
 
-    static I loadI(const std::int32_t* p) { return hn::LoadU(DI(), p); }
-    static void storeI(std::int32_t* p, I v) { hn::StoreU(v, DI(), p); }
-    static I setI(std::int32_t v) { return hn::Set(DI(), v); }
-    static D toDouble(I v) { return hn::PromoteTo(DF(), v); }
+    static I loadI(const std::int32_t* p) {
+        return hn::LoadU(DI(), p);
+    }
+    static void storeI(std::int32_t* p, I v) {
+        hn::StoreU(v, DI(), p);
+    }
+    static I setI(std::int32_t v) {
+        return hn::Set(DI(), v);
+    }
+    static D toDouble(I v) {
+        return hn::PromoteTo(DF(), v);
+    }
     // Truncation as truncToInt: out of range or NaN gives INT_MIN. Lanes in
     // range convert alike on every target; the others are replaced first.
     static I truncI(D v) {
-#if HWY_TARGET == HWY_SCALAR
+#if HWY_TARGET == HWY_AVX3
+        // x86's own conversion gives INT_MIN out of range and for NaN
+        // (Highway's DemoteTo clamps first).
+        return I{_mm512_cvttpd_epi32(v.raw)};
+#elif HWY_TARGET == HWY_AVX2
+        return I{_mm256_cvttpd_epi32(v.raw)};
+#elif HWY_TARGET == HWY_SCALAR
         // Highway's one-lane conversion saturates by magnitude, which
         // turns (-2^31, -2^31 + 1) into INT_MIN too.
         return I(truncToInt(hn::GetLane(v)));
@@ -153,18 +168,26 @@ struct Lanes {
         return hn::DemoteTo(DI(), hn::IfThenElse(inRange, v, set(-2147483648.0)));
 #endif
     }
-    // For whole numbers known to fit (counts, segment indices).
-    static I toIndex(D v) { return hn::DemoteTo(DI(), v); }
-    static I minI(I a, I b) { return hn::Min(a, b); }
-    static I maxI(I a, I b) { return hn::Max(a, b); }
+    static I minI(I a, I b) {
+        return hn::Min(a, b);
+    }
+    static I maxI(I a, I b) {
+        return hn::Max(a, b);
+    }
     static unsigned bitsOf(hn::Mask<DI> m) {
         std::uint8_t b[8] = {};
         hn::StoreMaskBits(DI(), m, b);
         return b[0];
     }
-    static unsigned bitsGeZero(I v) { return kAll & ~bitsOf(v < hn::Zero(DI())); }
-    static unsigned bitsEq(I v, std::int32_t b) { return bitsOf(v == setI(b)); }
-    static unsigned bitsNonZero(I v) { return kAll & ~bitsEq(v, 0); }
+    static unsigned bitsGeZero(I v) {
+        return kAll & ~bitsOf(v < hn::Zero(DI()));
+    }
+    static unsigned bitsEq(I v, std::int32_t b) {
+        return bitsOf(v == setI(b));
+    }
+    static unsigned bitsNonZero(I v) {
+        return kAll & ~bitsEq(v, 0);
+    }
     // Lanes whose bit is set take ifSet.
     static I selectBits(unsigned laneBits, I ifSet, I ifClear) {
         const std::uint8_t b[8] = {std::uint8_t(laneBits)};
@@ -175,9 +198,15 @@ struct Lanes {
         const I sum = hn::Add(a, b);
         return hn::Sub(sum, hn::VecFromMask(DI(), sum < hn::Zero(DI())));
     }
-    static I clamp255(I v) { return hn::Min(hn::Max(v, hn::Zero(DI())), setI(255)); }
-    static I gatherI(const std::int32_t* base, I i) { return hn::GatherIndex(DI(), base, i); }
-    static hn::Vec<DI64> wide(I i) { return hn::PromoteTo(DI64(), i); }
+    static I clamp255(I v) {
+        return hn::Min(hn::Max(v, hn::Zero(DI())), setI(255));
+    }
+    static I gatherI(const std::int32_t* base, I i) {
+        return hn::GatherIndex(DI(), base, i);
+    }
+    static hn::Vec<DI64> wide(I i) {
+        return hn::PromoteTo(DI64(), i);
+    }
 
     // A lookup in the sixteen entries of an emission step table: a permute
     // where one register holds them all (AVX-512), otherwise a gather.
