@@ -78,13 +78,39 @@ struct Lanes {
     static D div(D a, D b) { return hn::Div(a, b); }
     static D sqrt(D a) { return hn::Sqrt(a); }
     static D neg(D a) { return hn::Neg(a); }
-    static D min(D a, D b) { return hn::Min(a, b); }
-    static D ceil(D a) { return hn::Ceil(a); }
-    static M lt(D a, D b) { return a < b; }
-    static M le(D a, D b) { return a <= b; }
-    static M ge(D a, D b) { return a >= b; }
-    static M neq(D a, D b) { return a != b; }
-    static D select(M m, D ifTrue, D ifFalse) { return hn::IfThenElse(m, ifTrue, ifFalse); }
+    static D min(D a, D b) {
+#if HWY_TARGET == HWY_SCALAR
+        // Highway's one-lane Min tests for NaN first; the estimate, its
+        // only user, never holds one.
+        return D(b.raw < a.raw ? b.raw : a.raw);
+#else
+        return hn::Min(a, b);
+#endif
+    }
+    static D ceil(D a) {
+        return hn::Ceil(a);
+    }
+    static M lt(D a, D b) {
+        return a < b;
+    }
+    static M le(D a, D b) {
+        return a <= b;
+    }
+    static M ge(D a, D b) {
+        return a >= b;
+    }
+    static M neq(D a, D b) {
+        return a != b;
+    }
+    static D select(M m, D ifTrue, D ifFalse) {
+#if HWY_TARGET == HWY_SCALAR
+        // On the doubles themselves: a choice between the one-lane vector
+        // objects goes through memory.
+        return D(m.bits ? ifTrue.raw : ifFalse.raw);
+#else
+        return hn::IfThenElse(m, ifTrue, ifFalse);
+#endif
+    }
     // Bit l set where lane l of the mask holds.
     static unsigned bits(M m) {
         std::uint8_t b[8] = {};
@@ -92,7 +118,9 @@ struct Lanes {
         return b[0];
     }
     // n + 1 in the lanes where m holds (small counts, exact in doubles).
-    static D countIf(D n, M m) { return hn::Add(n, hn::IfThenElseZero(m, set(1.0))); }
+    static D countIf(D n, M m) {
+        return hn::Add(n, hn::IfThenElseZero(m, set(1.0)));
+    }
 
     // 1 / sqrt(r2) within a relative kEstimateError, which emissionByEstimate
     // turns into a proven interval (r2 < 1e13: the charges lie near the
@@ -129,12 +157,13 @@ struct Lanes {
         return hn::PromoteTo(DF(), hn::Mul(y0, hn::NegMulAdd(t, y0, hn::Set(df32, 1.5f))));
     }
 #else
-    // 1 / sqrt(r2) in single precision: within 2^-22 of the double's
-    // value (two roundings of 2^-24 and the conversions).
+    // One lane: 1 / sqrt(r2) in single precision, within 2^-22 of the
+    // double's value (two roundings of 2^-24 and the conversions). Plain
+    // C++: Highway's one-lane conversion checks the float range first.
+    static_assert(kWidth == 1);
     static constexpr double kEstimateError = 0x1p-20;
     static D rsqrtEstimate(D r2) {
-        const DF32 df32;
-        return hn::PromoteTo(DF(), hn::Div(hn::Set(df32, 1.0f), hn::Sqrt(hn::DemoteTo(df32, r2))));
+        return D(double(1.0f / std::sqrt(float(hn::GetLane(r2)))));
     }
 #endif
 
@@ -150,8 +179,8 @@ struct Lanes {
     static D toDouble(I v) {
         return hn::PromoteTo(DF(), v);
     }
-    // Truncation as truncToInt: out of range or NaN gives INT_MIN. Lanes in
-    // range convert alike on every target; the others are replaced first.
+    // Truncation as truncToInt: out of range or NaN as the processor's own
+    // conversion, which the plain algorithm's casts use.
     static I truncI(D v) {
 #if HWY_TARGET == HWY_AVX3
         // x86's own conversion gives INT_MIN out of range and for NaN
@@ -159,13 +188,16 @@ struct Lanes {
         return I{_mm512_cvttpd_epi32(v.raw)};
 #elif HWY_TARGET == HWY_AVX2
         return I{_mm256_cvttpd_epi32(v.raw)};
+#elif HWY_TARGET == HWY_NEON
+        // To 64 bits and narrowed, both saturating, NaN to 0: aarch64's own
+        // conversion to 32 bits.
+        return hn::DemoteTo(DI(), v);
 #elif HWY_TARGET == HWY_SCALAR
         // Highway's one-lane conversion saturates by magnitude, which
         // turns (-2^31, -2^31 + 1) into INT_MIN too.
         return I(truncToInt(hn::GetLane(v)));
 #else
-        const M inRange = hn::And(v > set(-2147483649.0), v < set(2147483648.0));
-        return hn::DemoteTo(DI(), hn::IfThenElse(inRange, v, set(-2147483648.0)));
+#error "no conversion like truncToInt for this target"
 #endif
     }
     static I minI(I a, I b) {
