@@ -119,7 +119,14 @@ struct Lanes {
     }
     // n + 1 in the lanes where m holds (small counts, exact in doubles).
     static D countIf(D n, M m) {
+#if HWY_TARGET == HWY_AVX3
+        // One masked addition.
+        return D{_mm512_mask_add_pd(n.raw, m.raw, n.raw, _mm512_set1_pd(1.0))};
+#elif HWY_TARGET == HWY_SCALAR
+        return D(m.bits ? n.raw + 1.0 : n.raw);
+#else
         return hn::Add(n, hn::IfThenElseZero(m, set(1.0)));
+#endif
     }
 
     // 1 / sqrt(r2) within a relative kEstimateError, which emissionByEstimate
@@ -222,8 +229,12 @@ struct Lanes {
     }
     // Lanes whose bit is set take ifSet.
     static I selectBits(unsigned laneBits, I ifSet, I ifClear) {
+#if HWY_TARGET == HWY_SCALAR
+        return I(laneBits & 1u ? ifSet.raw : ifClear.raw);
+#else
         const std::uint8_t b[8] = {std::uint8_t(laneBits)};
         return hn::IfThenElse(hn::LoadMaskBits(DI(), b), ifSet, ifClear);
+#endif
     }
     // addRounded of VolumeScalar.h: the sum wraps, a negative one gains 1.
     static I addRounded(I a, I b) {
