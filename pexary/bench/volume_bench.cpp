@@ -60,7 +60,8 @@ void BM_RenderVolume350(benchmark::State& state) {
 BENCHMARK(BM_RenderVolume350)
     ->ArgNames({"charges", "width"})
     ->ArgsProduct({{4, 16},
-                   {int(VolumeKernel::Scalar), int(VolumeKernel::Avx2), int(VolumeKernel::Avx512)}})
+                   {int(VolumeKernel::Scalar), int(VolumeKernel::Neon), int(VolumeKernel::Avx2),
+                    int(VolumeKernel::Avx512)}})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

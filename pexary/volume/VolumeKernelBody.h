@@ -1,20 +1,17 @@
-// The kernels, written once for every vector width. A width is a lane type
-// L (VolumeKernelsScalar.cpp, VolumeKernelsAvx2.cpp,
-// VolumeKernelsAvx512.cpp) holding L::kWidth doubles, or as many 32-bit
-// integers, with the few operations the kernels use. Every lane performs
-// the scalar operations in the scalar order: IEEE addition, multiplication,
-// division and square root give the same doubles in vector form,
-// conversions truncate like truncToInt (out of range or NaN gives INT_MIN
-// in both), and exp stays the scalar library call.
+// The kernels, written once for every vector width. VolumeKernels.cpp
+// includes this file once per Highway target, after its lane type L
+// (Lanes there) holding L::kWidth doubles, or as many 32-bit integers, with
+// the few operations the kernels use. Every lane performs the scalar
+// operations in the scalar order: IEEE addition, multiplication, division
+// and square root give the same doubles in vector form, conversions
+// truncate like truncToInt (out of range or NaN gives INT_MIN in both), and
+// exp stays the scalar library call.
 //
-// Each width's source file defines VOLUME_TARGET, the attribute that lets
-// the compiler use that width's instructions, and its lane type, then
-// includes this file. Everything here lives in an unnamed namespace: each
-// width gets its own copy, compiled for its own instructions, and none of
-// it is shared with code that runs before the CPU check.
+// Everything here lives in the target's own namespace (and an unnamed one
+// inside it), compiled for that target's instructions: none of it is
+// shared with code that runs before the processor check.
 
-#pragma once
-
+// No include guard: this file is meant to be read once per target.
 #include "volume/VolumePlan.h"
 #include "volume/VolumeScalar.h"
 
@@ -22,15 +19,14 @@
 #include <cstdint>
 #include <vector>
 
-#ifndef VOLUME_TARGET
-#error "define VOLUME_TARGET before including VolumeKernelBody.h"
-#endif
+#include <hwy/highway.h>
 
+HWY_BEFORE_NAMESPACE();
 namespace volume_detail {
+namespace HWY_NAMESPACE {
 namespace {
 
-template <class L>
-VOLUME_TARGET void fieldBlockOf(const Plan& p, int i, int jb, int k0, int k1, double* out) {
+template <class L> void fieldBlockOf(const Plan& p, int i, int jb, int k0, int k1, double* out) {
     using D = typename L::D;
     constexpr int kChunks = kLanes / L::kWidth;
     const int nq = p.chargeCount;
@@ -54,10 +50,10 @@ VOLUME_TARGET void fieldBlockOf(const Plan& p, int i, int jb, int k0, int k1, do
         }
     }
     const D floor = L::set(0.1);
-    auto term = [&](int c, int h, double dz) VOLUME_TARGET {
+    auto term = [&](int c, int h, double dz) HWY_ATTR {
         D d = L::sqrt(
             L::add(L::load(xy + std::size_t(c) * kLanes + std::size_t(h)), L::set(dz * dz)));
-        d = L::blend(L::lt(d, floor), d, floor);
+        d = L::select(L::lt(d, floor), floor, d);
         return L::div(L::set(p.chargeQ[std::size_t(c)]), d);
     };
     int k = k0;
@@ -102,7 +98,7 @@ VOLUME_TARGET void fieldBlockOf(const Plan& p, int i, int jb, int k0, int k1, do
 // (one pair per block of layers), each covering the computed values of
 // the block's voxels: the charges' terms at the nearest and farthest
 // distances, as the range search bounds its bricks.
-template <class L> VOLUME_TARGET void boundColumnOf(const Plan& p, int i, int by, Scratch& s) {
+template <class L> void boundColumnOf(const Plan& p, int i, int by, Scratch& s) {
     using D = typename L::D;
     const ColumnBounds& b = p.columnBounds;
     const int nq = p.chargeCount;
@@ -117,8 +113,8 @@ template <class L> VOLUME_TARGET void boundColumnOf(const Plan& p, int i, int by
             const std::size_t at = std::size_t(c) * std::size_t(b.zStride) + std::size_t(bz);
             D nearD = L::sqrt(L::add(L::set(x.near2 + y.near2), L::load(&b.zNear2[at])));
             D farD = L::sqrt(L::add(L::set(x.far2 + y.far2), L::load(&b.zFar2[at])));
-            nearD = L::blend(L::lt(nearD, floor), nearD, floor);
-            farD = L::blend(L::lt(farD, floor), farD, floor);
+            nearD = L::select(L::lt(nearD, floor), floor, nearD);
+            farD = L::select(L::lt(farD, floor), floor, farD);
             const double q = p.chargeQ[std::size_t(c)];
             const D qv = L::set(q);
             lo = L::add(lo, L::div(qv, q >= 0.0 ? farD : nearD));
@@ -132,8 +128,7 @@ template <class L> VOLUME_TARGET void boundColumnOf(const Plan& p, int i, int by
 // The segment search's s of each lane (SegmentIndex): from the table by
 // ceil(level) when every level lies in 0..100, otherwise by the binary
 // search lane by lane.
-template <class L>
-VOLUME_TARGET typename L::I segmentsOf(const SegmentIndex& index, typename L::D level) {
+template <class L> typename L::I segmentsOf(const SegmentIndex& index, typename L::D level) {
     const unsigned all = (1u << L::kWidth) - 1u;
     const unsigned inTable = L::bits(L::ge(level, L::set(0.0))) &
                              L::bits(L::le(level, L::set(double(kMaxTabulatedLevel))));
@@ -148,7 +143,7 @@ VOLUME_TARGET typename L::I segmentsOf(const SegmentIndex& index, typename L::D 
 }
 
 // Lanes whose lookup fails: the segment's second point does not exist.
-template <class L> VOLUME_TARGET unsigned failedLookups(typename L::I seg, int count) {
+template <class L> unsigned failedLookups(typename L::I seg, int count) {
     if (count < 2)
         return (1u << L::kWidth) - 1u;
     return L::bitsEq(seg, count - 1);
@@ -166,7 +161,7 @@ template <class L> struct VoxelPass {
     Table absLevel, absValue, absSlope, absFlat;
     Table emLevel, emWidth, emFlat, emValue[3], emDelta[3];
 
-    VOLUME_TARGET explicit VoxelPass(const Plan& plan)
+    explicit VoxelPass(const Plan& plan)
         : p(plan), absLevel(L::table(p.abs.level, p.abs.index.count)),
           absValue(L::table(p.abs.value, p.abs.index.count)),
           absSlope(L::table(p.abs.slope, p.abs.index.count)),
@@ -181,7 +176,7 @@ template <class L> struct VoxelPass {
                   L::table(p.em.delta[1], p.em.index.count),
                   L::table(p.em.delta[2], p.em.index.count)} {}
 
-    VOLUME_TARGET bool run(Scratch& s, std::size_t at, unsigned used) const {
+    bool run(Scratch& s, std::size_t at, unsigned used) const {
         const int nz = p.nz;
         const D half = L::set(0.5);
         const D nzv = L::set(double(nz));
@@ -189,9 +184,10 @@ template <class L> struct VoxelPass {
         const EmissionSteps& steps = p.emSteps;
         if (p.emit && steps.usable) {
             // The step of each lane: how many breaks lie at or below v.
-            I step = L::setI(0);
+            D count = L::set(0.0);
             for (const double b : steps.breaks)
-                step = L::countIf(step, L::ge(v, L::set(b)));
+                count = L::countIf(count, L::ge(v, L::set(b)));
+            const I step = L::truncI(count);
             if (L::bitsNonZero(L::lookup16(steps.failed, step)) & used)
                 return false;
             for (int ch = 0; ch < 3; ++ch)
@@ -209,7 +205,7 @@ template <class L> struct VoxelPass {
             const D a0 = L::lookup(absValue, seg);
             const D ramp = L::add(
                 L::mul(L::sub(level, L::lookup(absLevel, seg)), L::lookup(absSlope, seg)), a0);
-            const D a = L::blend(L::neq(L::lookup(absFlat, seg), L::set(0.0)), ramp, a0);
+            const D a = L::select(L::neq(L::lookup(absFlat, seg), L::set(0.0)), a0, ramp);
             L::store(&s.expArg[at], L::div(L::neg(a), nzv));
             L::store(&s.factor[at], L::set(-1.0));
         }
@@ -224,7 +220,7 @@ template <class L> struct VoxelPass {
                 const D c0 = L::lookup(emValue[ch], seg);
                 const D ramp =
                     L::add(L::div(L::mul(L::lookup(emDelta[ch], seg), offset), width), c0);
-                const I rounded = L::truncI(L::add(L::blend(flat, ramp, c0), half));
+                const I rounded = L::truncI(L::add(L::select(flat, c0, ramp), half));
                 L::storeI(&s.emission[ch][at],
                           L::truncI(L::add(L::div(L::toDouble(rounded), nzv), half)));
             }
@@ -243,8 +239,7 @@ template <class L> struct VoxelPass {
 // interval's ends. Where the interval holds no break, the step is the
 // computed field's step. False when a used voxel's interval holds a break,
 // or its step fails: the layer is then evaluated exactly.
-template <class L>
-VOLUME_TARGET bool emissionByEstimate(const Plan& p, int k, Scratch& s, unsigned used) {
+template <class L> bool emissionByEstimate(const Plan& p, int k, Scratch& s, unsigned used) {
     using D = typename L::D;
     using I = typename L::I;
     const EmissionSteps& steps = p.emSteps;
@@ -272,13 +267,14 @@ VOLUME_TARGET bool emissionByEstimate(const Plan& p, int k, Scratch& s, unsigned
         }
         const D error = L::add(L::mul(magnitude, slack), L::set(1e-300));
         const D lo = L::sub(v, error), hi = L::add(v, error);
-        I stepLo = L::setI(0), stepHi = L::setI(0);
+        D countLo = L::set(0.0), countHi = L::set(0.0);
         for (const double b : steps.breaks) {
-            stepLo = L::countIf(stepLo, L::ge(lo, L::set(b)));
-            stepHi = L::countIf(stepHi, L::ge(hi, L::set(b)));
+            countLo = L::countIf(countLo, L::ge(lo, L::set(b)));
+            countHi = L::countIf(countHi, L::ge(hi, L::set(b)));
         }
-        if (L::bitsNonZero(L::subI(stepHi, stepLo)) & usedHere)
+        if (L::bits(L::neq(countHi, countLo)) & usedHere)
             return false;
+        const I stepLo = L::truncI(countLo);
         if (L::bitsNonZero(L::lookup16(steps.failed, stepLo)) & usedHere)
             return false;
         for (int ch = 0; ch < 3; ++ch)
@@ -293,7 +289,7 @@ VOLUME_TARGET bool emissionByEstimate(const Plan& p, int k, Scratch& s, unsigned
 // the voxels whose blocks' bounds do not settle them, then the pixels,
 // kWidth picture rows at a time, with their colours held in vectors from
 // the first layer to the last.
-template <class L> VOLUME_TARGET bool renderUnitOf(const Plan& p, int i, int jb, Scratch& s) {
+template <class L> bool renderUnitOf(const Plan& p, int i, int jb, Scratch& s) {
     using D = typename L::D;
     using I = typename L::I;
     constexpr int W = L::kWidth;
@@ -306,7 +302,7 @@ template <class L> VOLUME_TARGET bool renderUnitOf(const Plan& p, int i, int jb,
 
     // The voxels of layers [k0, k1) evaluated exactly.
     const VoxelPass<L> voxels(p);
-    auto evaluate = [&](int k0, int k1) VOLUME_TARGET {
+    auto evaluate = [&](int k0, int k1) HWY_ATTR {
         fieldBlockOf<L>(p, i, jb, k0, k1, &s.field[std::size_t(k0) * kLanes]);
         for (int k = k0; k < k1; ++k) {
             for (int h = 0; h < lanes; h += W) {
@@ -430,8 +426,8 @@ template <class L> VOLUME_TARGET bool renderUnitOf(const Plan& p, int i, int jb,
                         }
                         const D fv = L::load(f);
                         for (I& v : c)
-                            v = L::blendBits(need, v,
-                                             L::truncI(L::add(L::mul(fv, L::toDouble(v)), half)));
+                            v = L::selectBits(
+                                need, L::truncI(L::add(L::mul(fv, L::toDouble(v)), half)), v);
                     }
                 }
                 if (p.emit)
@@ -449,5 +445,10 @@ template <class L> VOLUME_TARGET bool renderUnitOf(const Plan& p, int i, int jb,
     return true;
 }
 
+// This target's kernels, for the table of widths in VolumeKernels.cpp.
+constexpr Kernels kKernels = {fieldBlockOf<Lanes>, renderUnitOf<Lanes>};
+
 } // namespace
+} // namespace HWY_NAMESPACE
 } // namespace volume_detail
+HWY_AFTER_NAMESPACE();

@@ -17,10 +17,12 @@
 #include <thread>
 #include <vector>
 
+enum class VolumeKernel; // VolumeRender.h
+
 namespace volume_detail {
 
 // Voxel rows handled together: one AVX-512 vector of doubles, two AVX2
-// vectors, or eight doubles one after the other.
+// vectors, four NEON vectors, or eight doubles one after the other.
 constexpr int kLanes = 8;
 
 // Where the segment search of a transfer function ends, without walking
@@ -212,14 +214,13 @@ struct Kernels {
     bool (*renderUnit)(const Plan&, int i, int jb, Scratch&);
 };
 
-// One instance of the kernels (VolumeKernelBody.h) per vector width. The
-// AVX2 ones run only when avx2Supported() holds, the AVX-512 ones (F, VL,
-// DQ) only when avx512Supported() does.
-Kernels scalarKernels();
-Kernels avx2Kernels();
-Kernels avx512Kernels();
-bool avx2Supported();
-bool avx512Supported();
+// One instance of the kernels (VolumeKernelBody.h) per vector width this
+// build has (VolumeKernels.cpp). kernelRuns: the build has `width` and the
+// processor runs it (never for Best). widestKernel: the widest that runs.
+// kernelsFor: those of `width` when it runs, otherwise the widest's.
+bool kernelRuns(VolumeKernel width);
+VolumeKernel widestKernel();
+Kernels kernelsFor(VolumeKernel width);
 
 // Sets plan.columnBounds; false when the field may not be finite.
 bool prepareColumnBounds(Plan& plan);

@@ -14,8 +14,9 @@
 //    error mostly settles it (emissionByEstimate in VolumeKernelBody.h); a
 //    voxel is evaluated exactly only when neither suffices;
 //  - units are shared between the processor's cores, and the kernels work
-//    on eight voxels or pixels at once with AVX-512, four with AVX2
-//    (VolumeKernelBody.h, one source for every width);
+//    on eight voxels or pixels at once with AVX-512, four with AVX2, two
+//    with NEON (VolumeKernelBody.h, one source for every width, compiled
+//    per target by VolumeKernels.cpp);
 //  - the segment of a transfer function is found without walking the
 //    table (SegmentIndex in VolumePlan.h), so a long table costs no more
 //    per voxel than a short one;
@@ -337,10 +338,7 @@ VolumeResult RenderVolume(const VRConfig& config, const Grid& background,
     p.em = emissionTable(config.emTable);
     p.background = &background;
 
-    const VolumeKernel width = volumeKernelFor(kernel);
-    const Kernels kern = width == VolumeKernel::Avx512 ? avx512Kernels()
-                         : width == VolumeKernel::Avx2 ? avx2Kernels()
-                                                       : scalarKernels();
+    const Kernels kern = kernelsFor(volumeKernelFor(kernel));
     const int threads = renderThreads();
 
     // Work: the range, then units of one voxel column and eight voxel rows.
@@ -434,18 +432,15 @@ std::thread startThread(std::function<void()> body) {
 
 VolumeKernel volumeKernelFor(VolumeKernel requested) {
     if (requested == VolumeKernel::Best) {
-        requested = VolumeKernel::Avx512;
+        requested = widestKernel();
         if (const char* name = std::getenv("PEXARY_SIMD")) {
-            for (VolumeKernel k : {VolumeKernel::Scalar, VolumeKernel::Avx2})
+            for (VolumeKernel k : {VolumeKernel::Scalar, VolumeKernel::Avx2, VolumeKernel::Avx512,
+                                   VolumeKernel::Neon})
                 if (std::strcmp(name, volumeKernelName(k)) == 0)
                     requested = k;
         }
     }
-    if (requested == VolumeKernel::Avx512 && avx512Supported())
-        return VolumeKernel::Avx512;
-    if (requested != VolumeKernel::Scalar && avx2Supported())
-        return VolumeKernel::Avx2;
-    return VolumeKernel::Scalar;
+    return kernelRuns(requested) ? requested : widestKernel();
 }
 
 const char* volumeKernelName(VolumeKernel kernel) {
@@ -456,6 +451,8 @@ const char* volumeKernelName(VolumeKernel kernel) {
         return "avx2";
     case VolumeKernel::Avx512:
         return "avx512";
+    case VolumeKernel::Neon:
+        return "neon";
     case VolumeKernel::Best:
         break;
     }

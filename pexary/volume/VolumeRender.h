@@ -36,13 +36,14 @@ struct VolumeResult {
 
 // Which kernels a render uses; the results are the same bits with each.
 // Best is the widest the CPU has, unless the environment variable
-// PEXARY_SIMD names another width ("scalar", "avx2" or "avx512"). A width
-// the CPU lacks gives way to the widest it has.
-enum class VolumeKernel { Best, Scalar, Avx2, Avx512 };
+// PEXARY_SIMD names another width ("scalar", "avx2", "avx512" or "neon").
+// A width the CPU lacks, or the build does not have (AVX2 and AVX-512 on
+// x86-64 only, NEON on aarch64 only), gives way to the widest it has.
+enum class VolumeKernel { Best, Scalar, Avx2, Avx512, Neon };
 
 // The width a render that asks for `requested` runs with (never Best).
 VolumeKernel volumeKernelFor(VolumeKernel requested);
-// "scalar", "avx2" or "avx512", as PEXARY_SIMD spells them; "best".
+// "scalar", "avx2", "avx512" or "neon", as PEXARY_SIMD spells them; "best".
 const char* volumeKernelName(VolumeKernel kernel);
 
 // Renders the unit cube described by `config`, cut into nx x ny x nz voxels

@@ -48,11 +48,22 @@ inline int segmentOf(const SegmentIndex& index, double level) {
     return s + 1 < index.count ? s : -1;
 }
 
-// Truncation toward zero as the processor's conversion does it: a value
-// outside the int range, or a NaN, gives INT_MIN.
+// Truncation toward zero as the processor's conversion does it, which is
+// what the plain algorithm's casts give outside the int range: on aarch64
+// (fcvtzs) a value beyond either end saturates and a NaN gives 0; on x86
+// (cvttsd2si), and elsewhere, either gives INT_MIN.
 inline std::int32_t truncToInt(double v) {
+#if defined(__aarch64__)
+    if (v != v)
+        return 0;
+    if (v <= -2147483649.0)
+        return INT_MIN;
+    if (v >= 2147483648.0)
+        return INT_MAX;
+#else
     if (!(v > -2147483649.0 && v < 2147483648.0))
         return INT_MIN;
+#endif
     return std::int32_t(v);
 }
 

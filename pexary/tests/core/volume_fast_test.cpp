@@ -35,12 +35,16 @@ bool sameBits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// Every width PEXARY_SIMD names, narrowest first.
+constexpr VolumeKernel kAllWidths[] = {VolumeKernel::Scalar, VolumeKernel::Neon, VolumeKernel::Avx2,
+                                       VolumeKernel::Avx512};
+
 // The kernel widths this processor runs; each is compared with the
 // reference.
 const std::vector<VolumeKernel>& widths() {
     static const std::vector<VolumeKernel> supported = [] {
         std::vector<VolumeKernel> out;
-        for (VolumeKernel k : {VolumeKernel::Scalar, VolumeKernel::Avx2, VolumeKernel::Avx512})
+        for (VolumeKernel k : kAllWidths)
             if (volumeKernelFor(k) == k)
                 out.push_back(k);
         return out;
@@ -272,8 +276,9 @@ TEST(VolumeFast, FullSize) {
 }
 
 // PEXARY_SIMD chooses the width of a render that asks for the best one; a
-// width the processor lacks, or a name it does not know, gives the widest
-// it has. Prints the widths the comparisons with the reference run at.
+// width the processor lacks (or the build: NEON on x86-64, AVX on aarch64),
+// or a name it does not know, gives the widest it has. Prints the widths
+// the comparisons with the reference run at.
 TEST(VolumeFast, SimdSwitch) {
     std::string names;
     for (VolumeKernel k : widths())
@@ -286,15 +291,19 @@ TEST(VolumeFast, SimdSwitch) {
 
     const char* saved = std::getenv("PEXARY_SIMD");
     const std::string kept = saved ? saved : "";
-    const std::pair<const char*, VolumeKernel> cases[] = {
-        {"scalar", VolumeKernel::Scalar},
-        {"avx2", volumeKernelFor(VolumeKernel::Avx2)},
-        {"avx512", widest},
-        {"AVX2", widest},
-        {"", widest},
-        {"neon", widest},
+#if defined(__aarch64__)
+    // Every aarch64 processor has NEON.
+    EXPECT_EQ(widest, VolumeKernel::Neon);
+#endif
+    auto runs = [](VolumeKernel k) {
+        return std::find(widths().begin(), widths().end(), k) != widths().end();
     };
-    for (const auto& [value, want] : cases) {
+    std::vector<std::pair<std::string, VolumeKernel>> cases = {
+        {"AVX2", widest}, {"", widest}, {"sse2", widest}, {"best", widest}};
+    for (VolumeKernel k : kAllWidths)
+        cases.emplace_back(volumeKernelName(k), runs(k) ? k : widest);
+    for (const auto& [name, want] : cases) {
+        const char* value = name.c_str();
         setenv("PEXARY_SIMD", value, 1);
         EXPECT_EQ(volumeKernelFor(VolumeKernel::Best), want) << "PEXARY_SIMD=" << value;
         // An explicit request is not overridden.
