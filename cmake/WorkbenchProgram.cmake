@@ -178,8 +178,10 @@ function(install_workbench_program name id)
         foreach(word IN LISTS CMAKE_CROSSCOMPILING_EMULATOR)
             list(APPEND emulator "--emulator=${word}")
         endforeach()
+        # The interpreter by its path: an imported target would be started
+        # under a cross-build's emulator.
         add_test(NAME ${name}_install
-            COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/check_install.py
+            COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/check_install.py
                 --build-dir ${PROJECT_BINARY_DIR} --source-dir ${PROJECT_SOURCE_DIR}
                 --program ${name} --id ${id} --version ${PROJECT_VERSION}
                 --negative-step=${INSTALL_NEGATIVE_STEP} --cmake ${CMAKE_COMMAND} ${emulator})
