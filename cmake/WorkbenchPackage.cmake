@@ -19,6 +19,15 @@ endforeach()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A cross-build's packages are for the processor it builds for, not for the
+# machine that makes them (which CPack asks dpkg otherwise).
+if(CMAKE_CROSSCOMPILING)
+    if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+        set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+    else()
+        message(FATAL_ERROR "no Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}")
+    endif()
+endif()
 
 # The window needs a Qt platform plugin (xcb, wayland) and a font: Pexary's
 # dialogs prefer Liberation Sans, Corvane takes the default sans serif.

@@ -39,6 +39,32 @@ function(add_workbench_program name)
     endif()
 endfunction()
 
+# Sets out to what a test starts to run the program <name>: its executable,
+# or in a cross-build whose executables run under an emulator, a script that
+# starts it there, since the kernel cannot exec a foreign executable itself.
+# Either can be exec'ed, started by QProcess or written into a shell script.
+function(workbench_program_command name out)
+    if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+        set(${out} "$<TARGET_FILE:${name}>" PARENT_SCOPE)
+        return()
+    endif()
+    set(command "")
+    foreach(word IN LISTS CMAKE_CROSSCOMPILING_EMULATOR)
+        string(APPEND command "'${word}' ")
+    endforeach()
+    set(launcher ${PROJECT_BINARY_DIR}/emulated/${name})
+    set(${out} ${launcher} PARENT_SCOPE)
+    get_property(written GLOBAL PROPERTY workbench_launcher_${name})
+    if(written)
+        return()
+    endif()
+    set_property(GLOBAL PROPERTY workbench_launcher_${name} TRUE)
+    file(GENERATE OUTPUT ${launcher}
+        CONTENT "#!/bin/sh\nexec ${command}'$<TARGET_FILE:${name}>' \"$@\"\n"
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                         WORLD_READ WORLD_EXECUTE)
+endfunction()
+
 # Called from <name>/tests. Every test binary has tests/ on its include path
 # for the shared test support headers.
 #  - core/*_test.cpp: one GoogleTest binary against <name>_core;
@@ -73,8 +99,8 @@ function(add_workbench_tests name)
         add_executable(${name}_batch_tests ${batch_sources})
         target_include_directories(${name}_batch_tests PRIVATE ${dir})
         target_link_libraries(${name}_batch_tests PRIVATE ${name}_core GTest::gtest GTest::gtest_main)
-        target_compile_definitions(${name}_batch_tests PRIVATE
-            ${upper}_EXECUTABLE="$<TARGET_FILE:${name}>")
+        workbench_program_command(${name} program)
+        target_compile_definitions(${name}_batch_tests PRIVATE ${upper}_EXECUTABLE="${program}")
         add_dependencies(${name}_batch_tests ${name})
         gtest_discover_tests(${name}_batch_tests TEST_PREFIX "${name}_batch." DISCOVERY_MODE PRE_TEST)
     endif()
@@ -171,11 +197,17 @@ function(install_workbench_program name id)
     set_property(GLOBAL APPEND PROPERTY WORKBENCH_PROGRAMS ${name}:${id})
     if(WORKBENCH_TESTS)
         find_package(Python3 REQUIRED COMPONENTS Interpreter)
+        set(emulator "")
+        foreach(word IN LISTS CMAKE_CROSSCOMPILING_EMULATOR)
+            list(APPEND emulator "--emulator=${word}")
+        endforeach()
+        # The interpreter by its path: an imported target would be started
+        # under a cross-build's emulator.
         add_test(NAME ${name}_install
-            COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/cmake/check_install.py
+            COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/check_install.py
                 --build-dir ${PROJECT_BINARY_DIR} --source-dir ${PROJECT_SOURCE_DIR}
                 --program ${name} --id ${id} --version ${PROJECT_VERSION}
-                --negative-step=${INSTALL_NEGATIVE_STEP} --cmake ${CMAKE_COMMAND})
+                --negative-step=${INSTALL_NEGATIVE_STEP} --cmake ${CMAKE_COMMAND} ${emulator})
     endif()
 endfunction()
 
@@ -184,9 +216,11 @@ endfunction()
 # installed); workbench_readme_install runs README's install commands in a
 # clean copy of the sources. That one builds both programs again, so it runs
 # alone, through ccache when this tree uses it or it is installed. The
-# sanitizer trees, whose tests are about the code, have neither.
+# sanitizer trees, whose tests are about the code, have neither, nor has a
+# cross-build (./dev package --arch checks its packages; the README's steps
+# build for this machine).
 function(add_workbench_install_tests)
-    if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+    if(CMAKE_CXX_FLAGS MATCHES "-fsanitize" OR CMAKE_CROSSCOMPILING)
         return()
     endif()
     get_property(programs GLOBAL PROPERTY WORKBENCH_PROGRAMS)

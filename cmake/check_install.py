@@ -201,7 +201,7 @@ def check_program(args):
                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
         folder = os.path.join(work, "run")
         os.mkdir(folder)
-        result = run([executable, "--help"], cwd=folder, env=env)
+        result = run(args.emulator + [executable, "--help"], cwd=folder, env=env)
         if not check(result.returncode == 0 and "Steps:" in result.stdout
                      and "Options:" in result.stdout, f"--help: {result.stderr}"):
             return
@@ -210,14 +210,15 @@ def check_program(args):
         check(len(steps) > 0, "--help lists no step")
         # --record starts the window, but --help lists it with the options.
         check("--record" in options, f"--help lists no --record among {sorted(options)}")
-        result = run([executable, "--version"], cwd=folder, env=env)
+        result = run(args.emulator + [executable, "--version"], cwd=folder, env=env)
         check(result.stdout == f"{program} {args.version}\n", f"--version: {result.stdout}")
 
         picture = bmp_24(5, 3, lambda x, y: (x * 40, y * 90, 200 - x * 10))
         with open(os.path.join(folder, "in.bmp"), "wb") as f:
             f.write(picture)
-        result = run([executable, "--open", "in.bmp", "--select", "0,0", args.negative_step,
-                      "--save", "out.bmp"], cwd=folder, env=env)
+        result = run(args.emulator + [executable, "--open", "in.bmp", "--select", "0,0",
+                                      args.negative_step, "--save", "out.bmp"],
+                     cwd=folder, env=env)
         if check(result.returncode == 0, f"batch chain: status {result.returncode}, "
                                          f"{result.stderr}"):
             with open(os.path.join(folder, "out.bmp"), "rb") as f:
@@ -276,7 +277,15 @@ def check_program(args):
         # needing them; such a build's executable is not searched.
         diagnostic = (".debug_info" in result.stdout or "libasan" in result.stdout
                       or "libubsan" in result.stdout or "libtsan" in result.stdout)
-        result = run(["ldd", executable], env=env)
+        if args.emulator:
+            # ldd cannot load a foreign executable; its own loader lists the
+            # libraries under the emulator instead.
+            loader = re.search(r"program interpreter: ([^\]]+)\]",
+                               run(["readelf", "-l", executable]).stdout)
+            result = run(args.emulator + [loader.group(1) if loader else "", "--list",
+                                          executable], env=env)
+        else:
+            result = run(["ldd", executable], env=env)
         check(result.returncode == 0 and not any(tree in result.stdout for tree in trees),
               f"ldd: {result.stdout}{result.stderr}")
         for name in sorted(found):
@@ -419,6 +428,8 @@ def main():
     parser.add_argument("--id")
     parser.add_argument("--negative-step")
     parser.add_argument("--cmake", default="cmake")
+    # A cross-build's executable runs under an emulator: one word per option.
+    parser.add_argument("--emulator", action="append", default=[])
     parser.add_argument("--package", action="store_true")
     parser.add_argument("--cpack", default="cpack")
     parser.add_argument("--readme")
