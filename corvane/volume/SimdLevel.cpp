@@ -1,39 +1,9 @@
 #include "volume/SimdLevel.h"
 
-#include <hwy/targets.h>
-
-#include <cstdint>
 #include <cstdlib>
 
-std::vector<SimdLevel> SupportedSimdLevels() {
-    // Asked once: renders on several threads may start at the same time.
-    static const std::vector<SimdLevel> supported = [] {
-        std::vector<SimdLevel> levels{SimdLevel::Scalar};
-        // Highway's answer also checks that the system saves the wider
-        // registers; its AVX2 target takes fused multiply-adds with it, and
-        // its AVX3 one AVX-512 F, VL, DQ and BW.
-        const int64_t targets = hwy::SupportedTargets();
-#if HWY_ARCH_X86_64
-        (void)targets;
-        // Every x86-64 processor has SSE2.
-        levels.push_back(SimdLevel::Sse2);
-        if ((targets & HWY_AVX2) != 0) {
-            levels.push_back(SimdLevel::Avx2);
-            if ((targets & HWY_AVX3) != 0) {
-                levels.push_back(SimdLevel::Avx512);
-            }
-        }
-#elif HWY_ARCH_ARM_A64
-        // Every aarch64 processor has NEON, with fused multiply-adds.
-        (void)targets;
-        levels.push_back(SimdLevel::Neon);
-#else
-        (void)targets;
-#endif
-        return levels;
-    }();
-    return supported;
-}
+// SupportedSimdLevels is beside the kernels, in volume/VolumeKernel.cpp: it
+// lists the widths this build compiled.
 
 const char* SimdLevelName(SimdLevel level) {
     switch (level) {

@@ -24,8 +24,12 @@ HWY_BEFORE_NAMESPACE();
 namespace corvane_volume {
 namespace HWY_NAMESPACE {
 
-// The processor's full vectors of this target.
+#if !(HWY_ARCH_X86 && HWY_TARGET == HWY_EMU128)
+// The processor's full vectors of this target. Not x86's portable 2-double
+// code: without SSSE3 it is slower than one double at a time (11.9 s against
+// 10.1 s for a 350^3 render of 16 charges), so those processors take that.
 const VolumeKernel kFullWidthKernel = kKernelOf<Lanes<hn::ScalableTag<double>>>;
+#endif
 
 #if HWY_TARGET == HWY_STATIC_TARGET
 // One double at a time: the plain form, for processors without vectors worth
@@ -43,32 +47,72 @@ HWY_AFTER_NAMESPACE();
 
 #include <hwy/targets.h>
 
-const VolumeKernel& VolumeKernelFor(SimdLevel level) {
-    namespace v = corvane_volume;
-    const int64_t targets = hwy::SupportedTargets();
-    switch (level) {
-#if HWY_ARCH_X86
-    case SimdLevel::Avx512:
-        return v::N_AVX3::kFullWidthKernel;
-    case SimdLevel::Avx2:
-        return v::N_AVX2::kFullWidthKernel;
-    case SimdLevel::Sse2:
-        if ((targets & HWY_SSE4) != 0) {
-            return v::N_SSE4::kFullWidthKernel;
-        }
-        if ((targets & HWY_SSSE3) != 0) {
-            return v::N_SSSE3::kFullWidthKernel;
-        }
-        return v::HWY_NAMESPACE::kFullWidthKernel;
-#elif HWY_ARCH_ARM_A64
-    case SimdLevel::Neon:
-        return v::HWY_NAMESPACE::kFullWidthKernel;
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// The kernels of each width this build compiled, and the target they need.
+struct Width {
+    SimdLevel level;
+    int64_t target;
+    const VolumeKernel* kernel;
+};
+
+namespace v = corvane_volume;
+
+// Narrowest first; of two entries for one level the later, better one wins.
+constexpr Width kWidths[] = {
+#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_SSSE3)
+    {SimdLevel::Sse2, HWY_SSSE3, &v::N_SSSE3::kFullWidthKernel},
 #endif
-    default:
-        break;
+#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_SSE4)
+    {SimdLevel::Sse2, HWY_SSE4, &v::N_SSE4::kFullWidthKernel},
+#endif
+#if HWY_ARCH_ARM_A64 && (HWY_TARGETS & HWY_NEON)
+    {SimdLevel::Neon, HWY_NEON, &v::N_NEON::kFullWidthKernel},
+#endif
+// Highway's AVX2 target takes fused multiply-adds with it, its AVX3 one
+// AVX-512 F, VL, DQ and BW.
+#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX2)
+    {SimdLevel::Avx2, HWY_AVX2, &v::N_AVX2::kFullWidthKernel},
+#endif
+#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX3)
+    {SimdLevel::Avx512, HWY_AVX3, &v::N_AVX3::kFullWidthKernel},
+#endif
+    {SimdLevel::Scalar, HWY_STATIC_TARGET, &v::HWY_NAMESPACE::kOneDoubleKernel},
+};
+
+} // namespace
+
+std::vector<SimdLevel> SupportedSimdLevels() {
+    // Asked once: renders on several threads may start at the same time.
+    // Highway's answer also checks that the system saves the wider
+    // registers.
+    static const std::vector<SimdLevel> supported = [] {
+        const int64_t targets = hwy::SupportedTargets();
+        std::vector<SimdLevel> levels{SimdLevel::Scalar};
+        for (const Width& width : kWidths) {
+            if ((targets & width.target) != 0 &&
+                std::find(levels.begin(), levels.end(), width.level) == levels.end()) {
+                levels.push_back(width.level);
+            }
+        }
+        return levels;
+    }();
+    return supported;
+}
+
+const VolumeKernel& VolumeKernelFor(SimdLevel level) {
+    const int64_t targets = hwy::SupportedTargets();
+    const VolumeKernel* kernel = &v::HWY_NAMESPACE::kOneDoubleKernel;
+    for (const Width& width : kWidths) {
+        if (width.level == level && (targets & width.target) != 0) {
+            kernel = width.kernel;
+        }
     }
-    (void)targets;
-    return v::HWY_NAMESPACE::kOneDoubleKernel;
+    return *kernel;
 }
 
 #endif
