@@ -3,8 +3,9 @@
 #include "volume/SimdLevel.h"
 
 // The renderer's inner loops, one source (volume/VolumeKernelBody.h) built
-// once per vector width. Only plain data crosses this boundary, so nothing
-// compiled for a wide width is shared with code that runs on any processor.
+// once per vector width (volume/VolumeKernel.cpp). Only plain data and
+// function pointers cross this boundary, so nothing compiled for a wide
+// width is shared with code that runs on any processor.
 
 // The charges and layers of one grid, read by every thread. Every field
 // value is FieldAt's: ((x - cx)^2 + (y - cy)^2) + (z - cz)^2, its square
@@ -68,12 +69,11 @@ struct VolumeKernel {
     // The square roots the field takes, of in[0..count) into out: sqrt's
     // own at every width, whichever unit gives them.
     void (*fieldRoots)(const double* in, double* out, int count);
+    // The last step of those roots where the width takes them from fused
+    // multiply-adds (null elsewhere): the correctly rounded root of a[i]
+    // from g[i] within one unit of it, for i < count, a multiple of 8.
+    void (*nearestRoots)(const double* a, const double* g, double* out, int count);
 };
 
+// The kernels of a width this processor runs (SupportedSimdLevels).
 const VolumeKernel& VolumeKernelFor(SimdLevel level);
-
-// One per width, each in a translation unit of its own compiled for it.
-extern const VolumeKernel kScalarVolumeKernel;
-extern const VolumeKernel kSse2VolumeKernel;
-extern const VolumeKernel kAvx2VolumeKernel;
-extern const VolumeKernel kAvx512VolumeKernel;

@@ -1,20 +1,28 @@
-#pragma once
-
 // The renderer's inner loops for any lane type of volume/VolumeLanes.h: the
 // lanes are neighbouring cell columns of one row, so every lane runs the
 // scalar steps of the straightforward form for its own column, layer by
 // layer, and a column's chain of T never crosses lanes. Lanes past the end
 // of a row repeat its last column; their results are dropped.
 //
-// Included only by the kernel translation units; internal linkage, like the
-// lanes (see volume/VolumeLanes.h).
+// Included once per width by volume/VolumeKernel.cpp, in that width's
+// namespace, like the lanes.
 
 #include "volume/VolumeKernel.h"
-#include "volume/VolumeLanes.h"
 
 #include <cmath>
 
-namespace {
+#if defined(CORVANE_VOLUME_KERNEL_BODY_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef CORVANE_VOLUME_KERNEL_BODY_H_
+#undef CORVANE_VOLUME_KERNEL_BODY_H_
+#else
+#define CORVANE_VOLUME_KERNEL_BODY_H_
+#endif
+
+#include "volume/VolumeLanes.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace corvane_volume {
+namespace HWY_NAMESPACE {
 
 template <class L> struct KernelOf {
     using Real = typename L::Real;
@@ -54,6 +62,21 @@ template <class L> struct KernelOf {
                 out[i + lane] = lanes[lane];
             }
         }
+    }
+
+    // NearestRoot on a[i], g[i] for i < count, a multiple of kLanes: the
+    // rounding step of FusedSqrt alone, for tests that feed it estimates one
+    // unit off.
+    static void NearestRoots(const double* a, const double* g, double* out, int count) {
+        if constexpr (L::kFusedRootsOfFour > 0) {
+            for (int i = 0; i + kLanes <= count; i += kLanes) {
+                L::Store(out + i, NearestRoot<L>(L::Load(a + i), L::Load(g + i)));
+            }
+        }
+    }
+    static constexpr auto NearestRootsOrNull() {
+        using Function = void (*)(const double*, const double*, double*, int);
+        return L::kFusedRootsOfFour > 0 ? &NearestRoots : Function{nullptr};
     }
 
     // squares[(k - k0) * charges + c] = (z_k - cz)^2 for the layers k0..k1-1,
@@ -238,6 +261,10 @@ template <class L> struct KernelOf {
 
 template <class L>
 constexpr VolumeKernel kKernelOf = {&KernelOf<L>::BlockRange, &KernelOf<L>::Ray,
-                                    &KernelOf<L>::FieldRoots};
+                                    &KernelOf<L>::FieldRoots, KernelOf<L>::NearestRootsOrNull()};
 
-} // namespace
+} // namespace HWY_NAMESPACE
+} // namespace corvane_volume
+HWY_AFTER_NAMESPACE();
+
+#endif

@@ -1,112 +1,39 @@
-#pragma once
-
-// Vector lanes for the renderer's kernels (volume/VolumeKernelBody.h): one
-// double, or 2, 4 or 8 doubles in SSE2 / AVX2 / AVX-512 registers, with the
-// same operations. Every operation is the correctly rounded IEEE one on each
-// lane, as the scalar operators, and every compare is ordered (false for a
-// NaN), as the scalar <, <=, > and >=.
+// Vector lanes for the renderer's kernels (volume/VolumeKernelBody.h), over
+// any Highway vector of doubles: one double, or the 2, 4 or 8 of the
+// processor's registers, with the same operations. Every operation is the
+// correctly rounded IEEE one on each lane, as the scalar operators, and
+// every compare is ordered (false for a NaN), as the scalar <, <=, > and >=.
 //
 // Square roots and divisions share one divider, which bounds the field's
 // speed: it takes the same time per double from two doubles a register up,
-// and twice that for one double alone. With AVX2 and AVX-512, FusedSqrt
-// gives the divider's correctly rounded root from the multipliers instead
-// (an estimate and fused multiply-adds), so both units work at once; the
-// kernels send kFusedRootsOfFour of every four charges' roots there, the
-// share that keeps both busy.
+// and twice that for one double alone. Where the width has fused
+// multiply-adds and a reciprocal root estimate (AVX2, AVX-512, NEON),
+// FusedSqrt gives the divider's correctly rounded root from the multipliers
+// instead, so both units work at once; the kernels send kFusedRootsOfFour of
+// every four charges' roots there, the share that keeps both busy.
 //
-// Everything here has internal linkage: each kernel translation unit is
-// compiled for its own width, and no function of it may be picked by the
-// linker for code that runs on any processor.
+// Included once per width by volume/VolumeKernel.cpp (hwy/foreach_target.h):
+// everything here lives in that width's namespace, compiled for it, so no
+// function of it can be picked by the linker for code that runs on any
+// processor.
 
-#include <immintrin.h>
-
-// GCC 12 warns about the undefined pass-through operand inside its own
-// AVX-512 intrinsics.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#if defined(CORVANE_VOLUME_LANES_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef CORVANE_VOLUME_LANES_H_
+#undef CORVANE_VOLUME_LANES_H_
+#else
+#define CORVANE_VOLUME_LANES_H_
 #endif
 
-namespace {
+#include <hwy/highway.h>
 
-struct ScalarLanes {
-    static constexpr int kCount = 1;
-    static constexpr int kFusedRootsOfFour = 0;
-    using Real = double;
-    using Mask = bool;
-    using Index = int;
+#include <cstdint>
 
-    static Real Splat(double v) { return v; }
-    static Real Load(const double* p) { return *p; }
-    static void Store(double* p, Real v) { *p = v; }
-    static Real Add(Real a, Real b) { return a + b; }
-    static Real Sub(Real a, Real b) { return a - b; }
-    static Real Mul(Real a, Real b) { return a * b; }
-    static Real Div(Real a, Real b) { return a / b; }
-    static Real Sqrt(Real a) { return __builtin_sqrt(a); }
-    static Mask Less(Real a, Real b) { return a < b; }
-    static Mask LessEq(Real a, Real b) { return a <= b; }
-    static Mask Greater(Real a, Real b) { return a > b; }
-    static Mask GreaterEq(Real a, Real b) { return a >= b; }
-    static Mask IsNaN(Real a) { return a != a; }
-    static Mask Or(Mask a, Mask b) { return a || b; }
-    static unsigned Bits(Mask m) { return m ? 1u : 0u; }
-    static Real Select(Mask m, Real ifTrue, Real ifFalse) { return m ? ifTrue : ifFalse; }
-    // "v < floor ? floor : v", a NaN v kept.
-    static Real AtLeast(Real floor, Real v) { return v < floor ? floor : v; }
-    // Toward zero; only for values that fit an int.
-    static Index Truncate(Real v) { return static_cast<int>(v); }
-    static Real ToReal(Index i) { return i; }
-    static Index Next(Index i) { return i + 1; }
-    static Real Gather(const double* base, Index i) { return base[i]; }
-    static void StoreIndex(int* p, Index i) { *p = i; }
-    static Index LoadIndex(const int* p) { return *p; }
-};
+HWY_BEFORE_NAMESPACE();
+namespace corvane_volume {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
 
-#ifdef __SSE2__
-// Every x86-64 processor has these: the divider takes two doubles at a time
-// as fast as one.
-struct Sse2Lanes {
-    static constexpr int kCount = 2;
-    static constexpr int kFusedRootsOfFour = 0;
-    using Real = __m128d;
-    using Mask = __m128d;
-    using Index = __m128i; // the two lanes' ints in its low half
-
-    static Real Splat(double v) { return _mm_set1_pd(v); }
-    static Real Load(const double* p) { return _mm_loadu_pd(p); }
-    static void Store(double* p, Real v) { _mm_storeu_pd(p, v); }
-    static Real Add(Real a, Real b) { return _mm_add_pd(a, b); }
-    static Real Sub(Real a, Real b) { return _mm_sub_pd(a, b); }
-    static Real Mul(Real a, Real b) { return _mm_mul_pd(a, b); }
-    static Real Div(Real a, Real b) { return _mm_div_pd(a, b); }
-    static Real Sqrt(Real a) { return _mm_sqrt_pd(a); }
-    static Mask Less(Real a, Real b) { return _mm_cmplt_pd(a, b); }
-    static Mask LessEq(Real a, Real b) { return _mm_cmple_pd(a, b); }
-    static Mask Greater(Real a, Real b) { return _mm_cmpgt_pd(a, b); }
-    static Mask GreaterEq(Real a, Real b) { return _mm_cmpge_pd(a, b); }
-    static Mask IsNaN(Real a) { return _mm_cmpunord_pd(a, a); }
-    static Mask Or(Mask a, Mask b) { return _mm_or_pd(a, b); }
-    static unsigned Bits(Mask m) { return static_cast<unsigned>(_mm_movemask_pd(m)); }
-    static Real Select(Mask m, Real ifTrue, Real ifFalse) {
-        return _mm_or_pd(_mm_and_pd(m, ifTrue), _mm_andnot_pd(m, ifFalse));
-    }
-    // maxpd gives its second operand unless the first is greater.
-    static Real AtLeast(Real floor, Real v) { return _mm_max_pd(floor, v); }
-    static Index Truncate(Real v) { return _mm_cvttpd_epi32(v); }
-    static Real ToReal(Index i) { return _mm_cvtepi32_pd(i); }
-    static Index Next(Index i) { return _mm_add_epi32(i, _mm_set1_epi32(1)); }
-    static Real Gather(const double* base, Index i) {
-        return _mm_set_pd(base[_mm_cvtsi128_si32(_mm_srli_si128(i, 4))],
-                          base[_mm_cvtsi128_si32(i)]);
-    }
-    static void StoreIndex(int* p, Index i) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), i); }
-    static Index LoadIndex(const int* p) {
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-    }
-};
-#endif
-
-#if defined(__AVX2__) && defined(__FMA__)
+#if HWY_NATIVE_FMA
 // The correctly rounded sqrt(a) among g and its two neighbours, for positive
 // normal a and g within one unit in the last place (ulp) of the root, both
 // far enough from the ends of the normal range (the callers check it).
@@ -115,7 +42,9 @@ struct Sse2Lanes {
 // r > g ulp (the ulp^2/4 term never decides, as r and g ulp are multiples of
 // ulp^2), below g - ulp'/2 exactly when r <= -g ulp' (ulp' the gap below g,
 // half of ulp when g is a power of two). A root is never a midpoint.
-template <class L> typename L::Real NearestRoot(typename L::Real a, typename L::Real g) {
+// Only where MulAdd is one fused rounding: a separate multiply and add would
+// round g^2 first and lose r.
+template <class L> HWY_INLINE typename L::Real NearestRoot(typename L::Real a, typename L::Real g) {
     using Real = typename L::Real;
     const Real r = L::NegMulAdd(g, g, a);
     const Real up = L::NextUp(g);
@@ -128,12 +57,16 @@ template <class L> typename L::Real NearestRoot(typename L::Real a, typename L::
 
 // sqrt(a) as NearestRoot, from an estimate y of 1 / sqrt(a) and `steps`
 // Newton steps, each taking a relative error e to about 1.5 e^2: one from
-// AVX-512's 2^-14 gives e < 1.5 x 2^-28, two from AVX2's 1.5 x 2^-12 give
-// e < 2^-43. g = a y is as good, and
+// AVX-512's 2^-14 gives e < 1.5 x 2^-28; two from AVX2's single-precision
+// 1.5 x 2^-12 give e < 2^-43; NEON's estimate has 8 bits (e < 2^-7 taken
+// here, with room to spare), and three steps give e < 2^-13.4, 2^-26.2, then
+// 2^-51.8 (two would only reach 2^-26.2, not enough). g = a y is as good, and
 //   g <- g + (a - g^2) y / 2
 // is off by about (e^2 / 2 + e^2) < 2^-54.2 of the root before its
-// rounding: within 0.44 + 0.5 ulp, which NearestRoot puts right.
-template <class L> typename L::Real FusedRoot(typename L::Real a, typename L::Real y, int steps) {
+// rounding when e < 1.5 x 2^-28: within 0.44 + 0.5 ulp, which NearestRoot
+// puts right.
+template <class L>
+HWY_INLINE typename L::Real FusedRoot(typename L::Real a, typename L::Real y, int steps) {
     using Real = typename L::Real;
     const Real half = L::Splat(0.5);
     const Real halfA = L::Mul(a, half);
@@ -146,117 +79,130 @@ template <class L> typename L::Real FusedRoot(typename L::Real a, typename L::Re
 }
 #endif
 
-#ifdef __AVX2__
-struct Avx2Lanes {
-    static constexpr int kCount = 4;
-    using Real = __m256d;
-    using Mask = __m256d;
-    using Index = __m128i;
+// The lanes of the vector type of D, a descriptor of doubles.
+template <class D> struct Lanes {
+    static constexpr int kCount = static_cast<int>(hn::MaxLanes(D()));
+    using Real = hn::Vec<D>;
+    using Mask = hn::Mask<D>;
+    // The lanes' ints: table slots, always in 0..101.
+    using DI = hn::Rebind<int32_t, D>;
+    using Index = hn::Vec<DI>;
 
-    static Real Splat(double v) { return _mm256_set1_pd(v); }
-    static Real Load(const double* p) { return _mm256_loadu_pd(p); }
-    static void Store(double* p, Real v) { _mm256_storeu_pd(p, v); }
-    static Real Add(Real a, Real b) { return _mm256_add_pd(a, b); }
-    static Real Sub(Real a, Real b) { return _mm256_sub_pd(a, b); }
-    static Real Mul(Real a, Real b) { return _mm256_mul_pd(a, b); }
-    static Real Div(Real a, Real b) { return _mm256_div_pd(a, b); }
-    static Real Sqrt(Real a) { return _mm256_sqrt_pd(a); }
-    static Mask Less(Real a, Real b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
-    static Mask LessEq(Real a, Real b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
-    static Mask Greater(Real a, Real b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
-    static Mask GreaterEq(Real a, Real b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
-    static Mask IsNaN(Real a) { return _mm256_cmp_pd(a, a, _CMP_UNORD_Q); }
-    static Mask Or(Mask a, Mask b) { return _mm256_or_pd(a, b); }
-    static unsigned Bits(Mask m) { return static_cast<unsigned>(_mm256_movemask_pd(m)); }
-    static Real Select(Mask m, Real ifTrue, Real ifFalse) {
-        return _mm256_blendv_pd(ifFalse, ifTrue, m);
+    static HWY_INLINE Real Splat(double v) { return hn::Set(D(), v); }
+    static HWY_INLINE Real Load(const double* p) { return hn::LoadU(D(), p); }
+    static HWY_INLINE void Store(double* p, Real v) { hn::StoreU(v, D(), p); }
+    static HWY_INLINE Real Add(Real a, Real b) { return hn::Add(a, b); }
+    static HWY_INLINE Real Sub(Real a, Real b) { return hn::Sub(a, b); }
+    static HWY_INLINE Real Mul(Real a, Real b) { return hn::Mul(a, b); }
+    static HWY_INLINE Real Div(Real a, Real b) { return hn::Div(a, b); }
+    static HWY_INLINE Real Sqrt(Real a) { return hn::Sqrt(a); }
+    static HWY_INLINE Mask Less(Real a, Real b) { return hn::Lt(a, b); }
+    static HWY_INLINE Mask LessEq(Real a, Real b) { return hn::Le(a, b); }
+    static HWY_INLINE Mask Greater(Real a, Real b) { return hn::Gt(a, b); }
+    static HWY_INLINE Mask GreaterEq(Real a, Real b) { return hn::Ge(a, b); }
+    static HWY_INLINE Mask IsNaN(Real a) { return hn::IsNaN(a); }
+    static HWY_INLINE Mask Or(Mask a, Mask b) { return hn::Or(a, b); }
+    // Lane i's mask in bit i.
+    static HWY_INLINE unsigned Bits(Mask m) {
+        uint8_t bits[8] = {};
+        hn::StoreMaskBits(D(), m, bits);
+        return bits[0];
     }
-    static Real AtLeast(Real floor, Real v) { return _mm256_max_pd(floor, v); }
-    static Index Truncate(Real v) { return _mm256_cvttpd_epi32(v); }
-    static Real ToReal(Index i) { return _mm256_cvtepi32_pd(i); }
-    static Index Next(Index i) { return _mm_add_epi32(i, _mm_set1_epi32(1)); }
-    static Real Gather(const double* base, Index i) { return _mm256_i32gather_pd(base, i, 8); }
-    static void StoreIndex(int* p, Index i) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), i); }
-    static Index LoadIndex(const int* p) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    static HWY_INLINE Real Select(Mask m, Real ifTrue, Real ifFalse) {
+        return hn::IfThenElse(m, ifTrue, ifFalse);
     }
-    static constexpr int kFusedRootsOfFour = 2;
-    // The correctly rounded root of a in [2^-120, 2^120], see FusedRoot.
-    static Real FusedSqrt(Real a) {
-        const Mask inRange = _mm256_and_pd(_mm256_cmp_pd(a, Splat(0x1p-120), _CMP_GE_OQ),
-                                           _mm256_cmp_pd(a, Splat(0x1p120), _CMP_LE_OQ));
-        if (Bits(inRange) != 0xFu) {
-            return Sqrt(a);
-        }
+    // "v < floor ? floor : v", a NaN v kept.
+    static HWY_INLINE Real AtLeast(Real floor, Real v) {
+#if HWY_ARCH_X86 && HWY_TARGET != HWY_EMU128 && HWY_TARGET != HWY_SCALAR
+        // maxpd gives its second operand unless the first is greater: one
+        // instruction instead of a compare and a blend.
+        return hn::Max(floor, v);
+#else
+        // Max leaves a NaN operand's result open elsewhere.
+        return hn::IfThenElse(hn::Lt(v, floor), floor, v);
+#endif
+    }
+    // Toward zero; only for values that fit an int.
+    static HWY_INLINE Index Truncate(Real v) {
+        return hn::DemoteTo(DI(), v);
+    }
+    static HWY_INLINE Real ToReal(Index i) {
+        return hn::PromoteTo(D(), i);
+    }
+    static HWY_INLINE Index Next(Index i) {
+        return hn::Add(i, hn::Set(DI(), 1));
+    }
+    static HWY_INLINE Real Gather(const double* base, Index i) {
+        return hn::GatherIndex(D(), base, hn::PromoteTo(hn::Rebind<int64_t, D>(), i));
+    }
+    static HWY_INLINE void StoreIndex(int* p, Index i) {
+        hn::StoreU(i, DI(), p);
+    }
+    static HWY_INLINE Index LoadIndex(const int* p) {
+        return hn::LoadU(DI(), p);
+    }
+
+    // Only the full vectors of the widths that have them: the one-double
+    // kernel keeps the divider's roots.
+#if HWY_NATIVE_FMA && (HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX2 ||                         \
+                       (HWY_TARGET == HWY_NEON && HWY_ARCH_ARM_A64))
+    static constexpr bool kFullVector =
+        kCount == static_cast<int>(hn::MaxLanes(hn::ScalableTag<double>()));
+#else
+    static constexpr bool kFullVector = false;
+#endif
+#if HWY_TARGET == HWY_AVX3
+    static constexpr int kFusedRootsOfFour = kFullVector ? 3 : 0;
+#else
+    static constexpr int kFusedRootsOfFour = kFullVector ? 2 : 0;
+#endif
+
+#if HWY_NATIVE_FMA
+    static HWY_INLINE Real MulAdd(Real a, Real b, Real c) {
+        return hn::MulAdd(a, b, c);
+    }
+    static HWY_INLINE Real NegMulAdd(Real a, Real b, Real c) {
+        return hn::NegMulAdd(a, b, c);
+    }
+    static HWY_INLINE Real NextUp(Real a) {
+        const hn::RebindToSigned<D> di;
+        return hn::BitCast(D(), hn::Add(hn::BitCast(di, a), hn::Set(di, 1)));
+    }
+    static HWY_INLINE Real NextDown(Real a) {
+        const hn::RebindToSigned<D> di;
+        return hn::BitCast(D(), hn::Sub(hn::BitCast(di, a), hn::Set(di, 1)));
+    }
+    // The correctly rounded root of a, see FusedRoot; the divider's outside
+    // the range the estimate and the proof hold in.
+    static HWY_INLINE Real FusedSqrt(Real a) {
+#if HWY_TARGET == HWY_AVX2
         // The estimate is the single-precision one, hence the narrower range.
-        return FusedRoot<Avx2Lanes>(a, _mm256_cvtps_pd(_mm_rsqrt_ps(_mm256_cvtpd_ps(a))), 2);
-    }
-    static Real MulAdd(Real a, Real b, Real c) { return _mm256_fmadd_pd(a, b, c); }
-    static Real NegMulAdd(Real a, Real b, Real c) { return _mm256_fnmadd_pd(a, b, c); }
-    static Real NextUp(Real a) {
-        return _mm256_castsi256_pd(_mm256_add_epi64(_mm256_castpd_si256(a), _mm256_set1_epi64x(1)));
-    }
-    static Real NextDown(Real a) {
-        return _mm256_castsi256_pd(_mm256_sub_epi64(_mm256_castpd_si256(a), _mm256_set1_epi64x(1)));
-    }
-};
-#endif
-
-#ifdef __AVX512F__
-struct Avx512Lanes {
-    static constexpr int kCount = 8;
-    using Real = __m512d;
-    using Mask = __mmask8;
-    using Index = __m256i;
-
-    static Real Splat(double v) { return _mm512_set1_pd(v); }
-    static Real Load(const double* p) { return _mm512_loadu_pd(p); }
-    static void Store(double* p, Real v) { _mm512_storeu_pd(p, v); }
-    static Real Add(Real a, Real b) { return _mm512_add_pd(a, b); }
-    static Real Sub(Real a, Real b) { return _mm512_sub_pd(a, b); }
-    static Real Mul(Real a, Real b) { return _mm512_mul_pd(a, b); }
-    static Real Div(Real a, Real b) { return _mm512_div_pd(a, b); }
-    static Real Sqrt(Real a) { return _mm512_sqrt_pd(a); }
-    static Mask Less(Real a, Real b) { return _mm512_cmp_pd_mask(a, b, _CMP_LT_OQ); }
-    static Mask LessEq(Real a, Real b) { return _mm512_cmp_pd_mask(a, b, _CMP_LE_OQ); }
-    static Mask Greater(Real a, Real b) { return _mm512_cmp_pd_mask(a, b, _CMP_GT_OQ); }
-    static Mask GreaterEq(Real a, Real b) { return _mm512_cmp_pd_mask(a, b, _CMP_GE_OQ); }
-    static Mask IsNaN(Real a) { return _mm512_cmp_pd_mask(a, a, _CMP_UNORD_Q); }
-    static Mask Or(Mask a, Mask b) { return static_cast<Mask>(a | b); }
-    static unsigned Bits(Mask m) { return m; }
-    static Real Select(Mask m, Real ifTrue, Real ifFalse) {
-        return _mm512_mask_blend_pd(m, ifFalse, ifTrue);
-    }
-    static Real AtLeast(Real floor, Real v) { return _mm512_max_pd(floor, v); }
-    static Index Truncate(Real v) { return _mm512_cvttpd_epi32(v); }
-    static Real ToReal(Index i) { return _mm512_cvtepi32_pd(i); }
-    static Index Next(Index i) { return _mm256_add_epi32(i, _mm256_set1_epi32(1)); }
-    static Real Gather(const double* base, Index i) { return _mm512_i32gather_pd(i, base, 8); }
-    static void StoreIndex(int* p, Index i) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), i);
-    }
-    static Index LoadIndex(const int* p) {
-        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    }
-    static constexpr int kFusedRootsOfFour = 3;
-    // The correctly rounded root of a in [2^-900, 2^900], see FusedRoot.
-    static Real FusedSqrt(Real a) {
-        const Mask inRange = static_cast<Mask>(_mm512_cmp_pd_mask(a, Splat(0x1p-900), _CMP_GE_OQ) &
-                                               _mm512_cmp_pd_mask(a, Splat(0x1p900), _CMP_LE_OQ));
-        if (inRange != 0xFFu) {
+        const Mask inRange = hn::And(hn::Ge(a, Splat(0x1p-120)), hn::Le(a, Splat(0x1p120)));
+        if (!hn::AllTrue(D(), inRange)) {
             return Sqrt(a);
         }
-        return FusedRoot<Avx512Lanes>(a, _mm512_rsqrt14_pd(a), 1);
-    }
-    static Real MulAdd(Real a, Real b, Real c) { return _mm512_fmadd_pd(a, b, c); }
-    static Real NegMulAdd(Real a, Real b, Real c) { return _mm512_fnmadd_pd(a, b, c); }
-    static Real NextUp(Real a) {
-        return _mm512_castsi512_pd(_mm512_add_epi64(_mm512_castpd_si512(a), _mm512_set1_epi64(1)));
-    }
-    static Real NextDown(Real a) {
-        return _mm512_castsi512_pd(_mm512_sub_epi64(_mm512_castpd_si512(a), _mm512_set1_epi64(1)));
-    }
-};
+        const hn::Rebind<float, D> df;
+        return FusedRoot<Lanes>(
+            a, hn::PromoteTo(D(), hn::ApproximateReciprocalSqrt(hn::DemoteTo(df, a))), 2);
+#else
+        const Mask inRange = hn::And(hn::Ge(a, Splat(0x1p-900)), hn::Le(a, Splat(0x1p900)));
+        if (!hn::AllTrue(D(), inRange)) {
+            return Sqrt(a);
+        }
+#if HWY_TARGET == HWY_AVX3
+        return FusedRoot<Lanes>(a, Real{_mm512_rsqrt14_pd(a.raw)}, 1);
+#elif HWY_TARGET == HWY_NEON && HWY_ARCH_ARM_A64
+        return FusedRoot<Lanes>(a, Real(vrsqrteq_f64(a.raw)), 3);
+#else
+        return Sqrt(a);
 #endif
+#endif
+    }
+#endif
+};
 
-} // namespace
+} // namespace HWY_NAMESPACE
+} // namespace corvane_volume
+HWY_AFTER_NAMESPACE();
+
+#endif

@@ -1,4 +1,3 @@
-#include "nearest_roots.h"
 #include "raster_of.h"
 #include "volume_reference.h"
 
@@ -210,22 +209,32 @@ TEST(VolumeField, TransferLookupClampsInterpolatesAndRefusesNaN) {
 
 TEST(VolumeSimd, SwitchFallsBackToTheBestWidthBelowTheOneAsked) {
     using L = SimdLevel;
+    const std::vector<L> x86{L::Scalar, L::Sse2, L::Avx2, L::Avx512};
+    const std::vector<L> arm{L::Scalar, L::Neon};
     struct Case {
         const char* request;
         std::vector<L> supported;
         L chosen;
     };
     const Case cases[] = {
-        {"", {L::Scalar, L::Sse2, L::Avx2, L::Avx512}, L::Avx512},
-        {"avx2", {L::Scalar, L::Sse2, L::Avx2, L::Avx512}, L::Avx2},
-        {"sse2", {L::Scalar, L::Sse2, L::Avx2, L::Avx512}, L::Sse2},
-        {"scalar", {L::Scalar, L::Sse2, L::Avx2, L::Avx512}, L::Scalar},
+        {"", x86, L::Avx512},
+        {"avx2", x86, L::Avx2},
+        {"sse2", x86, L::Sse2},
+        {"scalar", x86, L::Scalar},
         {"avx512", {L::Scalar, L::Sse2, L::Avx2}, L::Avx2},
         {"avx512", {L::Scalar, L::Sse2}, L::Sse2},
         {"avx2", {L::Scalar}, L::Scalar},
         {"", {L::Scalar, L::Sse2}, L::Sse2},
         {"AVX2", {L::Scalar, L::Sse2, L::Avx2}, L::Avx2}, // names no width: the best
-        {"sse", {L::Scalar, L::Sse2, L::Avx2, L::Avx512}, L::Avx512},
+        {"sse", x86, L::Avx512},
+        // The other architecture's names: the widest not wider.
+        {"neon", x86, L::Sse2},
+        {"", arm, L::Neon},
+        {"neon", arm, L::Neon},
+        {"avx512", arm, L::Neon},
+        {"sse2", arm, L::Neon},
+        {"scalar", arm, L::Scalar},
+        {"neon", {L::Scalar}, L::Scalar},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request);
@@ -325,13 +334,16 @@ TEST(VolumeField, RootEstimatesOneUnitOffAreRounded) {
     }
     squares.resize(squares.size() / 8 * 8);
     std::vector<double> out(squares.size());
-    const std::vector<SimdLevel> widths = SupportedSimdLevels();
-    for (const auto& [level, nearestRoots] : {std::pair{SimdLevel::Avx2, &NearestRootsAvx2},
-                                              std::pair{SimdLevel::Avx512, &NearestRootsAvx512}}) {
-        if (std::find(widths.begin(), widths.end(), level) == widths.end()) {
+    const std::vector<SimdLevel>& widths = TestedWidths();
+    std::printf("rounding of fused roots checked at:");
+    for (const SimdLevel level : widths) {
+        const auto nearestRoots = VolumeKernelFor(level).nearestRoots;
+        if (nearestRoots == nullptr) {
             continue;
         }
+        std::printf(" %s", SimdLevelName(level));
         SCOPED_TRACE(SimdLevelName(level));
+        std::fill(out.begin(), out.end(), 0.0);
         nearestRoots(squares.data(), estimates.data(), out.data(), static_cast<int>(out.size()));
         int wrong = 0;
         for (std::size_t i = 0; i < out.size(); ++i) {
@@ -342,6 +354,7 @@ TEST(VolumeField, RootEstimatesOneUnitOffAreRounded) {
         }
         EXPECT_EQ(wrong, 0);
     }
+    std::printf("\n");
 }
 
 // The range pass leaves out the blocks that cannot hold an extreme: its
