@@ -34,7 +34,7 @@ const VolumeKernel kFullWidthKernel = kKernelOf<Lanes<hn::ScalableTag<double>>>;
 #if HWY_TARGET == HWY_STATIC_TARGET
 // One double at a time: the plain form, for processors without vectors worth
 // the name and for comparisons (CORVANE_SIMD=scalar).
-const VolumeKernel kOneDoubleKernel = kKernelOf<Lanes<hn::CappedTag<double, 1>>>;
+const VolumeKernel kOneDoubleKernel = kKernelOf<ScalarLanes>;
 #endif
 
 } // namespace HWY_NAMESPACE

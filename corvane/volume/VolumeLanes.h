@@ -201,6 +201,44 @@ template <class D> struct Lanes {
 #endif
 };
 
+// One double in plain C++: the one-double kernel. Highway's one-lane vectors
+// would work too, but through masks, clamping conversions and one-lane
+// gathers they cost about a sixth more time per render.
+struct ScalarLanes {
+    static constexpr int kCount = 1;
+    static constexpr int kFusedRootsOfFour = 0;
+    using Real = double;
+    using Mask = bool;
+    using Index = int;
+
+    static Real Splat(double v) { return v; }
+    static Real Load(const double* p) { return *p; }
+    static void Store(double* p, Real v) { *p = v; }
+    static Real Add(Real a, Real b) { return a + b; }
+    static Real Sub(Real a, Real b) { return a - b; }
+    static Real Mul(Real a, Real b) { return a * b; }
+    static Real Div(Real a, Real b) { return a / b; }
+    static Real Sqrt(Real a) { return __builtin_sqrt(a); }
+    static Mask Less(Real a, Real b) { return a < b; }
+    static Mask LessEq(Real a, Real b) { return a <= b; }
+    static Mask Greater(Real a, Real b) { return a > b; }
+    static Mask GreaterEq(Real a, Real b) { return a >= b; }
+    static Mask IsNaN(Real a) { return a != a; }
+    static Mask Or(Mask a, Mask b) { return a || b; }
+    static unsigned Bits(Mask m) { return m ? 1u : 0u; }
+    static Real Select(Mask m, Real ifTrue, Real ifFalse) { return m ? ifTrue : ifFalse; }
+    // "v < floor ? floor : v", a NaN v kept.
+    static Real AtLeast(Real floor, Real v) { return v < floor ? floor : v; }
+    // Toward zero; only for values that fit an int.
+    static Index Truncate(Real v) { return static_cast<int>(v); }
+    static Real ToReal(Index i) { return i; }
+    static Index Next(Index i) { return i + 1; }
+    static Real Gather(const double* base, Index i) { return base[i]; }
+    static void StoreIndex(int* p, Index i) { *p = i; }
+    static Index LoadIndex(const int* p) { return *p; }
+    static Real FusedSqrt(Real a) { return Sqrt(a); }
+};
+
 } // namespace HWY_NAMESPACE
 } // namespace corvane_volume
 HWY_AFTER_NAMESPACE();
