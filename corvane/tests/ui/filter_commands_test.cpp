@@ -56,6 +56,11 @@ class FilterCommandsTest : public QObject {
         bool shown = false;
         WhenModal([&](QWidget* w) {
             shown = true;
+            // Focus moves inside the dialog only once it is the active
+            // window, which a slow (emulated) machine makes it some events
+            // after showing it.
+            if (!QTest::qWaitFor([w] { return w->isActiveWindow(); }, 5000))
+                qWarning("the dialog did not become the active window");
             answer(w);
             if (w->isVisible())
                 static_cast<QDialog*>(w)->reject();

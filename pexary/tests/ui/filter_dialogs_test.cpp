@@ -68,6 +68,11 @@ void whenModal(std::function<void(CPexaryDialog*)> act) {
         if (auto* modal = qobject_cast<CPexaryDialog*>(QApplication::activeModalWidget())) {
             timer->stop();
             timer->deleteLater();
+            // Focus moves inside the dialog (and a box's focus-out takes
+            // effect) only once it is the active window, which a slow
+            // (emulated) machine makes it some events after showing it.
+            if (!QTest::qWaitFor([modal] { return modal->isActiveWindow(); }, 5000))
+                qWarning("the dialog did not become the active window");
             act(modal);
         }
     });
