@@ -372,13 +372,37 @@ double firstChangingArgument(int c) {
     return changes(lo) ? lo : hi;
 }
 
-// The exp a pixel skips: for every channel value, at the first argument
-// where the factor changes the channel by one, c * t must lie above the
-// bound under which the kernels skip it.
+// The exp a pixel skips: for every channel value c, at the first argument
+// t where the factor changes c by one, c * t must lie above the bound under
+// which the kernels skip it; and a one-layer render whose every voxel has
+// that t (or the double below it) gives the reference's picture for every
+// channel value at once, through the blocks' and the pixels' skips.
 TEST(VolumeShortcuts, ExpSkippedOnlyWhereTheChannelKeeps) {
+    VRConfig cfg;
+    cfg.charges = {{0.5, 0.5, 0.5, 1.0}};
+    cfg.chargeCount = 1;
+    VolumeSettings set;
+    set.nx = set.ny = set.nz = 1;
+    set.absorptionOn = 1;
+    // Grey pixels, whose largest channel is every value; and mixed ones.
+    Grid background(256, 2);
+    for (int x = 0; x < 256; ++x) {
+        background[x][0] = Color::fromInts(x, x, x);
+        background[x][1] = Color::fromInts(x, 255 - x, x / 2);
+    }
     for (int c = 1; c <= 255; ++c) {
         const double t = firstChangingArgument(c);
         EXPECT_GT(double(c) * t, kUnchangedBound) << "channel " << c << ", t " << t;
+        for (const double a : {down(t), t}) {
+            cfg.absTable = {{0, a}, {100, a}};
+            cfg.absCount = 2;
+            const VolumeResult want = volume_reference::RenderVolume(cfg, background, set);
+            for (VolumeKernel width : widths()) {
+                const VolumeResult got = RenderVolume(cfg, background, set, nullptr, width);
+                ASSERT_TRUE(got.picture == want.picture)
+                    << volumeKernelName(width) << ", channel " << c << ", absorption " << a;
+            }
+        }
     }
 }
 
@@ -436,9 +460,12 @@ TEST(VolumeShortcuts, BlockShortcutsHoldAcrossKnots) {
                         if (b.absorptionKnown) {
                             ++absorptionSettled;
                             const double factor = ref.AbsorptionFactor(x, nz);
-                            for (int ch = 0; ch <= 255 && ch * b.tMax <= kUnchangedBound; ++ch)
-                                ASSERT_EQ(std::int32_t(factor * ch + 0.5), ch)
-                                    << "channel " << ch << " at " << x;
+                            for (int ch = 1; ch <= 255; ++ch) {
+                                if (ch * b.tMax <= kUnchangedBound) { // as the kernels skip
+                                    ASSERT_EQ(std::int32_t(factor * ch + 0.5), ch)
+                                        << "channel " << ch << " at " << x;
+                                }
+                            }
                         }
                         if (b.emissionKnown) {
                             const RefEmission want = referenceEmission(cfg, p, x);
