@@ -363,7 +363,6 @@ template <class L> bool renderUnitOf(const Plan& p, int i, int jb, Scratch& s) {
     const Grid& bg = *p.background;
     Grid& out = *p.picture;
     const D half = L::set(0.5);
-    const D zeroD = L::set(0.0);
     const D bound = L::set(kUnchangedBound);
     const int yEnd = p.yStart[std::size_t(jb + lanes)];
     for (int x = p.xStart[std::size_t(i)]; x < p.xStart[std::size_t(i) + 1]; ++x) {
@@ -406,33 +405,23 @@ template <class L> bool renderUnitOf(const Plan& p, int i, int jb, Scratch& s) {
                     }
                 }
                 if (p.absorb && !known) {
-                    const D t = L::neg(L::pick(&s.expArg[at], lane));
-                    const I lo = L::minI(c[0], L::minI(c[1], c[2]));
-                    const I hi = L::maxI(c[0], L::maxI(c[1], c[2]));
-                    const unsigned unchanged = L::bits(L::ge(t, zeroD)) & L::bitsGeZero(lo) &
-                                               L::bits(L::le(L::mul(L::toDouble(hi), t), bound));
-                    const unsigned need = live & ~unchanged;
-                    if (need) {
-                        alignas(64) double f[W] = {};
-                        for (int l = 0; l < n; ++l) {
-                            if (!(need & (1u << l)))
-                                continue;
-                            const std::size_t slot = at + std::size_t(idx[l]);
-                            double fv = s.factor[slot];
-                            if (fv < 0.0) { // not computed yet
-                                const double a = s.expArg[slot];
-                                fv = a == s.lastArg ? s.lastFactor : std::exp(a);
-                                s.factor[slot] = fv;
-                                s.lastArg = a;
-                                s.lastFactor = fv;
-                            }
-                            f[l] = fv;
+                    // Each voxel's exp once, for all the pixels it covers.
+                    alignas(64) double f[W] = {};
+                    for (int l = 0; l < n; ++l) {
+                        const std::size_t slot = at + std::size_t(idx[l]);
+                        double fv = s.factor[slot];
+                        if (fv < 0.0) { // not computed yet
+                            const double a = s.expArg[slot];
+                            fv = a == s.lastArg ? s.lastFactor : std::exp(a);
+                            s.factor[slot] = fv;
+                            s.lastArg = a;
+                            s.lastFactor = fv;
                         }
-                        const D fv = L::load(f);
-                        for (I& v : c)
-                            v = L::selectBits(
-                                need, L::truncI(L::add(L::mul(fv, L::toDouble(v)), half)), v);
+                        f[l] = fv;
                     }
+                    const D fv = L::load(f);
+                    for (I& v : c) // lanes past n are never stored
+                        v = L::truncI(L::add(L::mul(fv, L::toDouble(v)), half));
                 }
                 if (p.emit)
                     for (int q = 0; q < 3; ++q)

@@ -232,15 +232,6 @@ struct Lanes {
     static unsigned bitsNonZero(I v) {
         return kAll & ~bitsEq(v, 0);
     }
-    // Lanes whose bit is set take ifSet.
-    static I selectBits(unsigned laneBits, I ifSet, I ifClear) {
-#if HWY_TARGET == HWY_SCALAR
-        return I(laneBits & 1u ? ifSet.raw : ifClear.raw);
-#else
-        const std::uint8_t b[8] = {std::uint8_t(laneBits)};
-        return hn::IfThenElse(hn::LoadMaskBits(DI(), b), ifSet, ifClear);
-#endif
-    }
     // addRounded of VolumeScalar.h: the sum wraps, a negative one gains 1.
     static I addRounded(I a, I b) {
         const I sum = hn::Add(a, b);
@@ -270,12 +261,6 @@ struct Lanes {
     }
     // Lane `lane` of the kLanes values of a unit's row (a permute when one
     // register holds them).
-    static D pick(const double* eight, I lane) {
-        if constexpr (kWidth == kLanes)
-            return hn::TableLookupLanes(load(eight), hn::IndicesFromVec(DF(), wide(lane)));
-        else
-            return hn::GatherIndex(DF(), eight, wide(lane));
-    }
     static I pickI(const std::int32_t* eight, I lane) {
         if constexpr (kWidth == kLanes)
             return hn::TableLookupLanes(loadI(eight), hn::IndicesFromVec(DI(), lane));

@@ -20,9 +20,10 @@
 //  - the segment of a transfer function is found without walking the
 //    table (SegmentIndex in VolumePlan.h), so a long table costs no more
 //    per voxel than a short one;
-//  - a pixel whose absorption factor provably leaves it unchanged skips
-//    the exp (VolumeScalar.h), and an exp already computed for the same
-//    argument is reused;
+//  - a voxel's exp is computed once for all the pixels it covers, and an
+//    exp already computed for the same argument is reused (a pixel-by-
+//    pixel test for factors that leave a pixel unchanged saved nothing
+//    measurable over that, at any width, and is gone);
 //  - the emission of a layer is a step function of the field value, whose
 //    steps are found once per render (EmissionSteps in VolumePlan.h): a
 //    voxel then needs a few comparisons instead of the level, the segment

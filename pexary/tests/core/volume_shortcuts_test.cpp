@@ -372,24 +372,23 @@ double firstChangingArgument(int c) {
     return changes(lo) ? lo : hi;
 }
 
-// The exp a pixel skips: for every channel value c, at the first argument
-// t where the factor changes c by one, c * t must lie above the bound under
-// which the kernels skip it; and a one-layer render whose every voxel has
-// that t (or the double below it) gives the reference's picture for every
-// channel value at once, through the blocks' and the pixels' skips.
-TEST(VolumeShortcuts, ExpSkippedOnlyWhereTheChannelKeeps) {
+// The absorption a block's pixels skip: for every channel value c, at the
+// first argument t where the factor changes c by one, c * t must lie above
+// the bound under which the kernels leave the pixel alone; and a one-layer
+// render whose every voxel has that t (or the double below it) gives the
+// reference's picture for every grey at once.
+TEST(VolumeShortcuts, AbsorptionSkippedOnlyWhereTheChannelKeeps) {
     VRConfig cfg;
     cfg.charges = {{0.5, 0.5, 0.5, 1.0}};
     cfg.chargeCount = 1;
     VolumeSettings set;
     set.nx = set.ny = set.nz = 1;
     set.absorptionOn = 1;
-    // Grey pixels, whose largest channel is every value; and mixed ones.
-    Grid background(256, 2);
-    for (int x = 0; x < 256; ++x) {
+    // Grey pixels, one per row of pixels the kernels hold together, so that
+    // each is judged by its own value.
+    Grid background(256, 1);
+    for (int x = 0; x < 256; ++x)
         background[x][0] = Color::fromInts(x, x, x);
-        background[x][1] = Color::fromInts(x, 255 - x, x / 2);
-    }
     for (int c = 1; c <= 255; ++c) {
         const double t = firstChangingArgument(c);
         EXPECT_GT(double(c) * t, kUnchangedBound) << "channel " << c << ", t " << t;
