@@ -30,19 +30,6 @@ namespace {
 constexpr int kBrickX = 8;  // voxel columns of a brick
 constexpr int kBrickZ = 16; // layers of a brick; rows are one vector (kLanes)
 
-// Bounds of the field over blocks of sizeX voxel columns, kLanes rows and
-// sizeZ layers, each covering the computed values of the block's voxels.
-struct FieldBounds {
-    int sizeX = 0;
-    int sizeZ = 0;
-    int cols = 0; // blocks along x, y and z
-    int rows = 0;
-    int layers = 0;
-    std::vector<double> lower; // block (bx * rows + by) * layers + bz
-    std::vector<double> upper;
-    int count() const { return cols * rows * layers; }
-};
-
 struct Bricks {
     int cols, rows, layers; // bricks along x, y, z
     int count() const { return cols * rows * layers; }
@@ -109,39 +96,41 @@ std::vector<AxisReach> axisReach(const std::vector<double>& centres, int n, int 
     return out;
 }
 
-// How far a computed voxel value can lie from the exact sum of the exact
-// terms, and a computed bound from its exact value: each term is at most
-// |q| / 0.1 and carries a few roundings (differences, squares, sums, root,
-// division), the sum one rounding per charge. Four times (charges + 16)
-// units of 2^-52 of the largest possible total covers both with room to
-// spare; the tiny absolute part covers underflow. NaN when the field may
-// overflow or be NaN.
-double boundMargin(const Plan& p) {
-    const int nq = p.chargeCount;
+// Whether the bounds below hold: the field stays finite and is never NaN.
+// Partial sums stay below 10 times the total charge (each term is at most
+// |q| / 0.1), so that total must be finite with room to spare.
+//
+// The bounds need no slack beyond that. A voxel's value and a bound are
+// computed by the same operations in the same order (differences, their
+// squares summed x, y, z, the root, the floor at 0.1, q divided by it,
+// the terms summed in file order from +0), and each of those operations,
+// rounded to nearest, is monotone: a larger exact input never gives a
+// smaller rounded result. The nearest voxel centre of a block to a charge
+// gives the smallest difference along each axis, and the farthest the
+// largest (the same subtractions, |a - b| rounding like |b - a|), so every
+// step of a voxel's value lies between the bound's two, to the last bit;
+// the build keeps the compiler from fusing a multiply and add (which
+// would round once where the other side rounds twice).
+bool fieldIsBounded(const Plan& p) {
     double totalCharge = 0.0;
     bool finite = true;
-    for (int c = 0; c < nq; ++c) {
+    for (int c = 0; c < p.chargeCount; ++c) {
         finite = finite && std::isfinite(p.chargeX[std::size_t(c)]) &&
                  std::isfinite(p.chargeY[std::size_t(c)]) &&
                  std::isfinite(p.chargeZ[std::size_t(c)]) &&
                  std::isfinite(p.chargeQ[std::size_t(c)]);
         totalCharge += std::fabs(p.chargeQ[std::size_t(c)]);
     }
-    const double margin = 4.0 * (nq + 16) * 0x1p-52 * (10.0 * totalCharge) + 1e-300;
-    // Partial sums stay below 10 times the total charge: keep them finite.
-    finite = finite && std::isfinite(20.0 * totalCharge) && std::isfinite(margin);
-    return finite ? margin : std::nan("");
+    return finite && std::isfinite(20.0 * totalCharge);
 }
 
-// Bounds of the field over blocks of sizeX voxel columns, kLanes rows and
-// sizeZ layers. False (and no bounds) when the field may overflow or be
-// NaN, or when cancelled on the way.
+} // namespace
+
 bool boundField(const Plan& p, int sizeX, int sizeZ, int threads, const RenderProgress* progress,
                 FieldBounds& out) {
     out = FieldBounds{};
     const int nq = p.chargeCount;
-    const double margin = boundMargin(p);
-    if (std::isnan(margin))
+    if (!fieldIsBounded(p))
         return false;
 
     FieldBounds b;
@@ -179,8 +168,8 @@ bool boundField(const Plan& p, int sizeX, int sizeZ, int threads, const RenderPr
                 }
                 for (int bz = 0; bz < b.layers; ++bz) {
                     const std::size_t block = (std::size_t(bx) * b.rows + by) * b.layers + bz;
-                    b.lower[block] = lo[std::size_t(bz)] - margin;
-                    b.upper[block] = hi[std::size_t(bz)] + margin;
+                    b.lower[block] = lo[std::size_t(bz)];
+                    b.upper[block] = hi[std::size_t(bz)];
                 }
             }
     });
@@ -190,12 +179,9 @@ bool boundField(const Plan& p, int sizeX, int sizeZ, int threads, const RenderPr
     return true;
 }
 
-} // namespace
-
 bool prepareColumnBounds(Plan& p) {
     ColumnBounds& b = p.columnBounds;
-    b.margin = boundMargin(p);
-    b.ready = !std::isnan(b.margin);
+    b.ready = fieldIsBounded(p);
     if (b.ready) {
         const std::size_t nq = std::size_t(p.chargeCount);
         b.x = axisReach(p.px, p.nx, 1, p.chargeX);

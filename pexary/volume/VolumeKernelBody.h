@@ -95,9 +95,10 @@ template <class L> void fieldBlockOf(const Plan& p, int i, int jb, int k0, int k
 
 // Bounds of the field over the blocks of voxel column i, the kLanes rows
 // from by * kLanes, and kShortcutZ layers each, into s.lower and s.upper
-// (one pair per block of layers), each covering the computed values of
-// the block's voxels: the charges' terms at the nearest and farthest
-// distances, as the range search bounds its bricks.
+// (one pair per block of layers), each holding the computed values of the
+// block's voxels: the charges' terms at the nearest and farthest distances,
+// as the range search bounds its bricks (fieldIsBounded in
+// VolumeFieldRange.cpp says why no slack is needed).
 template <class L> void boundColumnOf(const Plan& p, int i, int by, Scratch& s) {
     using D = typename L::D;
     const ColumnBounds& b = p.columnBounds;
@@ -120,8 +121,8 @@ template <class L> void boundColumnOf(const Plan& p, int i, int by, Scratch& s) 
             lo = L::add(lo, L::div(qv, q >= 0.0 ? farD : nearD));
             hi = L::add(hi, L::div(qv, q >= 0.0 ? nearD : farD));
         }
-        L::store(&s.lower[std::size_t(bz)], L::sub(lo, L::set(b.margin)));
-        L::store(&s.upper[std::size_t(bz)], L::add(hi, L::set(b.margin)));
+        L::store(&s.lower[std::size_t(bz)], lo);
+        L::store(&s.upper[std::size_t(bz)], hi);
     }
 }
 
@@ -230,15 +231,18 @@ template <class L> struct VoxelPass {
 };
 
 // The emission of layer k of a unit, from an estimate of its field (the
-// unit's (px - x)^2 + (py - y)^2 are in s.xy): the terms q * min(rsqrt(r2),
-// 10) with the lane type's approximate reciprocal square root, each within
-// a relative L::kEstimateError of the computed q / max(sqrt(r2), 0.1).
-// With S the sum of their magnitudes, the computed field lies within
-// S * (kEstimateError + charges * 2^-50) of the estimate (each of the two
-// sums rounds once per charge); twice that allows for rounding the
-// interval's ends. Where the interval holds no break, the step is the
-// computed field's step. False when a used voxel's interval holds a break,
-// or its step fails: the layer is then evaluated exactly.
+// unit's (px - x)^2 + (py - y)^2 are in s.xy): the terms q * e with
+// e = min(rsqrt(r2), 10) from the lane type's approximate reciprocal
+// square root, within a relative E = L::kEstimateError of the exact
+// 1 / max(sqrt(r2), 0.1). With S the computed sum of the |q| * e and n the
+// charges, the computed field lies within S * (E (1 + 2^-8) + (n + 2) 2^-50)
+// of the estimate: the exact terms differ by at most E |q| / max(...),
+// which S bounds after dividing by (1 - E)(1 - n 2^-53) (E <= 2^-10 here);
+// the computed terms carry three roundings (root, division, product), the
+// two sums n each of 2^-53 of S, and the interval's ends one more. Where
+// the interval holds no break, the step is the computed field's step.
+// False when a used voxel's interval holds a break, or its step fails: the
+// layer is then evaluated exactly.
 template <class L> bool emissionByEstimate(const Plan& p, int k, Scratch& s, unsigned used) {
     using D = typename L::D;
     using I = typename L::I;
@@ -247,7 +251,7 @@ template <class L> bool emissionByEstimate(const Plan& p, int k, Scratch& s, uns
     const double pz = p.pz[std::size_t(k)];
     const std::size_t at = std::size_t(k) * kLanes;
     const D ten = L::set(10.0);
-    const D slack = L::set(2.0 * (L::kEstimateError + nq * 0x1p-50));
+    const D slack = L::set(L::kEstimateError * (1.0 + 0x1p-8) + (nq + 2) * 0x1p-50);
     for (int c = 0; c < nq; ++c) {
         const double dz = pz - p.chargeZ[std::size_t(c)];
         s.zz[std::size_t(c)] = dz * dz;
@@ -359,7 +363,6 @@ template <class L> bool renderUnitOf(const Plan& p, int i, int jb, Scratch& s) {
     const Grid& bg = *p.background;
     Grid& out = *p.picture;
     const D half = L::set(0.5);
-    const D zeroD = L::set(0.0);
     const D bound = L::set(kUnchangedBound);
     const int yEnd = p.yStart[std::size_t(jb + lanes)];
     for (int x = p.xStart[std::size_t(i)]; x < p.xStart[std::size_t(i) + 1]; ++x) {
@@ -402,33 +405,23 @@ template <class L> bool renderUnitOf(const Plan& p, int i, int jb, Scratch& s) {
                     }
                 }
                 if (p.absorb && !known) {
-                    const D t = L::neg(L::pick(&s.expArg[at], lane));
-                    const I lo = L::minI(c[0], L::minI(c[1], c[2]));
-                    const I hi = L::maxI(c[0], L::maxI(c[1], c[2]));
-                    const unsigned unchanged = L::bits(L::ge(t, zeroD)) & L::bitsGeZero(lo) &
-                                               L::bits(L::le(L::mul(L::toDouble(hi), t), bound));
-                    const unsigned need = live & ~unchanged;
-                    if (need) {
-                        alignas(64) double f[W] = {};
-                        for (int l = 0; l < n; ++l) {
-                            if (!(need & (1u << l)))
-                                continue;
-                            const std::size_t slot = at + std::size_t(idx[l]);
-                            double fv = s.factor[slot];
-                            if (fv < 0.0) { // not computed yet
-                                const double a = s.expArg[slot];
-                                fv = a == s.lastArg ? s.lastFactor : std::exp(a);
-                                s.factor[slot] = fv;
-                                s.lastArg = a;
-                                s.lastFactor = fv;
-                            }
-                            f[l] = fv;
+                    // Each voxel's exp once, for all the pixels it covers.
+                    alignas(64) double f[W] = {};
+                    for (int l = 0; l < n; ++l) {
+                        const std::size_t slot = at + std::size_t(idx[l]);
+                        double fv = s.factor[slot];
+                        if (fv < 0.0) { // not computed yet
+                            const double a = s.expArg[slot];
+                            fv = a == s.lastArg ? s.lastFactor : std::exp(a);
+                            s.factor[slot] = fv;
+                            s.lastArg = a;
+                            s.lastFactor = fv;
                         }
-                        const D fv = L::load(f);
-                        for (I& v : c)
-                            v = L::selectBits(
-                                need, L::truncI(L::add(L::mul(fv, L::toDouble(v)), half)), v);
+                        f[l] = fv;
                     }
+                    const D fv = L::load(f);
+                    for (I& v : c) // lanes past n are never stored
+                        v = L::truncI(L::add(L::mul(fv, L::toDouble(v)), half));
                 }
                 if (p.emit)
                     for (int q = 0; q < 3; ++q)
@@ -445,8 +438,23 @@ template <class L> bool renderUnitOf(const Plan& p, int i, int jb, Scratch& s) {
     return true;
 }
 
+void boundColumn(const Plan& p, int i, int by, Scratch& s) {
+    boundColumnOf<Lanes>(p, i, by, s);
+}
+
+bool estimateEmission(const Plan& p, int k, Scratch& s, unsigned used) {
+    return emissionByEstimate<Lanes>(p, k, s, used);
+}
+
+void inverseRoots(const double* r2, double* out, int count) {
+    for (int n = 0; n < count; n += Lanes::kWidth)
+        Lanes::store(out + n,
+                     Lanes::min(Lanes::rsqrtEstimate(Lanes::load(r2 + n)), Lanes::set(10.0)));
+}
+
 // This target's kernels, for the table of widths in VolumeKernels.cpp.
-constexpr Kernels kKernels = {fieldBlockOf<Lanes>, renderUnitOf<Lanes>};
+constexpr Kernels kKernels = {fieldBlockOf<Lanes>, renderUnitOf<Lanes>, boundColumn,
+                              estimateEmission,    inverseRoots,        Lanes::kEstimateError};
 
 } // namespace
 } // namespace HWY_NAMESPACE

@@ -131,17 +131,21 @@ struct Lanes {
 
     // 1 / sqrt(r2) within a relative kEstimateError, which emissionByEstimate
     // turns into a proven interval (r2 < 1e13: the charges lie near the
-    // cube, so r2 is well inside the float range).
+    // cube, so r2 is well inside the float range; below 0.01 any estimate
+    // of at least 10 is exact after the cap). Each error is the processor's
+    // documented bound, with no more on top than the conversions need: a
+    // looser one only sends more layers to the exact field.
 #if HWY_TARGET == HWY_AVX3
     // vrsqrt14pd is within 2^-14.
-    static constexpr double kEstimateError = 0x1p-12;
+    static constexpr double kEstimateError = 0x1p-14;
     static D rsqrtEstimate(D r2) {
         return D{_mm512_rsqrt14_pd(r2.raw)};
     }
 #elif HWY_TARGET == HWY_AVX2
-    // The single-precision estimate (vrsqrtps) is within 1.5 * 2^-12; the
-    // conversions add a few units of 2^-24.
-    static constexpr double kEstimateError = 0x1p-10;
+    // The single-precision estimate (vrsqrtps) is within 1.5 * 2^-12; r2
+    // rounded to a float moves the root by at most 2^-25, and the way back
+    // is exact.
+    static constexpr double kEstimateError = 0x1.81p-12;
     static D rsqrtEstimate(D r2) {
         return hn::PromoteTo(DF(), hn::ApproximateReciprocalSqrt(hn::DemoteTo(DF32(), r2)));
     }
@@ -164,11 +168,12 @@ struct Lanes {
         return hn::PromoteTo(DF(), hn::Mul(y0, hn::NegMulAdd(t, y0, hn::Set(df32, 1.5f))));
     }
 #else
-    // One lane: 1 / sqrt(r2) in single precision, within 2^-22 of the
-    // double's value (two roundings of 2^-24 and the conversions). Plain
-    // C++: Highway's one-lane conversion checks the float range first.
+    // One lane: 1 / sqrt(r2) in single precision: r2 rounded to a float
+    // (2^-25 in the root), the root and the division (2^-24 each) leave it
+    // within 2.5 * 2^-24 and a few units of 2^-48. Plain C++: Highway's
+    // one-lane conversion checks the float range first.
     static_assert(kWidth == 1);
-    static constexpr double kEstimateError = 0x1p-20;
+    static constexpr double kEstimateError = 0x1.5p-23;
     static D rsqrtEstimate(D r2) {
         return D(double(1.0f / std::sqrt(float(hn::GetLane(r2)))));
     }
@@ -227,15 +232,6 @@ struct Lanes {
     static unsigned bitsNonZero(I v) {
         return kAll & ~bitsEq(v, 0);
     }
-    // Lanes whose bit is set take ifSet.
-    static I selectBits(unsigned laneBits, I ifSet, I ifClear) {
-#if HWY_TARGET == HWY_SCALAR
-        return I(laneBits & 1u ? ifSet.raw : ifClear.raw);
-#else
-        const std::uint8_t b[8] = {std::uint8_t(laneBits)};
-        return hn::IfThenElse(hn::LoadMaskBits(DI(), b), ifSet, ifClear);
-#endif
-    }
     // addRounded of VolumeScalar.h: the sum wraps, a negative one gains 1.
     static I addRounded(I a, I b) {
         const I sum = hn::Add(a, b);
@@ -265,12 +261,6 @@ struct Lanes {
     }
     // Lane `lane` of the kLanes values of a unit's row (a permute when one
     // register holds them).
-    static D pick(const double* eight, I lane) {
-        if constexpr (kWidth == kLanes)
-            return hn::TableLookupLanes(load(eight), hn::IndicesFromVec(DF(), wide(lane)));
-        else
-            return hn::GatherIndex(DF(), eight, wide(lane));
-    }
     static I pickI(const std::int32_t* eight, I lane) {
         if constexpr (kWidth == kLanes)
             return hn::TableLookupLanes(loadI(eight), hn::IndicesFromVec(DI(), lane));

@@ -6,6 +6,7 @@
 
 #include "store/Grid.h"
 #include "volume/RenderProgress.h"
+#include "volume/VRConfig.h"
 
 #include <algorithm>
 #include <atomic>
@@ -94,13 +95,11 @@ struct AxisReach {
 
 // What bounds the field over blocks of one voxel column, kLanes rows and
 // kShortcutZ layers: the reach of every column and row block to every
-// charge (block * charges + charge), of every layer block to every charge
-// (charge * zStride + block, zStride a whole number of vectors, padded
-// with zeros), and the slack that makes the bounds cover the computed
-// values. Not ready when the field may overflow or be NaN.
+// charge (block * charges + charge), and of every layer block to every
+// charge (charge * zStride + block, zStride a whole number of vectors,
+// padded with zeros). Not ready when the field may overflow or be NaN.
 struct ColumnBounds {
     bool ready = false;
-    double margin = 0.0;
     std::vector<AxisReach> x, y;
     int layers = 0;
     int zStride = 0;
@@ -212,6 +211,21 @@ struct Kernels {
     // in [jb, jb + kLanes) into the picture, through all layers. Returns
     // false when a transfer-function lookup of one of these voxels fails.
     bool (*renderUnit)(const Plan&, int i, int jb, Scratch&);
+
+    // The shortcuts renderUnit takes, one by one, for the tests that hold
+    // each to the edge it guards.
+    // Bounds of the field over the blocks of voxel column i and rows
+    // [by * kLanes, by * kLanes + kLanes), into scratch.lower and .upper.
+    void (*boundColumn)(const Plan&, int i, int by, Scratch&);
+    // The emission of layer k from an estimate of its field (xy and zz of
+    // the scratch filled as renderUnit does); false when the estimate
+    // cannot settle a used row.
+    bool (*emissionByEstimate)(const Plan&, int k, Scratch&, unsigned used);
+    // min(estimate of 1 / sqrt(r2[n]), 10) for n < count (a multiple of
+    // kLanes), each within a relative estimateError of
+    // 1 / max(sqrt(r2), 0.1).
+    void (*inverseRoots)(const double* r2, double* out, int count);
+    double estimateError;
 };
 
 // One instance of the kernels (VolumeKernelBody.h) per vector width this
@@ -224,6 +238,41 @@ Kernels kernelsFor(VolumeKernel width);
 
 // Sets plan.columnBounds; false when the field may not be finite.
 bool prepareColumnBounds(Plan& plan);
+
+// Bounds of the field over blocks of sizeX voxel columns, kLanes rows and
+// sizeZ layers (the range search's bricks), each holding the computed
+// values of the block's voxels.
+struct FieldBounds {
+    int sizeX = 0;
+    int sizeZ = 0;
+    int cols = 0; // blocks along x, y and z
+    int rows = 0;
+    int layers = 0;
+    std::vector<double> lower; // block (bx * rows + by) * layers + bz
+    std::vector<double> upper;
+    int count() const { return cols * rows * layers; }
+};
+// False (and no bounds) when the field may overflow or be NaN, or when
+// cancelled on the way.
+bool boundField(const Plan& plan, int sizeX, int sizeZ, int threads, const RenderProgress* progress,
+                FieldBounds& out);
+
+// The emission of one layer at field value v: the segment (-1 when the
+// lookup fails) and the three emitted integers, as the plain algorithm
+// computes them.
+struct EmissionAt {
+    int segment;
+    std::int32_t e[3];
+    bool operator==(const EmissionAt&) const = default;
+};
+EmissionAt emissionAt(const Plan& plan, double v);
+// The transfer functions' tables, from the configuration's points.
+AbsorptionTable absorptionTable(const std::vector<CPexaryAbs>& points);
+EmissionTable emissionTable(const std::vector<CPexaryEm>& points);
+// The steps of emissionAt over [fieldMin, fieldMax] (EmissionSteps).
+EmissionSteps emissionSteps(const Plan& plan);
+// What a block whose computed field values lie in [lo, hi] needs of them.
+BlockShortcut blockShortcut(const Plan& plan, double lo, double hi);
 // The shortcuts of a unit's blocks of layers, into scratch.shortcuts, from
 // their bounds in scratch.lower and scratch.upper (boundColumnOf).
 void unitShortcuts(const Plan& plan, Scratch& scratch);

@@ -20,9 +20,10 @@
 //  - the segment of a transfer function is found without walking the
 //    table (SegmentIndex in VolumePlan.h), so a long table costs no more
 //    per voxel than a short one;
-//  - a pixel whose absorption factor provably leaves it unchanged skips
-//    the exp (VolumeScalar.h), and an exp already computed for the same
-//    argument is reused;
+//  - a voxel's exp is computed once for all the pixels it covers, and an
+//    exp already computed for the same argument is reused (a pixel-by-
+//    pixel test for factors that leave a pixel unchanged saved nothing
+//    measurable over that, at any width, and is gone);
 //  - the emission of a layer is a step function of the field value, whose
 //    steps are found once per render (EmissionSteps in VolumePlan.h): a
 //    voxel then needs a few comparisons instead of the level, the segment
@@ -72,7 +73,9 @@ template <class Point> SegmentIndex segmentIndex(const std::vector<Point>& point
     return index;
 }
 
-AbsorptionTable absorptionTable(const std::vector<CPexaryAbs>& points) {
+} // namespace
+
+AbsorptionTable volume_detail::absorptionTable(const std::vector<CPexaryAbs>& points) {
     AbsorptionTable t;
     t.index = segmentIndex(points);
     const std::size_t slots = std::max<std::size_t>(points.size(), kLanes);
@@ -93,7 +96,7 @@ AbsorptionTable absorptionTable(const std::vector<CPexaryAbs>& points) {
     return t;
 }
 
-EmissionTable emissionTable(const std::vector<CPexaryEm>& points) {
+EmissionTable volume_detail::emissionTable(const std::vector<CPexaryEm>& points) {
     EmissionTable t;
     t.index = segmentIndex(points);
     const std::size_t slots = std::max<std::size_t>(points.size(), kLanes);
@@ -122,15 +125,7 @@ EmissionTable emissionTable(const std::vector<CPexaryEm>& points) {
     return t;
 }
 
-// What the emission of one layer depends on for field value v: the
-// segment (-1 when the lookup fails) and the three emitted integers.
-struct EmissionAt {
-    int segment;
-    std::int32_t e[3];
-    bool operator==(const EmissionAt&) const = default;
-};
-
-EmissionAt emissionAt(const Plan& p, double v) {
+EmissionAt volume_detail::emissionAt(const Plan& p, double v) {
     const EmissionTable& t = p.em;
     const double level = levelOf(p, v);
     EmissionAt out{segmentOf(t.index, level), {0, 0, 0}};
@@ -145,6 +140,8 @@ EmissionAt emissionAt(const Plan& p, double v) {
     }
     return out;
 }
+
+namespace {
 
 // Doubles in the order of their values, as unsigned integers.
 std::uint64_t orderKey(double d) {
@@ -171,7 +168,9 @@ bool findBreaks(const Plan& p, std::uint64_t lo, std::uint64_t hi, const Emissio
            findBreaks(p, mid, hi, atMid, atHi, breaks, cap);
 }
 
-EmissionSteps emissionSteps(const Plan& p) {
+} // namespace
+
+EmissionSteps volume_detail::emissionSteps(const Plan& p) {
     EmissionSteps steps;
     if (std::isnan(p.fieldMin) || std::isnan(p.fieldMax) || p.fieldMin > p.fieldMax)
         return steps;
@@ -194,7 +193,7 @@ EmissionSteps emissionSteps(const Plan& p) {
 // the value, and within a segment the computed absorption is monotone in
 // the level (a difference, a product by a constant, a sum), so its values
 // at the two ends of a span of levels bound it over the span.
-BlockShortcut blockShortcut(const Plan& p, double lo, double hi) {
+BlockShortcut volume_detail::blockShortcut(const Plan& p, double lo, double hi) {
     constexpr int kMaxSegments = 16;
     BlockShortcut out;
     if (!(lo <= hi))
@@ -256,8 +255,6 @@ BlockShortcut blockShortcut(const Plan& p, double lo, double hi) {
     out.known = (!p.absorb || out.absorptionKnown) && (!p.emit || out.emissionKnown);
     return out;
 }
-
-} // namespace
 
 void volume_detail::unitShortcuts(const Plan& p, Scratch& s) {
     s.shortcuts.resize(std::size_t(p.columnBounds.layers));

@@ -78,7 +78,8 @@ inline std::int32_t addRounded(std::int32_t a, std::int32_t b) {
 // c * t <= 0.49: exp(-t) >= 1 - t, so factor * c >= c - c * t - c * 2^-51
 // (the library's exp is within one unit in the last place, the product
 // rounds once) > c - 0.5, and factor <= 1 gives factor * c + 0.5 < c + 1;
-// so trunc(factor * c + 0.5) = c and no exp is needed.
+// so trunc(factor * c + 0.5) = c: a block whose voxels all absorb that
+// little leaves the pixel alone (BlockShortcut).
 constexpr double kUnchangedBound = 0.49;
 
 inline std::int32_t clampChannel(std::int32_t c) {

@@ -172,7 +172,7 @@ TEST(VolumeFast, FieldRangeOnLargeGrids) {
     }
 }
 
-// Pixels the absorption leaves unchanged skip the exp: channels of every
+// Pixels the absorption leaves unchanged skip the layer: channels of every
 // value against factors around the bound c * a / nz = 0.49 .. 0.5, and
 // flat tables, whose repeated argument reuses the last exp.
 TEST(VolumeFast, AbsorptionNearTheUnchangedBound) {
