@@ -711,3 +711,216 @@ TEST(RenderVolume, ProgressRisesToAHundredAndCancelChangesNothing) {
     ASSERT_TRUE(doc.RenderVolume(350, 350, 350));
     EXPECT_EQ(doc.m_zoneC, rendered);
 }
+
+// ---- The certified ray ----------------------------------------------------
+
+namespace {
+
+// Relative error of an approximation against a long double reference.
+double RelativeError(double approximation, long double exact) {
+    return static_cast<double>(
+        std::fabs((static_cast<long double>(approximation) - exact) / exact));
+}
+
+// Renders at every width against the reference, and returns the tallies of
+// the widths' renders.
+std::vector<RayTally> TalliesMatchingTheReference(const CCorvaneDoc& doc, int nx, int ny, int nz) {
+    const Outcome reference = RunReference(doc, nx, ny, nz);
+    std::vector<RayTally> tallies;
+    for (const SimdLevel level : TestedWidths()) {
+        SCOPED_TRACE(SimdLevelName(level));
+        const ScopedWidth width(level);
+        ExpectSame(RunFast(doc, nx, ny, nz), reference);
+        tallies.push_back(LastRayTally());
+    }
+    return tallies;
+}
+
+} // namespace
+
+TEST(CertifiedRay, RootEstimatesAndNewtonStepsStayInsideTheirBounds) {
+    // log-spaced over the squared distances the ray meets, and both
+    // exponent parities swept finely (the estimates' errors repeat with
+    // each factor of 4).
+    std::vector<double> s;
+    for (double v = 0.01; v < 0x1p42; v *= 1.0001) {
+        s.push_back(v);
+    }
+    for (int i = 0; i < (1 << 18); ++i) {
+        s.push_back(1.0 + 3.0 * i / (1 << 18));
+    }
+    for (const SimdLevel level : TestedWidths()) {
+        SCOPED_TRACE(SimdLevelName(level));
+        const VolumeKernel& kernel = VolumeKernelFor(level);
+        std::vector<double> y(s.size());
+        for (int steps = 0; steps <= kernel.rootSteps; ++steps) {
+            SCOPED_TRACE(steps);
+            kernel.reciprocalRoots(s.data(), y.data(), static_cast<int>(s.size()), steps);
+            double worst = 0.0;
+            for (std::size_t i = 0; i < s.size(); ++i) {
+                worst = std::max(
+                    worst, RelativeError(y[i], 1.0L / std::sqrt(static_cast<long double>(s[i]))));
+            }
+            const double bound = NewtonError(kernel.rootEstimateError, steps);
+            EXPECT_LE(worst, bound);
+            std::printf("%s, %d steps: worst %.3g of the bound %.3g\n", SimdLevelName(level), steps,
+                        worst / bound, bound);
+        }
+    }
+}
+
+TEST(CertifiedRay, ExpsStayInsideTheirBounds) {
+    std::vector<double> x;
+    for (double v = -700; v <= 700; v += 0.00731) {
+        x.push_back(v);
+    }
+    for (double v = -1e-3; v <= 1e-3; v += 1.37e-7) {
+        x.push_back(v);
+    }
+    // The C library's exp, the one the straightforward form calls, within
+    // the 4 ulp the bounds take for it.
+    double worstLibrary = 0.0;
+    for (const double v : x) {
+        worstLibrary = std::max(worstLibrary,
+                                RelativeError(std::exp(v), std::exp(static_cast<long double>(v))));
+    }
+    EXPECT_LE(worstLibrary, 8 * 0x1p-53);
+    for (const SimdLevel level : TestedWidths()) {
+        SCOPED_TRACE(SimdLevelName(level));
+        std::vector<double> e(x.size());
+        VolumeKernelFor(level).approximateExps(x.data(), e.data(), static_cast<int>(x.size()));
+        double worst = 0.0;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            worst = std::max(worst, RelativeError(e[i], std::exp(static_cast<long double>(x[i]))));
+        }
+        EXPECT_LE(worst, kApproximateExpError);
+        std::printf("%s: exp worst %.3g u, library %.3g u\n", SimdLevelName(level), worst * 0x1p53,
+                    worstLibrary * 0x1p53);
+    }
+}
+
+TEST(CertifiedRay, DecidesMostColumnsOfAFullSizeScene) {
+    CCorvaneDoc doc = DocWith(ConfigOf(kTables, {{0.3, 0.3, 0.5, 1.0},
+                                                 {0.7, 0.4, 0.2, 2.0},
+                                                 {0.5, 0.8, 0.8, -1.5},
+                                                 {0.5, 0.5, 0.5, 0.5}}),
+                              350, 350);
+    for (const SimdLevel level : TestedWidths()) {
+        SCOPED_TRACE(SimdLevelName(level));
+        const ScopedWidth width(level);
+        ASSERT_TRUE(doc.RenderVolume(350, 350, 350));
+        const RayTally tally = LastRayTally();
+        EXPECT_EQ(tally.columns, 350 * 350);
+        std::printf("%s: %lld of %lld columns exact\n", SimdLevelName(level), tally.exact,
+                    tally.columns);
+        EXPECT_LT(tally.exact, tally.columns / 50);
+    }
+}
+
+TEST(CertifiedRay, PixelsAHairFromARoundingBoundaryAreComputedExactly) {
+    // Constant absorption A and no emission: every pixel is ToColor(b T),
+    // T = exp(-A / nz) multiplied in nz times, which the test computes as
+    // the straightforward form does. Bisecting A down to neighbouring
+    // doubles across the point where a channel's byte steps from n + 1 to n
+    // leaves b T x 255 within a few units of n + 0.5 on both sides: no
+    // approximation may decide such a pixel.
+    const int nz = 3;
+    const auto literalT = [&](double a) {
+        double t = 1.0;
+        for (int k = 0; k < nz; ++k) {
+            t = t * std::exp(-a / nz);
+        }
+        return t;
+    };
+    for (const int level : {7, 128, 254}) {
+        const double b = level / 255.0;
+        const int n = level / 3;
+        const auto byteOf = [&](double a) {
+            return corvane_detail::ChannelToByte(b * literalT(a));
+        };
+        const double guess = -std::log((n + 0.5) / level);
+        double low = guess - 0.01;  // byte n + 1 or more
+        double high = guess + 0.01; // byte n or less
+        ASSERT_GT(byteOf(low), n);
+        ASSERT_LE(byteOf(high), n);
+        while (std::nextafter(low, high) < high) {
+            const double middle = low + (high - low) / 2;
+            (byteOf(middle) > n ? low : high) = middle;
+        }
+        for (const double a : {low, high}) {
+            SCOPED_TRACE(testing::Message() << "channel " << level << ", A " << Real(a));
+            CCorvaneDoc doc = DocWith(ConfigOf("2\n0 " + Real(a) + "\n100 " + Real(a) + "\n0\n",
+                                               {{0.2, 0.7, 0.3, 1.5}, {0.8, 0.4, 0.6, -0.7}}),
+                                      0, 0);
+            doc.m_zoneB = RasterOf(9, 7, [&](int, int) {
+                return Color(static_cast<std::uint8_t>(level), static_cast<std::uint8_t>(level),
+                             static_cast<std::uint8_t>(level));
+            });
+            doc.m_emissionEnabled = false;
+            for (const RayTally& tally : TalliesMatchingTheReference(doc, 4, 3, nz)) {
+                EXPECT_GT(tally.columns, 0);
+                EXPECT_EQ(tally.exact, tally.columns);
+            }
+        }
+    }
+}
+
+TEST(CertifiedRay, TablesJumpingAtEveryEntryMatchTheReference) {
+    // Every entry of every table jumps, so wherever a position's bounds
+    // straddle an integer the column must go to the exact ray; the cell of
+    // the largest value sits on 100 itself, with a jump there too.
+    std::mt19937 rng(28);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    long long exact = 0;
+    for (int scene = 0; scene < 12; ++scene) {
+        SCOPED_TRACE(scene);
+        std::vector<Charge> charges;
+        for (int c = 0; c < 1 + scene % 4; ++c) {
+            charges.push_back({unit(rng), unit(rng), unit(rng), unit(rng) * 4 - 1});
+        }
+        CCorvaneDoc doc = DocWith(ConfigOf("0\n0\n", charges), 350, 350);
+        for (std::size_t m = 0; m <= 101; ++m) {
+            // Steep as well: up to 600 apart, the largest absorption taken.
+            doc.m_absorptionAfter[m] = unit(rng) * (scene % 2 == 0 ? 3 : 600);
+            doc.m_absorptionBefore[m] = unit(rng) * (scene % 2 == 0 ? 3 : 600);
+            doc.m_emissionAfter[m] = FloatColor(unit(rng), unit(rng), unit(rng));
+            doc.m_emissionBefore[m] = FloatColor(unit(rng), unit(rng), unit(rng));
+        }
+        doc.m_absorptionBefore[101] = 0.0;
+        doc.m_emissionBefore[101] = FloatColor(0, 0, 0);
+        for (const RayTally& tally : TalliesMatchingTheReference(doc, 9, 8, 7 + scene)) {
+            EXPECT_GT(tally.columns, 0);
+            exact += tally.exact;
+        }
+    }
+    EXPECT_GT(exact, 0);
+}
+
+TEST(CertifiedRay, InputsOutsideTheProvenRangesTakeTheExactRay) {
+    struct Case {
+        const char* name;
+        std::string absorption;
+        std::vector<Charge> charges;
+        bool certified;
+    };
+    const std::vector<Charge> two = {{0.2, 0.7, 0.3, 1.5}, {0.8, 0.4, 0.6, -0.7}};
+    const auto flat = [](double a) { return "2\n0 " + Real(a) + "\n100 " + Real(a) + "\n"; };
+    const std::vector<Case> cases = {
+        {"absorption at the limit", flat(600), two, true},
+        {"absorption past the limit", flat(600.5), two, false},
+        {"exp underflows in one layer", flat(1e6), two, false},
+        {"a charge beyond 2^20", flat(1), {{0.5, 0.5, 2e6, 1}, {0.1, 0.2, 0.3, 1}}, false},
+        {"a charge at the largest q", flat(1), {{0.5, 0.5, 0.5, 0x1p500}}, true},
+        {"a charge past the largest q", flat(1), {{0.5, 0.5, 0.5, 0x1p501}}, false},
+        {"a nearly flat field", flat(2), {{0.5, 0.5, 5e5, 1}}, false},
+        {"a flat field", flat(2), {{0.5, 0.5, 0.5, 0}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCorvaneDoc doc =
+            DocWith(ConfigOf(c.absorption + "2\n0 10 20 30\n100 250 200 100\n", c.charges), 20, 20);
+        for (const RayTally& tally : TalliesMatchingTheReference(doc, 6, 5, 1 + c.certified)) {
+            EXPECT_EQ(tally.columns > 0, c.certified);
+        }
+    }
+}
