@@ -168,6 +168,7 @@ bool Certifiable(const ChargeColumns& charges, double min, double max, bool abso
 }
 
 std::atomic<long long> lastColumns{0};
+std::atomic<long long> lastTighter{0};
 std::atomic<long long> lastExact{0};
 
 } // namespace
@@ -248,33 +249,56 @@ bool CCorvaneDoc::RenderVolumeTo(Raster& target, int nx, int ny, int nz,
                 {emissionTables[0].data(), emissionTables[1].data(), emissionTables[2].data()},
                 {emissionTables[3].data(), emissionTables[4].data(), emissionTables[5].data()}};
         };
-        const int itemsPerRow = (static_cast<int>(nX) + kColumnsPerItem - 1) / kColumnsPerItem;
+        // Runs the body over the listed cell columns (ids a x nX + b,
+        // increasing), in runs of up to kColumnsPerItem within one row:
+        // body(row, first, count, worker) for ids[first..first+count).
+        const auto forRuns = [&](const std::vector<std::size_t>& ids, auto&& body) {
+            std::vector<double> runXs(ids.size());
+            std::vector<std::size_t> starts;
+            for (std::size_t n = 0; n < ids.size(); ++n) {
+                runXs[n] = xs[ids[n] % nX];
+                if (starts.empty() || ids[n] / nX != ids[starts.back()] / nX ||
+                    n - starts.back() == static_cast<std::size_t>(kColumnsPerItem)) {
+                    starts.push_back(n);
+                }
+            }
+            crew.For(static_cast<int>(starts.size()), [&](int item, int worker) {
+                const std::size_t first = starts[static_cast<std::size_t>(item)];
+                const std::size_t end = static_cast<std::size_t>(item) + 1 < starts.size()
+                                            ? starts[static_cast<std::size_t>(item) + 1]
+                                            : ids.size();
+                const int count = static_cast<int>(end - first);
+                body(rowOf(ids[first] / nX, runXs.data() + first, count), first, count,
+                     scratch[static_cast<std::size_t>(worker)]);
+                crew.Advance(static_cast<long long>(count) * nz);
+            });
+        };
 
+        lastTighter = 0;
         RayBounds bounds;
         const bool certified =
             Certifiable(charges, extremes.min, extremes.max, absorption, m_absorptionAfter,
                         m_absorptionBefore, emission, emissionTables, bounds);
-        // The columns the exact ray computes: all, or those left undecided.
-        std::vector<std::size_t> exact;
-        if (certified) {
-            std::vector<LightRange> ranges(nX * nY);
-            crew.For(static_cast<int>(nY) * itemsPerRow, [&](int item, int worker) {
-                const auto a = static_cast<std::size_t>(item / itemsPerRow);
-                const auto b0 = static_cast<std::size_t>(item % itemsPerRow * kColumnsPerItem);
-                const int count = static_cast<int>(std::min<std::size_t>(kColumnsPerItem, nX - b0));
-                Scratch& s = scratch[static_cast<std::size_t>(worker)];
-                kernel.certifiedRayRow(rowOf(a, xs.data() + b0, count), bounds, s.reals.data(),
-                                       &ranges[a * nX + b0]);
-                crew.Advance(static_cast<long long>(count) * nz);
+        // The columns still to compute: all of them at first.
+        std::vector<std::size_t> open(nX * nY);
+        for (std::size_t id = 0; id < open.size(); ++id) {
+            open[id] = id;
+        }
+        // The certified ray, then for the columns it leaves undecided the
+        // same with a Newton step more, narrower bounds.
+        for (int pass = 0; certified && pass < 2 && !open.empty(); ++pass) {
+            std::vector<LightRange> ranges(open.size());
+            forRuns(open, [&](const RayRow& row, std::size_t first, int, Scratch& s) {
+                kernel.certifiedRayRow(row, bounds, s.reals.data(), &ranges[first], pass == 1);
             });
             if (crew.Cancelled()) {
                 return false;
             }
             // A column is decided when every pixel it lights gets the same
             // byte from both ends of its intervals (6.).
-            std::vector<std::uint8_t> open(nX * nY, 0);
-            for (std::size_t id = 0; id < ranges.size(); ++id) {
-                open[id] = ranges[id].decided ? 0 : 1;
+            std::vector<int> slot(nX * nY, -1); // open column -> index into ranges
+            for (std::size_t n = 0; n < open.size(); ++n) {
+                slot[open[n]] = ranges[n].decided ? static_cast<int>(n) : -2;
             }
             for (int i = 0; i < height; ++i) {
                 const auto in = m_zoneB.Row(i);
@@ -283,69 +307,54 @@ bool CCorvaneDoc::RenderVolumeTo(Raster& target, int nx, int ny, int nz,
                 for (int j = 0; j < width; ++j) {
                     const std::size_t id =
                         base + static_cast<std::size_t>(columns.slotOfPixel[std::size_t(j)]);
-                    if (open[id] != 0) {
+                    if (slot[id] < 0) {
                         continue;
                     }
-                    const LightRange& r = ranges[id];
+                    const LightRange& r = ranges[static_cast<std::size_t>(slot[id])];
                     const FloatColor behind(in[std::size_t(j)]);
                     const double channels[3] = {behind.r, behind.g, behind.b};
                     for (int ch = 0; ch < 3; ++ch) {
                         if (corvane_detail::ChannelToByte(r.eLow[ch] + channels[ch] * r.tLow) !=
                             corvane_detail::ChannelToByte(r.eHigh[ch] + channels[ch] * r.tHigh)) {
-                            open[id] = 1;
+                            slot[id] = -2;
                         }
                     }
                 }
             }
-            for (std::size_t id = 0; id < ranges.size(); ++id) {
-                if (open[id] != 0) {
-                    exact.push_back(id);
+            std::vector<std::size_t> undecided;
+            for (const std::size_t id : open) {
+                if (slot[id] == -2) {
+                    undecided.push_back(id);
                 } else {
                     // Both ends agree on every pixel: the low ends stand for
                     // the column.
-                    const LightRange& r = ranges[id];
+                    const LightRange& r = ranges[static_cast<std::size_t>(slot[id])];
                     lights[id] = Light{r.eLow[0], r.eLow[1], r.eLow[2], r.tLow, false};
                 }
             }
-            crew.Replan(crew.Done() + static_cast<long long>(exact.size()) * nz);
-        } else {
-            exact.resize(nX * nY);
-            for (std::size_t id = 0; id < exact.size(); ++id) {
-                exact[id] = id;
+            open.swap(undecided);
+            if (pass == 0) {
+                lastTighter = static_cast<long long>(open.size());
             }
+            // Each pass over the open columns costs about as much as the
+            // exact ray's: the plan grows by one more pass.
+            crew.Replan(crew.Done() + static_cast<long long>(open.size()) * nz);
         }
 
-        // The exact ray over the listed columns, in runs of one row.
-        std::vector<double> exactXs(exact.size());
-        std::vector<std::size_t> runs; // index into exact where each run starts
-        for (std::size_t n = 0; n < exact.size(); ++n) {
-            exactXs[n] = xs[exact[n] % nX];
-            if (runs.empty() || exact[n] / nX != exact[runs.back()] / nX ||
-                n - runs.back() == static_cast<std::size_t>(kColumnsPerItem)) {
-                runs.push_back(n);
-            }
-        }
-        crew.For(static_cast<int>(runs.size()), [&](int item, int worker) {
-            const std::size_t first = runs[static_cast<std::size_t>(item)];
-            const std::size_t end = static_cast<std::size_t>(item) + 1 < runs.size()
-                                        ? runs[static_cast<std::size_t>(item) + 1]
-                                        : exact.size();
-            const int count = static_cast<int>(end - first);
+        // The exact ray over what is left.
+        forRuns(open, [&](const RayRow& row, std::size_t first, int count, Scratch& s) {
             Light out[kColumnsPerItem];
-            Scratch& s = scratch[static_cast<std::size_t>(worker)];
-            kernel.rayRow(rowOf(exact[first] / nX, exactXs.data() + first, count), s.reals.data(),
-                          s.ints.data(), out);
+            kernel.rayRow(row, s.reals.data(), s.ints.data(), out);
             for (int c = 0; c < count; ++c) {
-                lights[exact[first + static_cast<std::size_t>(c)]] = out[c];
+                lights[open[first + static_cast<std::size_t>(c)]] = out[c];
             }
-            crew.Advance(static_cast<long long>(count) * nz);
         });
         if (crew.Cancelled()) {
             return false;
         }
         crew.Report();
         lastColumns = certified ? static_cast<long long>(nX * nY) : 0;
-        lastExact = certified ? static_cast<long long>(exact.size()) : 0;
+        lastExact = certified ? static_cast<long long>(open.size()) : 0;
     }
 
     target.Resize(width, height);
@@ -369,5 +378,5 @@ bool CCorvaneDoc::RenderVolumeTo(Raster& target, int nx, int ny, int nz,
 }
 
 RayTally LastRayTally() {
-    return {lastColumns.load(), lastExact.load()};
+    return {lastColumns.load(), lastTighter.load(), lastExact.load()};
 }

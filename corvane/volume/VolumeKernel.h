@@ -113,30 +113,51 @@ struct VolumeKernel {
     // The certified ray: the same row, no table gathered at a position that
     // might differ, bounds instead of exact bits (RenderVolume.cpp decides
     // each pixel from them). Scratch as for rayRow.
+    // `tighter` takes a Newton step more: for the columns the first pass
+    // left undecided.
     void (*certifiedRayRow)(const RayRow& row, const RayBounds& bounds, double* scratch,
-                            LightRange* out);
+                            LightRange* out, bool tighter);
     // The certified ray's approximations alone, for the tests of their
     // bounds: 1 / sqrt(s[i]) from the width's estimate and `steps` Newton
     // steps (0: the estimate itself), and exp(x[i]) for |x[i]| <= 700; count
     // any.
     void (*reciprocalRoots)(const double* s, double* out, int count, int steps);
-    void (*approximateExps)(const double* x, double* out, int count);
+    void (*approximateExps)(const double* x, double* out, int count, double reach);
     // The estimate's documented relative error and the Newton steps the ray
-    // takes: its terms are within NewtonError(rootEstimateError, rootSteps).
+    // takes (one more when tighter): its terms are within
+    // NewtonError(rootEstimateError, rootSteps).
     double rootEstimateError;
     int rootSteps;
 };
 
-// Relative error bound of approximateExps at every width (derivation beside
-// the polynomial, volume/VolumeKernelBody.h).
-constexpr double kApproximateExpError = 6 * 0x1p-53;
+// How the certified ray takes exp(x) for every |x| <= reach (derivations
+// beside the polynomial, volume/VolumeKernelBody.h): for reach <= 1/16 the
+// Taylor polynomial of degree 8 straight away (its remainder
+// reach^9 / 9! e^reach stays below 0.4 u), beyond that degree 13 after
+// taking out the nearest multiple of ln 2 (remainder below 0.09 u). `error`
+// bounds its relative error.
+struct ExpPlan {
+    bool reduce;
+    double error;
+};
+constexpr double kExpDirectReach = 0.0625;
+constexpr ExpPlan ExpPlanFor(double reach) {
+    if (!(reach <= kExpDirectReach)) {
+        // Remainder 0.09 u, r's rounding 0.35 u, Horner 4.2 u.
+        return {true, 4.7 * 0x1p-53};
+    }
+    // 0.0625^9 / 9! e^0.0625 = 3.9e-17 < 0.36 u.
+    return {false, 4.6 * 0x1p-53};
+}
 
-// What the last finished render did with its cell columns: how many, and how
-// many the certified ray could not decide and the exact ray recomputed
+// What the last finished render did with its cell columns: how many, how
+// many the certified ray's first pass left to its tighter one, and how many
+// neither could decide and the exact ray recomputed
 // (columns stays 0 when the whole render took the exact ray). For the
 // benchmark's report.
 struct RayTally {
     long long columns = 0;
+    long long tighter = 0; // left undecided by the first pass
     long long exact = 0;
 };
 RayTally LastRayTally();

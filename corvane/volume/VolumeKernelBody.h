@@ -157,18 +157,23 @@ template <class L> struct KernelOf {
     // a range of the field that is not nearly flat). u = 2^-53; "the
     // literal" is what the straightforward form computes, bit for bit.
 
-    // 1 / sqrt(s) from the estimate and `steps` Newton steps,
-    //   y <- y + y (1/2 - (s / 2) y^2),
-    // within NewtonError(L::kRootEstimateError, steps) (volume/VolumeKernel.h).
-    // s / 2 is exact (no underflow: s >= 0.01).
-    static HWY_INLINE Real ReciprocalRoot(Real s, int steps) {
+    // 2 / sqrt(s) from the estimate and `steps` >= 1 Newton steps,
+    //   y <- y + y (1/2 - (s / 2) y^2)   and, the last one,
+    //   2 y' = y (3 - s y^2),
+    // the same step with its halving left to the caller (the field folds
+    // it into q): within NewtonError(L::kRootEstimateError, steps)
+    // (volume/VolumeKernel.h), whose 4 u a step covers the roundings of
+    // either form. s / 2 is exact (no underflow: s >= 0.01).
+    static HWY_INLINE Real TwiceReciprocalRoot(Real s, int steps) {
         const Real half = L::Splat(0.5);
-        const Real halfS = L::Mul(s, half);
         Real y = L::RootEstimate(s);
-        for (int step = 0; step < steps; ++step) {
-            y = L::MulPlus(y, L::MinusMulPlus(halfS, L::Mul(y, y), half), y);
+        if (steps > 1) {
+            const Real halfS = L::Mul(s, half);
+            for (int step = 1; step < steps; ++step) {
+                y = L::MulPlus(y, L::MinusMulPlus(halfS, L::Mul(y, y), half), y);
+            }
         }
-        return y;
+        return L::Mul(y, L::MinusMulPlus(s, L::Mul(y, y), L::Splat(3.0)));
     }
 
     // The field without the divider. The literal's term of charge c is
@@ -183,62 +188,72 @@ template <class L> struct KernelOf {
     // most gamma_n = n u / (1 - n u) times the sum of |terms|. Altogether
     //   |field - literal| <= (e + (2 n + 9) u) S,  S >= sum |tau|,
     // plus 2^-1070 a charge for terms that underflow (absolute, not
-    // relative). S comes from the ray's distance in the xy plane: the
+    // relative; q / 2 is exact otherwise). S comes from the ray's distance in the xy plane: the
     // literal's s = fl(parts + dz^2) >= parts, both doubles, so
     // |tau| <= |q| / max(0.1, sqrt(parts)) for every layer.
-    static Real ApproximateField(const FieldGrid& g, const double* parts,
-                                 const double* layerSquares) {
+    template <int kSteps>
+    static HWY_INLINE Real ApproximateField(const FieldGrid& g, const double* parts,
+                                            const double* layerSquares) {
         const Real floor = L::Splat(0.01);
         Real sum = L::Splat(0.0);
         for (int c = 0; c < g.charges; ++c) {
             const Real s = L::Add(L::Load(parts + c * kLanes), L::Splat(layerSquares[c]));
-            sum = L::MulPlus(L::Splat(g.chargeQ[c]),
-                             ReciprocalRoot(L::Max(s, floor), L::kRootSteps), sum);
+            sum = L::MulPlus(L::Splat(0.5 * g.chargeQ[c]),
+                             TwiceReciprocalRoot(L::Max(s, floor), kSteps), sum);
         }
         return sum;
     }
 
-    // exp(x) for |x| <= 700: x = k ln 2 + r with k the integer nearest
-    // x / ln 2 (1.5 x 2^52 added and taken away, exact), |r| <= 0.3466;
-    // ln 2 = kLn2High + kLn2Low with kLn2High's 32 bits, so k kLn2High is
-    // exact for |k| < 2^21 and x - k kLn2High exact (Sterbenz: both within a
-    // factor 2 when k != 0); the second step rounds r once (<= u |r|, at
-    // most 0.35 u of the result) and kLn2Low's own error, below 2^-85 x
-    // 1010, is nothing. The Taylor polynomial of degree 13 misses
-    // |r|^14 / 14! e^|r| < 0.09 u of e^r. Horner's rule, each step
-    // p_i = fl(fl(p_{i+1} r) + c_i), fused or not: the error of p_i is at
-    // most |r| times that of p_{i+1} plus u (|p_{i+1} r| + |p_i|); with the
-    // tails |p_0| <= 1.415, |p_1| <= 1.19, |p_2| <= 0.56 that is below
-    // 2.5 u absolute at p_0, and the coefficients' roundings (c_0..c_2 are
-    // exact) add under 0.01 u: 3.6 u of e^r >= 0.707. 2^k is built exactly.
-    // Total below 4.1 u, taken as kApproximateExpError = 6 u.
-    static HWY_INLINE Real Exp(Real x) {
-        constexpr double kLn2High = 0x1.62e42feep-1;
-        constexpr double kLn2Low = 0x1.a39ef35793c76p-33;
-        const Real shifter = L::Splat(0x1.8p52);
-        const Real shifted = L::MulPlus(x, L::Splat(0x1.71547652b82fep0), shifter);
-        const Real k = L::Sub(shifted, shifter);
-        Real r = L::MinusMulPlus(k, L::Splat(kLn2High), x);
-        r = L::MinusMulPlus(k, L::Splat(kLn2Low), r);
-        constexpr double kCoefficients[] = {1.0 / 6227020800.0,
-                                            1.0 / 479001600.0,
-                                            1.0 / 39916800.0,
-                                            1.0 / 3628800.0,
-                                            1.0 / 362880.0,
-                                            1.0 / 40320.0,
-                                            1.0 / 5040.0,
-                                            1.0 / 720.0,
-                                            1.0 / 120.0,
-                                            1.0 / 24.0,
-                                            1.0 / 6.0,
-                                            0.5,
-                                            1.0,
-                                            1.0};
-        Real p = L::Splat(kCoefficients[0]);
-        for (std::size_t i = 1; i < sizeof kCoefficients / sizeof kCoefficients[0]; ++i) {
-            p = L::MulPlus(p, r, L::Splat(kCoefficients[i]));
+    // exp(x) as ExpPlanFor(reach) says, for |x| <= reach <= 700.
+    // Reduced: x = k ln 2 + r with k the integer nearest x / ln 2 (1.5 x
+    // 2^52 added and taken away, exact), |r| <= 0.3466; ln 2 = kLn2High +
+    // kLn2Low with kLn2High's 32 bits, so k kLn2High is exact for
+    // |k| < 2^21 and x - k kLn2High exact (Sterbenz: both within a factor 2
+    // when k != 0); the second step rounds r once (<= u |r|, at most 0.35 u
+    // of the result) and kLn2Low's own error, below 2^-85 x 1010, is
+    // nothing. 2^k is built exactly. Direct: r = x, nothing to round.
+    // Either way the Taylor polynomial of degree d misses
+    // |r|^(d+1) / (d+1)! e^|r| (ExpPlanFor), and Horner's rule, each step
+    // p_i = fl(fl(p_{i+1} r) + c_i), fused or not, errs at p_i by at most
+    // |r| times the error at p_{i+1} plus u (|p_{i+1} r| + |p_i|): with
+    // |r| <= 0.3466 and the tails |p_0| <= 1.415, |p_1| <= 1.19,
+    // |p_2| <= 0.56, that stays below 2.5 u absolute at p_0, and the
+    // coefficients' roundings (c_0..c_2 are exact) add under 0.01 u: 3.6 u
+    // of e^r >= 0.707, taken as 4.2 u.
+    static constexpr double kTaylor[] = {1.0 / 6227020800.0,
+                                         1.0 / 479001600.0,
+                                         1.0 / 39916800.0,
+                                         1.0 / 3628800.0,
+                                         1.0 / 362880.0,
+                                         1.0 / 40320.0,
+                                         1.0 / 5040.0,
+                                         1.0 / 720.0,
+                                         1.0 / 120.0,
+                                         1.0 / 24.0,
+                                         1.0 / 6.0,
+                                         0.5,
+                                         1.0,
+                                         1.0};
+    template <int kDegree> static HWY_INLINE Real Taylor(Real r) {
+        Real p = L::Splat(kTaylor[13 - kDegree]);
+        for (int i = 14 - kDegree; i < 14; ++i) {
+            p = L::MulPlus(p, r, L::Splat(kTaylor[i]));
         }
-        return L::ScaleByPowerOfTwo(p, shifted);
+        return p;
+    }
+    template <bool kReduce> static HWY_INLINE Real Exp(Real x) {
+        if constexpr (!kReduce) {
+            return Taylor<8>(x);
+        } else {
+            constexpr double kLn2High = 0x1.62e42feep-1;
+            constexpr double kLn2Low = 0x1.a39ef35793c76p-33;
+            const Real shifter = L::Splat(0x1.8p52);
+            const Real shifted = L::MulPlus(x, L::Splat(0x1.71547652b82fep0), shifter);
+            const Real k = L::Sub(shifted, shifter);
+            Real r = L::MinusMulPlus(k, L::Splat(kLn2High), x);
+            r = L::MinusMulPlus(k, L::Splat(kLn2Low), r);
+            return L::ScaleByPowerOfTwo(Taylor<13>(r), shifted);
+        }
     }
 
     static void ReciprocalRoots(const double* s, double* out, int count, int steps) {
@@ -247,20 +262,23 @@ template <class L> struct KernelOf {
             for (int lane = 0; lane < kLanes; ++lane) {
                 lanes[lane] = s[i + lane < count ? i + lane : count - 1];
             }
-            L::Store(lanes, ReciprocalRoot(L::Load(lanes), steps));
+            const Real v = L::Load(lanes);
+            L::Store(lanes, steps == 0 ? L::RootEstimate(v)
+                                       : L::Mul(L::Splat(0.5), TwiceReciprocalRoot(v, steps)));
             for (int lane = 0; lane < kLanes && i + lane < count; ++lane) {
                 out[i + lane] = lanes[lane];
             }
         }
     }
 
-    static void ApproximateExps(const double* x, double* out, int count) {
+    static void ApproximateExps(const double* x, double* out, int count, double reach) {
+        const ExpPlan plan = ExpPlanFor(reach);
         double lanes[kLanes];
         for (int i = 0; i < count; i += kLanes) {
             for (int lane = 0; lane < kLanes; ++lane) {
                 lanes[lane] = x[i + lane < count ? i + lane : count - 1];
             }
-            L::Store(lanes, Exp(L::Load(lanes)));
+            L::Store(lanes, plan.reduce ? Exp<true>(L::Load(lanes)) : Exp<false>(L::Load(lanes)));
             for (int lane = 0; lane < kLanes && i + lane < count; ++lane) {
                 out[i + lane] = lanes[lane];
             }
@@ -299,7 +317,7 @@ template <class L> struct KernelOf {
     //   (rA + 3.1 u (max|A| + rA)) / nz.
     // The C library's exp is taken within 4 ulp, 8 u relative (glibc
     // documents and measures well under 1 ulp), this one within
-    // kApproximateExpError; each product T x exp adds u here and u there.
+    // the plan's error; each product T x exp adds u here and u there.
     // So per layer the logarithms of the two T drift apart by at most
     //   lambda = (rA + 3.1 u (max|A| + rA)) / nz + 8.01 u + 1.01 eE + 2.01 u
     // and after all nz layers by Lambda = nz lambda: the literal's T lies
@@ -314,7 +332,17 @@ template <class L> struct KernelOf {
     // (gamma_nz each, products included), with a factor 1 + 2^-30 for the
     // roundings of the bounds themselves and 2^-1000 for underflow.
     static void CertifiedRay(const RayRow& row, const RayBounds& bounds, double* scratch,
-                             LightRange* out) {
+                             LightRange* out, bool tighter) {
+        if (tighter) {
+            CertifiedRayWith<L::kRootSteps + 1>(row, bounds, scratch, out);
+        } else {
+            CertifiedRayWith<L::kRootSteps>(row, bounds, scratch, out);
+        }
+    }
+
+    template <int kSteps>
+    static void CertifiedRayWith(const RayRow& row, const RayBounds& bounds, double* scratch,
+                                 LightRange* out) {
         constexpr double u = 0x1p-53;
         const FieldGrid& g = *row.grid;
         const int nz = g.nz;
@@ -330,9 +358,20 @@ template <class L> struct KernelOf {
         const Real scale = L::Splat(100.0 / row.range);
         const Real perLayer = L::Splat(1.0 / nz);
         const Real minusPerLayer = L::Splat(-1.0 / nz);
-        const Real straddlesJump = L::Splat(1.5);
-        const double fieldError =
-            NewtonError(L::kRootEstimateError, L::kRootSteps) + (2.0 * n + 9) * u;
+        // exp's arguments: |A| / nz at most, A within rounding of a table
+        // entry.
+        // Local copies: the stores to scratch would otherwise make the
+        // compiler read them again every layer.
+        const bool emission = row.emission;
+        const bool absorption = row.absorption;
+        const double* const emissionAfter[3] = {row.emissionAfter[0], row.emissionAfter[1],
+                                                row.emissionAfter[2]};
+        const double* const emissionBefore[3] = {row.emissionBefore[0], row.emissionBefore[1],
+                                                 row.emissionBefore[2]};
+        const double* const absorptionAfter = row.absorptionAfter;
+        const double* const absorptionBefore = row.absorptionBefore;
+        const ExpPlan expPlan = ExpPlanFor(bounds.absorptionMax * (1 + 0x1p-40) / nz);
+        const double fieldError = NewtonError(L::kRootEstimateError, kSteps) + (2.0 * n + 9) * u;
 
         for (int column = 0; column < row.columns; column += kLanes) {
             const int count = row.columns - column < kLanes ? row.columns - column : kLanes;
@@ -354,44 +393,56 @@ template <class L> struct KernelOf {
                 const double fieldBound = fieldError * s * (1 + 0x1p-30) + n * 0x1p-1070;
                 reach[lane] = 100.0 * fieldBound / row.range * (1 + 0x1p-40) + 1024 * u;
             }
-            const Real rs = L::Load(reach);
+            double wider[kLanes];
+            for (int lane = 0; lane < kLanes; ++lane) {
+                // Covers the roundings of p +/- rs at p <= 100 (ulp 2^-46).
+                wider[lane] = reach[lane] * (1 + 0x1p-20) + 0x1p-40;
+            }
+            const Real wideReach = L::Load(wider);
+            const Real wideTop = L::Sub(one, wideReach);
 
             Real t = one;
             Real e[3] = {zero, zero, zero};
             Real weights = zero;
-            Mask undecided = L::IsNaN(zero);
+            unsigned undecidedLanes = 0;
             for (int k = nz - 1; k >= 0; --k) {
-                const Real field = ApproximateField(g, parts, squares + k * n);
+                const Real field = ApproximateField<kSteps>(g, parts, squares + k * n);
                 const Real p = L::Min(L::Max(L::Mul(L::Sub(field, min), scale), zero), hundred);
-                const Real low = L::Max(L::Sub(p, rs), zero);
-                const Real high = L::Min(L::Add(p, rs), hundred);
-                const Index lowEntry = L::Truncate(low);
-                const Index highEntry = L::Truncate(high);
-                // (high - low entry) x (1 + jump at the high one): 0 when the
-                // ends agree, 1 across a continuous knot, 2 or more else.
-                const Real spread = L::Sub(L::ToReal(highEntry), L::ToReal(lowEntry));
-                undecided = L::Or(
-                    undecided,
-                    L::Greater(L::Mul(spread, L::Add(one, L::Gather(bounds.jumps, highEntry))),
-                               straddlesJump));
                 const Index a = L::Truncate(p);
                 const Real f = L::Sub(p, L::ToReal(a));
+                // Rare: p's bounds may reach into another entry (the test
+                // takes rs a little wider: a superset). Undecided unless the
+                // ends are neighbours across a knot where no table jumps.
+                if (L::Any(L::Or(L::Less(f, wideReach), L::Greater(f, wideTop)))) {
+                    double ps[kLanes];
+                    L::Store(ps, p);
+                    for (int lane = 0; lane < kLanes; ++lane) {
+                        const double low = __builtin_fmax(ps[lane] - reach[lane], 0.0);
+                        const double high = __builtin_fmin(ps[lane] + reach[lane], 100.0);
+                        const int lowEntry = static_cast<int>(low);
+                        const int highEntry = static_cast<int>(high);
+                        if (highEntry != lowEntry &&
+                            (highEntry - lowEntry > 1 || bounds.jumps[highEntry] != 0.0)) {
+                            undecidedLanes |= 1u << lane;
+                        }
+                    }
+                }
                 const Real rest = L::Sub(one, f);
-                if (row.emission) {
+                if (emission) {
                     const Index next = L::Next(a);
                     const Real w = L::Mul(t, perLayer);
                     weights = L::Add(weights, w);
                     for (int ch = 0; ch < 3; ++ch) {
-                        const Real c = L::Add(L::Mul(L::Gather(row.emissionAfter[ch], a), rest),
-                                              L::Mul(L::Gather(row.emissionBefore[ch], next), f));
+                        const Real c = L::Add(L::Mul(L::Gather(emissionAfter[ch], a), rest),
+                                              L::Mul(L::Gather(emissionBefore[ch], next), f));
                         e[ch] = L::Add(e[ch], L::Mul(c, w));
                     }
                 }
-                if (row.absorption) {
-                    const Real absorption =
-                        L::Add(L::Mul(rest, L::Gather(row.absorptionAfter, a)),
-                               L::Mul(f, L::Gather(row.absorptionBefore, L::Next(a))));
-                    t = L::Mul(t, Exp(L::Mul(absorption, minusPerLayer)));
+                if (absorption) {
+                    const Real value = L::Add(L::Mul(rest, L::Gather(absorptionAfter, a)),
+                                              L::Mul(f, L::Gather(absorptionBefore, L::Next(a))));
+                    const Real x = L::Mul(value, minusPerLayer);
+                    t = L::Mul(t, expPlan.reduce ? Exp<true>(x) : Exp<false>(x));
                 }
             }
 
@@ -401,7 +452,6 @@ template <class L> struct KernelOf {
             }
             L::Store(lanes[3], t);
             L::Store(lanes[4], weights);
-            const unsigned undecidedLanes = L::Bits(undecided);
             for (int lane = 0; lane < count; ++lane) {
                 LightRange& light = out[column + lane];
                 const double rs1 = reach[lane];
@@ -410,7 +460,7 @@ template <class L> struct KernelOf {
                     const double rA =
                         bounds.absorptionSlope * rs1 + 7 * u * bounds.absorptionMax + 0x1p-1000;
                     lambda = nz * ((rA + 3.1 * u * (bounds.absorptionMax + rA)) / nz + 8.01 * u +
-                                   1.01 * kApproximateExpError + 2.01 * u);
+                                   1.01 * expPlan.error + 2.01 * u);
                     lambda *= 1 + 0x1p-30;
                 }
                 // e^Lambda - 1 <= Lambda (1 + Lambda) while Lambda <= 1/2.

@@ -27,6 +27,9 @@
 #include <hwy/highway.h>
 
 #include <cstdint>
+#if HWY_ARCH_X86
+#include <xmmintrin.h> // rsqrtss: every x86-64 processor has it
+#endif
 
 HWY_BEFORE_NAMESPACE();
 namespace corvane_volume {
@@ -91,6 +94,9 @@ constexpr int64_t kShiftedBits = 0x4338000000000000;
 constexpr int64_t kMagicRoot = 0x5FE6EB50C7B537A9;
 constexpr double kMagicRootError = 0.035;
 
+// rsqrtps / rsqrtss with s rounded to float first: see Lanes.
+constexpr double kSingleRootError = 1.5 * 0x1p-12 + 0x1p-24;
+
 // The lanes of the vector type of D, a descriptor of doubles.
 template <class D> struct Lanes {
     static constexpr int kCount = static_cast<int>(hn::MaxLanes(D()));
@@ -114,6 +120,7 @@ template <class D> struct Lanes {
     static HWY_INLINE Mask GreaterEq(Real a, Real b) { return hn::Ge(a, b); }
     static HWY_INLINE Mask IsNaN(Real a) { return hn::IsNaN(a); }
     static HWY_INLINE Mask Or(Mask a, Mask b) { return hn::Or(a, b); }
+    static HWY_INLINE bool Any(Mask m) { return !hn::AllFalse(D(), m); }
     // Lane i's mask in bit i.
     static HWY_INLINE unsigned Bits(Mask m) {
         uint8_t bits[8] = {};
@@ -191,17 +198,17 @@ template <class D> struct Lanes {
 #elif HWY_ARCH_X86
     // rsqrtps through single precision: |relative error| <= 1.5 x 2^-12
     // (Intel's manual), plus the rounding of s to float (2^-24, halved by
-    // the root; taken whole). s lies well inside float's normal range. Two
-    // steps: below 2^-43.
-    static constexpr double kRootEstimateError = 1.5 * 0x1p-12 + 0x1p-24;
-    static constexpr int kRootSteps = 2;
+    // the root; taken whole). s lies well inside float's normal range. One
+    // step: below 2^-22.2 (two, for the tighter pass: below 2^-43).
+    static constexpr double kRootEstimateError = kSingleRootError;
+    static constexpr int kRootSteps = 1;
     static HWY_INLINE Real RootEstimate(Real s) {
         const hn::Rebind<float, D> df;
         return hn::PromoteTo(D(), hn::ApproximateReciprocalSqrt(hn::DemoteTo(df, s)));
     }
 #elif HWY_TARGET == HWY_NEON && HWY_ARCH_ARM_A64
     // frsqrte: an 8-bit estimate; 2^-7 is taken, with room to spare. Two
-    // steps: 1.5 x 2^-14 + ..., then below 2^-26.
+    // steps: 1.5 x 2^-14 + ..., then below 2^-26 (three: below 2^-51).
     static constexpr double kRootEstimateError = 0x1p-7;
     static constexpr int kRootSteps = 2;
     static HWY_INLINE Real RootEstimate(Real s) {
@@ -302,6 +309,7 @@ struct ScalarLanes {
     static Mask GreaterEq(Real a, Real b) { return a >= b; }
     static Mask IsNaN(Real a) { return a != a; }
     static Mask Or(Mask a, Mask b) { return a || b; }
+    static bool Any(Mask m) { return m; }
     static unsigned Bits(Mask m) { return m ? 1u : 0u; }
     static Real Select(Mask m, Real ifTrue, Real ifFalse) { return m ? ifTrue : ifFalse; }
     // "v < floor ? floor : v", a NaN v kept.
@@ -327,6 +335,14 @@ struct ScalarLanes {
         __builtin_memcpy(&scale, &bits, sizeof scale);
         return p * scale;
     }
+#if HWY_ARCH_X86
+    // rsqrtss, part of every x86-64 processor: as rsqrtps in Lanes.
+    static constexpr double kRootEstimateError = kSingleRootError;
+    static constexpr int kRootSteps = 1;
+    static Real RootEstimate(Real s) {
+        return _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(static_cast<float>(s))));
+    }
+#else
     static constexpr double kRootEstimateError = kMagicRootError;
     static constexpr int kRootSteps = 3;
     static Real RootEstimate(Real s) {
@@ -337,6 +353,7 @@ struct ScalarLanes {
         __builtin_memcpy(&y, &bits, sizeof y);
         return y;
     }
+#endif
 };
 
 } // namespace HWY_NAMESPACE

@@ -753,7 +753,8 @@ TEST(CertifiedRay, RootEstimatesAndNewtonStepsStayInsideTheirBounds) {
         SCOPED_TRACE(SimdLevelName(level));
         const VolumeKernel& kernel = VolumeKernelFor(level);
         std::vector<double> y(s.size());
-        for (int steps = 0; steps <= kernel.rootSteps; ++steps) {
+        // The first pass's steps and the tighter pass's one more.
+        for (int steps = 0; steps <= kernel.rootSteps + 1; ++steps) {
             SCOPED_TRACE(steps);
             kernel.reciprocalRoots(s.data(), y.data(), static_cast<int>(s.size()), steps);
             double worst = 0.0;
@@ -770,32 +771,38 @@ TEST(CertifiedRay, RootEstimatesAndNewtonStepsStayInsideTheirBounds) {
 }
 
 TEST(CertifiedRay, ExpsStayInsideTheirBounds) {
-    std::vector<double> x;
-    for (double v = -700; v <= 700; v += 0.00731) {
-        x.push_back(v);
-    }
-    for (double v = -1e-3; v <= 1e-3; v += 1.37e-7) {
-        x.push_back(v);
-    }
-    // The C library's exp, the one the straightforward form calls, within
-    // the 4 ulp the bounds take for it.
-    double worstLibrary = 0.0;
-    for (const double v : x) {
-        worstLibrary = std::max(worstLibrary,
-                                RelativeError(std::exp(v), std::exp(static_cast<long double>(v))));
-    }
-    EXPECT_LE(worstLibrary, 8 * 0x1p-53);
-    for (const SimdLevel level : TestedWidths()) {
-        SCOPED_TRACE(SimdLevelName(level));
-        std::vector<double> e(x.size());
-        VolumeKernelFor(level).approximateExps(x.data(), e.data(), static_cast<int>(x.size()));
-        double worst = 0.0;
-        for (std::size_t i = 0; i < x.size(); ++i) {
-            worst = std::max(worst, RelativeError(e[i], std::exp(static_cast<long double>(x[i]))));
+    // Each plan over its whole reach: the reduced one at its widest and
+    // narrowest, the direct one.
+    for (const double reach : {700.0, 0.0626, 0.0625, 3.0 / 350}) {
+        SCOPED_TRACE(reach);
+        const ExpPlan plan = ExpPlanFor(reach);
+        std::vector<double> x;
+        for (int i = -200000; i <= 200000; ++i) {
+            x.push_back(reach * i / 200000);
         }
-        EXPECT_LE(worst, kApproximateExpError);
-        std::printf("%s: exp worst %.3g u, library %.3g u\n", SimdLevelName(level), worst * 0x1p53,
-                    worstLibrary * 0x1p53);
+        // The C library's exp, the one the straightforward form calls,
+        // within the 4 ulp the bounds take for it.
+        double worstLibrary = 0.0;
+        for (const double v : x) {
+            worstLibrary = std::max(
+                worstLibrary, RelativeError(std::exp(v), std::exp(static_cast<long double>(v))));
+        }
+        EXPECT_LE(worstLibrary, 8 * 0x1p-53);
+        for (const SimdLevel level : TestedWidths()) {
+            SCOPED_TRACE(SimdLevelName(level));
+            std::vector<double> e(x.size());
+            VolumeKernelFor(level).approximateExps(x.data(), e.data(), static_cast<int>(x.size()),
+                                                   reach);
+            double worst = 0.0;
+            for (std::size_t i = 0; i < x.size(); ++i) {
+                worst =
+                    std::max(worst, RelativeError(e[i], std::exp(static_cast<long double>(x[i]))));
+            }
+            EXPECT_LE(worst, plan.error);
+            std::printf("%s, reach %g: worst %.3g u of %.3g u, library %.3g u\n",
+                        SimdLevelName(level), reach, worst * 0x1p53, plan.error * 0x1p53,
+                        worstLibrary * 0x1p53);
+        }
     }
 }
 
@@ -811,8 +818,8 @@ TEST(CertifiedRay, DecidesMostColumnsOfAFullSizeScene) {
         ASSERT_TRUE(doc.RenderVolume(350, 350, 350));
         const RayTally tally = LastRayTally();
         EXPECT_EQ(tally.columns, 350 * 350);
-        std::printf("%s: %lld of %lld columns exact\n", SimdLevelName(level), tally.exact,
-                    tally.columns);
+        std::printf("%s: of %lld columns %lld to the tighter pass, %lld exact\n",
+                    SimdLevelName(level), tally.columns, tally.tighter, tally.exact);
         EXPECT_LT(tally.exact, tally.columns / 50);
     }
 }
