@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -722,6 +723,19 @@ double RelativeError(double approximation, long double exact) {
         std::fabs((static_cast<long double>(approximation) - exact) / exact));
 }
 
+// The charges in the kernels' layout.
+struct ChargeColumnsForTest {
+    std::vector<double> x, y, z, q;
+    explicit ChargeColumnsForTest(const std::vector<Charge>& charges) {
+        for (const Charge& c : charges) {
+            x.push_back(c.x);
+            y.push_back(c.y);
+            z.push_back(c.z);
+            q.push_back(c.q);
+        }
+    }
+};
+
 // Renders at every width against the reference, and returns the tallies of
 // the widths' renders.
 std::vector<RayTally> TalliesMatchingTheReference(const CCorvaneDoc& doc, int nx, int ny, int nz) {
@@ -930,4 +944,132 @@ TEST(CertifiedRay, InputsOutsideTheProvenRangesTakeTheExactRay) {
             EXPECT_EQ(tally.columns > 0, c.certified);
         }
     }
+}
+
+TEST(CertifiedRay, IntervalsHoldTheStraightforwardLight) {
+    // The proof itself, without the pixels' rounding to hide a slip: every
+    // decided column's intervals hold the E and T the straightforward form
+    // computes for it, at every width and in both passes.
+    std::mt19937 rng(2828);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int checked = 0;
+    for (int scene = 0; scene < 9; ++scene) {
+        SCOPED_TRACE(scene);
+        std::vector<Charge> charges;
+        for (int c = 0; c < 1 + scene % 5; ++c) {
+            charges.push_back({unit(rng) * 1.2 - 0.1, unit(rng) * 1.2 - 0.1, unit(rng) * 1.2 - 0.1,
+                               unit(rng) * 4 - 1});
+        }
+        CCorvaneDoc doc = DocWith(ConfigOf(kTables, charges), 0, 0);
+        if (scene % 3 == 1) { // a jump at every entry, steep
+            for (std::size_t m = 0; m <= 100; ++m) {
+                doc.m_absorptionAfter[m] = unit(rng) * 600;
+                doc.m_absorptionBefore[m + 1] = unit(rng) * 600;
+                doc.m_emissionAfter[m] = FloatColor(unit(rng), unit(rng), unit(rng));
+                doc.m_emissionBefore[m + 1] = FloatColor(unit(rng), unit(rng), unit(rng));
+            }
+        }
+        const int n = 16, nz = 5 + 7 * scene;
+        double min = 1.7976931348623157e308, max = 2.2250738585072014e-308;
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) {
+                for (int k = 0; k < nz; ++k) {
+                    const double v = doc.FieldAt((j + 0.5) / n, (i + 0.5) / n, (k + 0.5) / nz);
+                    min = std::min(min, v);
+                    max = v >= max ? v : max;
+                }
+            }
+        }
+        // The tables' jumps, slopes and largest entries, as the renderer
+        // hands them over.
+        RayBounds bounds{};
+        std::array<std::vector<double>, 8> tables;
+        for (std::size_t m = 0; m <= 101; ++m) {
+            const FloatColor& after = doc.m_emissionAfter[m];
+            const FloatColor& before = doc.m_emissionBefore[m];
+            for (const auto& [table, v] :
+                 {std::pair{0, doc.m_absorptionAfter[m]}, std::pair{1, doc.m_absorptionBefore[m]},
+                  std::pair{2, after.r}, std::pair{3, before.r}, std::pair{4, after.g},
+                  std::pair{5, before.g}, std::pair{6, after.b}, std::pair{7, before.b}}) {
+                tables[std::size_t(table)].push_back(v);
+            }
+        }
+        double* slopes[4] = {&bounds.absorptionSlope, &bounds.emissionSlope[0],
+                             &bounds.emissionSlope[1], &bounds.emissionSlope[2]};
+        double* largest[4] = {&bounds.absorptionMax, &bounds.emissionMax[0], &bounds.emissionMax[1],
+                              &bounds.emissionMax[2]};
+        for (std::size_t t = 0; t < 4; ++t) {
+            const std::vector<double>& after = tables[2 * t];
+            const std::vector<double>& before = tables[2 * t + 1];
+            for (std::size_t m = 0; m <= 100; ++m) {
+                *slopes[t] = std::max(*slopes[t], std::fabs(before[m + 1] - after[m]) * 1.0001);
+                *largest[t] =
+                    std::max({*largest[t], std::fabs(after[m]), std::fabs(before[m + 1])});
+                if (m > 0 && after[m] != before[m]) {
+                    bounds.jumps[m] = 1.0;
+                }
+            }
+        }
+        ChargeColumnsForTest columns(charges);
+        const FieldGrid grid{columns.x.data(),
+                             columns.y.data(),
+                             columns.z.data(),
+                             columns.q.data(),
+                             static_cast<int>(charges.size()),
+                             n,
+                             n,
+                             nz};
+        std::vector<double> xs(n);
+        for (int j = 0; j < n; ++j) {
+            xs[std::size_t(j)] = (j + 0.5) / n;
+        }
+        std::vector<double> scratch(std::size_t(ScratchDoubles(grid.charges, nz)));
+        for (const SimdLevel level : TestedWidths()) {
+            SCOPED_TRACE(SimdLevelName(level));
+            const VolumeKernel& kernel = VolumeKernelFor(level);
+            for (const bool tighter : {false, true}) {
+                for (int i = 0; i < n; i += 5) {
+                    const double y = (i + 0.5) / n;
+                    const RayRow row{&grid,
+                                     xs.data(),
+                                     n,
+                                     y,
+                                     min,
+                                     max - min,
+                                     true,
+                                     true,
+                                     tables[0].data(),
+                                     tables[1].data(),
+                                     {tables[2].data(), tables[4].data(), tables[6].data()},
+                                     {tables[3].data(), tables[5].data(), tables[7].data()}};
+                    std::vector<LightRange> ranges(std::size_t{n});
+                    kernel.certifiedRayRow(row, bounds, scratch.data(), ranges.data(), tighter);
+                    for (int j = 0; j < n; ++j) {
+                        const LightRange& r = ranges[std::size_t(j)];
+                        if (!r.decided) {
+                            continue;
+                        }
+                        ++checked;
+                        double t = 1.0;
+                        FloatColor e(0, 0, 0);
+                        for (int k = nz - 1; k >= 0; --k) {
+                            const double u =
+                                (doc.FieldAt(xs[std::size_t(j)], y, (k + 0.5) / nz) - min) /
+                                (max - min);
+                            e = e + doc.EmissionAt(u) * (t / nz);
+                            t = t * std::exp(-doc.AbsorptionAt(u) / nz);
+                        }
+                        const double es[3] = {e.r, e.g, e.b};
+                        for (int ch = 0; ch < 3; ++ch) {
+                            EXPECT_LE(r.eLow[ch], es[ch]) << "column " << j << ", row " << i;
+                            EXPECT_GE(r.eHigh[ch], es[ch]) << "column " << j << ", row " << i;
+                        }
+                        EXPECT_LE(r.tLow, t) << "column " << j << ", row " << i;
+                        EXPECT_GE(r.tHigh, t) << "column " << j << ", row " << i;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 1000);
 }
