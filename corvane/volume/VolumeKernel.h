@@ -123,6 +123,11 @@ struct VolumeKernel {
     // any.
     void (*reciprocalRoots)(const double* s, double* out, int count, int steps);
     void (*approximateExps)(const double* x, double* out, int count, double reach);
+    // The certified ray's table positions 100 u and their bound rs, as the
+    // ray of each column takes them: positions[c * nz + k], reaches[c].
+    // Scratch as for rayRow.
+    void (*certifiedPositions)(const RayRow& row, double* scratch, double* positions,
+                               double* reaches, bool tighter);
     // The estimate's documented relative error and the Newton steps the ray
     // takes (one more when tighter): its terms are within
     // NewtonError(rootEstimateError, rootSteps).

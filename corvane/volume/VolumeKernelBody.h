@@ -285,6 +285,74 @@ template <class L> struct KernelOf {
         }
     }
 
+    // The position's bound rs for each lane's column (see below): S sums
+    // n terms of three roundings each, hence the factor 1 + (3 n + 4) u.
+    static void Reaches(const FieldGrid& g, const RayRow& row, const double* parts,
+                        double fieldError, double* reach) {
+        constexpr double u = 0x1p-53;
+        const int n = g.charges;
+        for (int lane = 0; lane < kLanes; ++lane) {
+            double sum = 0.0;
+            for (int c = 0; c < n; ++c) {
+                const double root = __builtin_sqrt(parts[c * kLanes + lane]);
+                sum += __builtin_fabs(g.chargeQ[c]) / (root < 0.1 ? 0.1 : root);
+            }
+            const double s = sum * (1 + (3.0 * n + 4) * u);
+            const double fieldBound = fieldError * s * (1 + 0x1p-30) + n * 0x1p-1070;
+            reach[lane] = 100.0 * fieldBound / row.range * (1 + 0x1p-40) + 1024 * u;
+        }
+    }
+
+    // 100 u from the approximate field, clamped to [0, 100].
+    static HWY_INLINE Real Position(Real field, Real min, Real scale) {
+        return L::Min(L::Max(L::Mul(L::Sub(field, min), scale), L::Splat(0.0)), L::Splat(100.0));
+    }
+
+    // The first pass's (or the tighter pass's) positions of every layer and
+    // their bound, for the tests of that bound: positions[c * nz + k] and
+    // reaches[c] for column c of the row.
+    static void CertifiedPositions(const RayRow& row, double* scratch, double* positions,
+                                   double* reaches, bool tighter) {
+        if (tighter) {
+            CertifiedPositionsWith<L::kRootSteps + 1>(row, scratch, positions, reaches);
+        } else {
+            CertifiedPositionsWith<L::kRootSteps>(row, scratch, positions, reaches);
+        }
+    }
+    template <int kSteps>
+    static void CertifiedPositionsWith(const RayRow& row, double* scratch, double* positions,
+                                       double* reaches) {
+        const FieldGrid& g = *row.grid;
+        const int nz = g.nz;
+        double* xs = scratch;
+        double* parts = xs + kLanes;
+        double* squares = parts + g.charges * kLanes;
+        LayerSquares(g, 0, nz, squares);
+        const double fieldError =
+            NewtonError(L::kRootEstimateError, kSteps) + (2.0 * g.charges + 9) * 0x1p-53;
+        for (int column = 0; column < row.columns; column += kLanes) {
+            const int count = row.columns - column < kLanes ? row.columns - column : kLanes;
+            for (int lane = 0; lane < kLanes; ++lane) {
+                xs[lane] = row.xs[column + (lane < count ? lane : count - 1)];
+            }
+            PlaneParts(g, xs, row.y, parts);
+            double reach[kLanes];
+            Reaches(g, row, parts, fieldError, reach);
+            for (int k = 0; k < nz; ++k) {
+                double lanes[kLanes];
+                L::Store(lanes,
+                         Position(ApproximateField<kSteps>(g, parts, squares + k * g.charges),
+                                  L::Splat(row.min), L::Splat(100.0 / row.range)));
+                for (int lane = 0; lane < count; ++lane) {
+                    positions[(column + lane) * nz + k] = lanes[lane];
+                }
+            }
+            for (int lane = 0; lane < count; ++lane) {
+                reaches[column + lane] = reach[lane];
+            }
+        }
+    }
+
     // The ray with approximate terms and exps, and the bounds that carry
     // their error to E and T (RenderVolume.cpp turns those into pixels).
     //
@@ -353,7 +421,6 @@ template <class L> struct KernelOf {
         LayerSquares(g, 0, nz, squares);
         const Real zero = L::Splat(0.0);
         const Real one = L::Splat(1.0);
-        const Real hundred = L::Splat(100.0);
         const Real min = L::Splat(row.min);
         const Real scale = L::Splat(100.0 / row.range);
         const Real perLayer = L::Splat(1.0 / nz);
@@ -380,19 +447,8 @@ template <class L> struct KernelOf {
             }
             PlaneParts(g, xs, row.y, parts);
 
-            // The position's bound rs, per lane: S sums n terms of three
-            // roundings each, hence the factor 1 + (3 n + 4) u.
             double reach[kLanes];
-            for (int lane = 0; lane < kLanes; ++lane) {
-                double sum = 0.0;
-                for (int c = 0; c < n; ++c) {
-                    const double root = __builtin_sqrt(parts[c * kLanes + lane]);
-                    sum += __builtin_fabs(g.chargeQ[c]) / (root < 0.1 ? 0.1 : root);
-                }
-                const double s = sum * (1 + (3.0 * n + 4) * u);
-                const double fieldBound = fieldError * s * (1 + 0x1p-30) + n * 0x1p-1070;
-                reach[lane] = 100.0 * fieldBound / row.range * (1 + 0x1p-40) + 1024 * u;
-            }
+            Reaches(g, row, parts, fieldError, reach);
             double wider[kLanes];
             for (int lane = 0; lane < kLanes; ++lane) {
                 // Covers the roundings of p +/- rs at p <= 100 (ulp 2^-46).
@@ -407,7 +463,7 @@ template <class L> struct KernelOf {
             unsigned undecidedLanes = 0;
             for (int k = nz - 1; k >= 0; --k) {
                 const Real field = ApproximateField<kSteps>(g, parts, squares + k * n);
-                const Real p = L::Min(L::Max(L::Mul(L::Sub(field, min), scale), zero), hundred);
+                const Real p = Position(field, min, scale);
                 const Index a = L::Truncate(p);
                 const Real f = L::Sub(p, L::ToReal(a));
                 // Rare: p's bounds may reach into another entry (the test
@@ -603,9 +659,11 @@ template <class L> struct KernelOf {
 
 template <class L>
 constexpr VolumeKernel kKernelOf = {
-    &KernelOf<L>::BlockRange,          &KernelOf<L>::Ray,          &KernelOf<L>::FieldRoots,
-    KernelOf<L>::NearestRootsOrNull(), &KernelOf<L>::CertifiedRay, &KernelOf<L>::ReciprocalRoots,
-    &KernelOf<L>::ApproximateExps,     L::kRootEstimateError,      L::kRootSteps};
+    &KernelOf<L>::BlockRange,      &KernelOf<L>::Ray,
+    &KernelOf<L>::FieldRoots,      KernelOf<L>::NearestRootsOrNull(),
+    &KernelOf<L>::CertifiedRay,    &KernelOf<L>::ReciprocalRoots,
+    &KernelOf<L>::ApproximateExps, &KernelOf<L>::CertifiedPositions,
+    L::kRootEstimateError,         L::kRootSteps};
 
 } // namespace HWY_NAMESPACE
 } // namespace corvane_volume

@@ -1073,3 +1073,82 @@ TEST(CertifiedRay, IntervalsHoldTheStraightforwardLight) {
     }
     EXPECT_GT(checked, 1000);
 }
+
+TEST(CertifiedRay, PositionsStayWithinTheirBound) {
+    // One charge in the plane of a layer: there the charge's term is all of
+    // S, the sum the bound is built on, so the bound is as tight as the
+    // estimate's error allows; several charges of both signs besides.
+    const std::vector<std::vector<Charge>> scenes = {
+        {{0.5, 0.5, 0.5, 1.0}},
+        {{0.37, 0.61, 0.5, -2.0}},
+        {{0.3, 0.3, 0.5, 1.0}, {0.7, 0.4, 0.2, 2.0}, {0.5, 0.8, 0.8, -1.5}, {0.5, 0.5, 0.5, 0.5}},
+    };
+    const int n = 48, nz = 15; // layer 7's centre is z = 0.5
+    for (std::size_t scene = 0; scene < scenes.size(); ++scene) {
+        SCOPED_TRACE(scene);
+        const std::vector<Charge>& charges = scenes[scene];
+        CCorvaneDoc doc = DocWith(ConfigOf(kTables, charges), 0, 0);
+        double min = 1.7976931348623157e308, max = 2.2250738585072014e-308;
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) {
+                for (int k = 0; k < nz; ++k) {
+                    const double v = doc.FieldAt((j + 0.5) / n, (i + 0.5) / n, (k + 0.5) / nz);
+                    min = std::min(min, v);
+                    max = v >= max ? v : max;
+                }
+            }
+        }
+        ChargeColumnsForTest columns(charges);
+        const FieldGrid grid{columns.x.data(),
+                             columns.y.data(),
+                             columns.z.data(),
+                             columns.q.data(),
+                             static_cast<int>(charges.size()),
+                             n,
+                             n,
+                             nz};
+        std::vector<double> xs(n);
+        for (int j = 0; j < n; ++j) {
+            xs[std::size_t(j)] = (j + 0.5) / n;
+        }
+        std::vector<double> scratch(std::size_t(ScratchDoubles(grid.charges, nz)));
+        for (const SimdLevel level : TestedWidths()) {
+            SCOPED_TRACE(SimdLevelName(level));
+            for (const bool tighter : {false, true}) {
+                double worst = 0.0;
+                for (int i = 0; i < n; ++i) {
+                    const double y = (i + 0.5) / n;
+                    const RayRow row{&grid,
+                                     xs.data(),
+                                     n,
+                                     y,
+                                     min,
+                                     max - min,
+                                     true,
+                                     true,
+                                     doc.m_absorptionAfter.data(),
+                                     doc.m_absorptionBefore.data(),
+                                     {},
+                                     {}};
+                    std::vector<double> positions(std::size_t(n * nz));
+                    std::vector<double> reaches(std::size_t{n});
+                    VolumeKernelFor(level).certifiedPositions(row, scratch.data(), positions.data(),
+                                                              reaches.data(), tighter);
+                    for (int j = 0; j < n; ++j) {
+                        for (int k = 0; k < nz; ++k) {
+                            double u = (doc.FieldAt(xs[std::size_t(j)], y, (k + 0.5) / nz) - min) /
+                                       (max - min);
+                            u = u > 1 ? 1 : u < 0 ? 0 : u;
+                            const double gap =
+                                std::fabs(positions[std::size_t(j * nz + k)] - u * 100.0);
+                            worst = std::max(worst, gap / reaches[std::size_t(j)]);
+                        }
+                    }
+                }
+                EXPECT_LE(worst, 1.0);
+                std::printf("%s%s, scene %zu: position off by %.3g of its bound at most\n",
+                            SimdLevelName(level), tighter ? " (tighter)" : "", scene, worst);
+            }
+        }
+    }
+}
