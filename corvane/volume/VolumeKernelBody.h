@@ -188,9 +188,9 @@ template <class L> struct KernelOf {
     // most gamma_n = n u / (1 - n u) times the sum of |terms|. Altogether
     //   |field - literal| <= (e + (2 n + 9) u) S,  S >= sum |tau|,
     // plus 2^-1070 a charge for terms that underflow (absolute, not
-    // relative; q / 2 is exact otherwise). S comes from the ray's distance in the xy plane: the
-    // literal's s = fl(parts + dz^2) >= parts, both doubles, so
-    // |tau| <= |q| / max(0.1, sqrt(parts)) for every layer.
+    // relative; q / 2 is exact otherwise). S comes from the ray's distance
+    // in the xy plane: the literal's s = fl(parts + dz^2) >= parts, both
+    // doubles, so |tau| <= |q| / max(0.1, sqrt(parts)) for every layer.
     template <int kSteps>
     static HWY_INLINE Real ApproximateField(const FieldGrid& g, const double* parts,
                                             const double* layerSquares) {
@@ -425,8 +425,6 @@ template <class L> struct KernelOf {
         const Real scale = L::Splat(100.0 / row.range);
         const Real perLayer = L::Splat(1.0 / nz);
         const Real minusPerLayer = L::Splat(-1.0 / nz);
-        // exp's arguments: |A| / nz at most, A within rounding of a table
-        // entry.
         // Local copies: the stores to scratch would otherwise make the
         // compiler read them again every layer.
         const bool emission = row.emission;
@@ -437,6 +435,8 @@ template <class L> struct KernelOf {
                                                  row.emissionBefore[2]};
         const double* const absorptionAfter = row.absorptionAfter;
         const double* const absorptionBefore = row.absorptionBefore;
+        // exp's arguments: |A| / nz at most, A within rounding of a table
+        // entry.
         const ExpPlan expPlan = ExpPlanFor(bounds.absorptionMax * (1 + 0x1p-40) / nz);
         const double fieldError = NewtonError(L::kRootEstimateError, kSteps) + (2.0 * n + 9) * u;
 
