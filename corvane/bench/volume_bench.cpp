@@ -5,7 +5,8 @@
 // stops a render. Time is wall-clock. BM_FieldTerms gives what one charge's
 // term of one cell costs on one thread at each width (a square root and a
 // division on the divider, the rest around them), the figure that bounds a
-// render: 350^3 cells x 16 charges of them.
+// render: 350^3 cells x 16 charges of them. The renders report how many
+// cell columns the certified ray left to the exact one (exact_share).
 
 #include "core/volume_reference.h"
 
@@ -57,6 +58,18 @@ CCorvaneDoc& Scene(int charges) {
     return *doc;
 }
 
+// The last render's cell columns, and how many of them the certified ray
+// left to the exact one (0 columns: the whole render took the exact ray).
+void ReportTally(benchmark::State& state) {
+    const RayTally tally = LastRayTally();
+    state.counters["columns"] = static_cast<double>(tally.columns);
+    state.counters["tighter"] = static_cast<double>(tally.tighter);
+    state.counters["exact"] = static_cast<double>(tally.exact);
+    state.counters["exact_share"] =
+        tally.columns > 0 ? static_cast<double>(tally.exact) / static_cast<double>(tally.columns)
+                          : 1.0;
+}
+
 // Renders in the benchmark use the given width, as CORVANE_SIMD chooses it.
 void UseWidth(SimdLevel level) {
     setenv("CORVANE_SIMD", SimdLevelName(level), 1);
@@ -69,6 +82,24 @@ void RenderVolume350(benchmark::State& state, SimdLevel level) {
         doc.RenderVolume(350, 350, 350);
         benchmark::DoNotOptimize(doc.m_zoneC.GetPixel(175, 175));
     }
+    ReportTally(state);
+}
+
+// Each shipped volume configuration over the default scene's zone B, with
+// the share of cell columns the exact ray had to compute again.
+void RenderSample(benchmark::State& state, SimdLevel level, const std::string& config) {
+    UseWidth(level);
+    CCorvaneDoc doc;
+    doc.m_zoneB = Scene(4).m_zoneB;
+    if (!doc.OpenConfiguration(config)) {
+        state.SkipWithError("the sample does not load");
+        return;
+    }
+    for (auto _ : state) {
+        doc.RenderVolume(350, 350, 350);
+        benchmark::DoNotOptimize(doc.m_zoneC.GetPixel(175, 175));
+    }
+    ReportTally(state);
 }
 
 // The range pass's kernel over every cell of a 64^3 grid, one thread.
@@ -142,6 +173,15 @@ const bool kRegistered = [] {
             ->Arg(16)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+        for (const char* sample :
+             {"corvane-dipole", "corvane-ring", "corvane-shell", "dipole", "quadrupole", "cloud"}) {
+            benchmark::RegisterBenchmark(
+                ("BM_RenderSample350/" + std::string(sample) + "/" + width).c_str(), RenderSample,
+                level, std::string(CORVANE_SAMPLES_DIR) + "/" + sample + ".cfg")
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
         benchmark::RegisterBenchmark(("BM_FieldTerms/" + width).c_str(), FieldTerms, level)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_CancelLatency/" + width).c_str(), CancelLatency, level)

@@ -32,6 +32,16 @@
 //     next layer's field is computed, since none depends on T.
 //  5. With both switches off no table is looked up, E stays 0 and T stays 1,
 //     whatever the field: the field is not computed at all.
+//  6. A pixel is 8 bits a channel, and ToColor's steps (x 255, clamp, + 0.5,
+//     truncate) and the composition E + B x T (B >= 0, T > 0) never
+//     decrease when E or T grows. So when E and T are known to lie in
+//     intervals, and both ends give the same byte, that byte is the
+//     straightforward form's. The certified ray (volume/VolumeKernelBody.h)
+//     computes E and T without the divider and without the C library's exp
+//     and proves such intervals; a cell column any of whose pixels the
+//     intervals do not decide is computed again by the exact ray (3., 4.),
+//     as is every column when an input lies outside the ranges the proof
+//     covers (Certifiable below).
 // A position u that is not a number makes the straightforward form fail at
 // the first pixel, in row order, whose ray meets it, after writing the pixels
 // before it; the same pixels are written here before the same error.
@@ -45,7 +55,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -91,6 +103,73 @@ struct ChargeColumns {
 // Cell columns of a row handed to a thread at a time: short enough that a
 // cancel is seen soon with many charges.
 constexpr int kColumnsPerItem = 16;
+
+bool Within(double v, double limit) {
+    return std::isfinite(v) && std::fabs(v) <= limit;
+}
+
+// Whether the certified ray's proof covers this render, and what it needs
+// of the tables. Its ranges: charges within 2^20 of the cube (squared
+// distances stay below 2^42, inside float's range for the single-precision
+// estimates), |q| <= 2^500 (no field sum near overflow), a field range that
+// is a normal number and not below 2^-20 of the field's magnitude (else
+// hardly any position would be certain), |absorption| <= 600 (exp and T
+// stay normal: T >= e^-600 after all layers), |emission| <= 2^100, and
+// every table entry in use finite.
+bool Certifiable(const ChargeColumns& charges, double min, double max, bool absorption,
+                 const std::vector<double>& absorptionAfter,
+                 const std::vector<double>& absorptionBefore, bool emission,
+                 const std::array<std::vector<double>, 6>& emissionTables, RayBounds& bounds) {
+    for (std::size_t c = 0; c < charges.q.size(); ++c) {
+        if (!Within(charges.x[c], 0x1p20) || !Within(charges.y[c], 0x1p20) ||
+            !Within(charges.z[c], 0x1p20) || !Within(charges.q[c], 0x1p500)) {
+            return false;
+        }
+    }
+    const double range = max - min;
+    if (!std::isfinite(min) || !std::isfinite(max) || !(range >= 0x1p-900) ||
+        !std::isfinite(range) || range < 0x1p-20 * std::max(std::fabs(min), std::fabs(max))) {
+        return false;
+    }
+    bounds = RayBounds{};
+    // Each table in use: entries After[0..100] and Before[1..101] are read.
+    const auto take = [&](const double* after, const double* before, double limit, double& slope,
+                          double& largest) {
+        slope = 0.0;
+        largest = 0.0;
+        for (int m = 0; m <= 101; ++m) {
+            if ((m <= 100 && !Within(after[m], limit)) || (m >= 1 && !Within(before[m], limit))) {
+                return false;
+            }
+            largest = std::max({largest, m <= 100 ? std::fabs(after[m]) : 0.0,
+                                m >= 1 ? std::fabs(before[m]) : 0.0});
+            if (m < 100) {
+                slope = std::max(slope, std::fabs(before[m + 1] - after[m]));
+            }
+            if (m >= 1 && m <= 100 && after[m] != before[m]) {
+                bounds.jumps[m] = 1.0;
+            }
+        }
+        // The slope's own rounding: the difference is within u of exact.
+        slope *= 1 + 0x1p-50;
+        return true;
+    };
+    if (absorption && !take(absorptionAfter.data(), absorptionBefore.data(), 600.0,
+                            bounds.absorptionSlope, bounds.absorptionMax)) {
+        return false;
+    }
+    for (std::size_t ch = 0; emission && ch < 3; ++ch) {
+        if (!take(emissionTables[ch].data(), emissionTables[ch + 3].data(), 0x1p100,
+                  bounds.emissionSlope[ch], bounds.emissionMax[ch])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::atomic<long long> lastColumns{0};
+std::atomic<long long> lastTighter{0};
+std::atomic<long long> lastExact{0};
 
 } // namespace
 
@@ -155,14 +234,10 @@ bool CCorvaneDoc::RenderVolumeTo(Raster& target, int nx, int ny, int nz,
             s.reals.resize(static_cast<std::size_t>(ScratchDoubles(grid.charges, nz)));
             s.ints.resize(static_cast<std::size_t>(ScratchInts(nz)));
         }
-        const int itemsPerRow = (static_cast<int>(nX) + kColumnsPerItem - 1) / kColumnsPerItem;
-        crew.For(static_cast<int>(nY) * itemsPerRow, [&](int item, int worker) {
-            const auto a = static_cast<std::size_t>(item / itemsPerRow);
-            const auto b0 = static_cast<std::size_t>(item % itemsPerRow * kColumnsPerItem);
-            const int count = static_cast<int>(std::min<std::size_t>(kColumnsPerItem, nX - b0));
-            const RayRow row{
+        const auto rowOf = [&](std::size_t a, const double* rowXs, int count) {
+            return RayRow{
                 &grid,
-                xs.data() + b0,
+                rowXs,
                 count,
                 (rows.cells[a] + 0.5) / ny,
                 extremes.min,
@@ -173,14 +248,113 @@ bool CCorvaneDoc::RenderVolumeTo(Raster& target, int nx, int ny, int nz,
                 m_absorptionBefore.data(),
                 {emissionTables[0].data(), emissionTables[1].data(), emissionTables[2].data()},
                 {emissionTables[3].data(), emissionTables[4].data(), emissionTables[5].data()}};
-            Scratch& s = scratch[static_cast<std::size_t>(worker)];
-            kernel.rayRow(row, s.reals.data(), s.ints.data(), &lights[a * nX + b0]);
-            crew.Advance(static_cast<long long>(count) * nz);
+        };
+        // Runs the body over the listed cell columns (ids a x nX + b,
+        // increasing), in runs of up to kColumnsPerItem within one row:
+        // body(row, first, count, worker) for ids[first..first+count).
+        const auto forRuns = [&](const std::vector<std::size_t>& ids, auto&& body) {
+            std::vector<double> runXs(ids.size());
+            std::vector<std::size_t> starts;
+            for (std::size_t n = 0; n < ids.size(); ++n) {
+                runXs[n] = xs[ids[n] % nX];
+                if (starts.empty() || ids[n] / nX != ids[starts.back()] / nX ||
+                    n - starts.back() == static_cast<std::size_t>(kColumnsPerItem)) {
+                    starts.push_back(n);
+                }
+            }
+            crew.For(static_cast<int>(starts.size()), [&](int item, int worker) {
+                const std::size_t first = starts[static_cast<std::size_t>(item)];
+                const std::size_t end = static_cast<std::size_t>(item) + 1 < starts.size()
+                                            ? starts[static_cast<std::size_t>(item) + 1]
+                                            : ids.size();
+                const int count = static_cast<int>(end - first);
+                body(rowOf(ids[first] / nX, runXs.data() + first, count), first, count,
+                     scratch[static_cast<std::size_t>(worker)]);
+                crew.Advance(static_cast<long long>(count) * nz);
+            });
+        };
+
+        lastTighter = 0;
+        RayBounds bounds;
+        const bool certified =
+            Certifiable(charges, extremes.min, extremes.max, absorption, m_absorptionAfter,
+                        m_absorptionBefore, emission, emissionTables, bounds);
+        // The columns still to compute: all of them at first.
+        std::vector<std::size_t> open(nX * nY);
+        for (std::size_t id = 0; id < open.size(); ++id) {
+            open[id] = id;
+        }
+        // The certified ray, then for the columns it leaves undecided the
+        // same with a Newton step more, narrower bounds.
+        for (int pass = 0; certified && pass < 2 && !open.empty(); ++pass) {
+            std::vector<LightRange> ranges(open.size());
+            forRuns(open, [&](const RayRow& row, std::size_t first, int, Scratch& s) {
+                kernel.certifiedRayRow(row, bounds, s.reals.data(), &ranges[first], pass == 1);
+            });
+            if (crew.Cancelled()) {
+                return false;
+            }
+            // A column is decided when every pixel it lights gets the same
+            // byte from both ends of its intervals (6.).
+            std::vector<int> slot(nX * nY, -1); // open column -> index into ranges
+            for (std::size_t n = 0; n < open.size(); ++n) {
+                slot[open[n]] = ranges[n].decided ? static_cast<int>(n) : -2;
+            }
+            for (int i = 0; i < height; ++i) {
+                const auto in = m_zoneB.Row(i);
+                const std::size_t base =
+                    static_cast<std::size_t>(rows.slotOfPixel[std::size_t(i)]) * nX;
+                for (int j = 0; j < width; ++j) {
+                    const std::size_t id =
+                        base + static_cast<std::size_t>(columns.slotOfPixel[std::size_t(j)]);
+                    if (slot[id] < 0) {
+                        continue;
+                    }
+                    const LightRange& r = ranges[static_cast<std::size_t>(slot[id])];
+                    const FloatColor behind(in[std::size_t(j)]);
+                    const double channels[3] = {behind.r, behind.g, behind.b};
+                    for (int ch = 0; ch < 3; ++ch) {
+                        if (corvane_detail::ChannelToByte(r.eLow[ch] + channels[ch] * r.tLow) !=
+                            corvane_detail::ChannelToByte(r.eHigh[ch] + channels[ch] * r.tHigh)) {
+                            slot[id] = -2;
+                        }
+                    }
+                }
+            }
+            std::vector<std::size_t> undecided;
+            for (const std::size_t id : open) {
+                if (slot[id] == -2) {
+                    undecided.push_back(id);
+                } else {
+                    // Both ends agree on every pixel: the low ends stand for
+                    // the column.
+                    const LightRange& r = ranges[static_cast<std::size_t>(slot[id])];
+                    lights[id] = Light{r.eLow[0], r.eLow[1], r.eLow[2], r.tLow, false};
+                }
+            }
+            open.swap(undecided);
+            if (pass == 0) {
+                lastTighter = static_cast<long long>(open.size());
+            }
+            // Each pass over the open columns costs about as much as the
+            // exact ray's: the plan grows by one more pass.
+            crew.Replan(crew.Done() + static_cast<long long>(open.size()) * nz);
+        }
+
+        // The exact ray over what is left.
+        forRuns(open, [&](const RayRow& row, std::size_t first, int count, Scratch& s) {
+            Light out[kColumnsPerItem];
+            kernel.rayRow(row, s.reals.data(), s.ints.data(), out);
+            for (int c = 0; c < count; ++c) {
+                lights[open[first + static_cast<std::size_t>(c)]] = out[c];
+            }
         });
         if (crew.Cancelled()) {
             return false;
         }
         crew.Report();
+        lastColumns = certified ? static_cast<long long>(nX * nY) : 0;
+        lastExact = certified ? static_cast<long long>(open.size()) : 0;
     }
 
     target.Resize(width, height);
@@ -201,4 +375,8 @@ bool CCorvaneDoc::RenderVolumeTo(Raster& target, int nx, int ny, int nz,
         }
     }
     return true;
+}
+
+RayTally LastRayTally() {
+    return {lastColumns.load(), lastTighter.load(), lastExact.load()};
 }

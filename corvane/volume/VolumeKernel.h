@@ -46,6 +46,42 @@ struct RayRow {
     const double* emissionBefore[3];
 };
 
+// What the certified ray needs of the tables in use, worked out once per
+// render (RenderVolume.cpp): where they jump and how steep and how large
+// they get.
+struct RayBounds {
+    // 1 where a table in use jumps at entry m (After[m] != Before[m]), else 0.
+    double jumps[102];
+    // max |Before[a + 1] - After[a]| over a < 100: the lookup's slope per
+    // unit of 100 u, and max |entry|; for the absorption and each emission
+    // channel.
+    double absorptionSlope, absorptionMax;
+    double emissionSlope[3], emissionMax[3];
+};
+
+// What the certified ray proves about one cell column: the straightforward
+// form's E and T lie in these closed intervals. Not decided when a position
+// on the ray may fall on the other side of a table jump than the
+// straightforward form's, or the bounds grew too wide to hold.
+struct LightRange {
+    double eLow[3], eHigh[3];
+    double tLow, tHigh;
+    bool decided;
+};
+
+// Relative error bound of `steps` Newton steps y <- y + y (1/2 - s y^2 / 2)
+// for 1 / sqrt(s), from an estimate within relative error e. Exactly,
+// y = (1 + e) / sqrt(s) becomes (1 + e)(1 - e - e^2 / 2) / sqrt(s)
+// = (1 - 3 e^2 / 2 - e^3 / 2) / sqrt(s). The roundings of a step (y y, the
+// product with s / 2, the difference from 1/2, y h, the sum; fused or not)
+// add less than 2.3 u for |e| < 1/16 (u = 2^-53): taken as 4 u.
+constexpr double NewtonError(double e, int steps) {
+    for (int i = 0; i < steps; ++i) {
+        e = 1.5 * e * e + 0.5 * e * e * e + 4 * 0x1p-53;
+    }
+    return e;
+}
+
 // Room for one thread's work, owned by that thread: for rayRow
 // ScratchDoubles(charges, nz) doubles and ScratchInts(nz) ints, for
 // blockRange BlockScratchDoubles(charges, layers of the block).
@@ -73,7 +109,63 @@ struct VolumeKernel {
     // multiply-adds (null elsewhere): the correctly rounded root of a[i]
     // from g[i] within one unit of it, for i < count, a multiple of 8.
     void (*nearestRoots)(const double* a, const double* g, double* out, int count);
+
+    // The certified ray: the same row, no table gathered at a position that
+    // might differ, bounds instead of exact bits (RenderVolume.cpp decides
+    // each pixel from them). Scratch as for rayRow.
+    // `tighter` takes a Newton step more: for the columns the first pass
+    // left undecided.
+    void (*certifiedRayRow)(const RayRow& row, const RayBounds& bounds, double* scratch,
+                            LightRange* out, bool tighter);
+    // The certified ray's approximations alone, for the tests of their
+    // bounds: 1 / sqrt(s[i]) from the width's estimate and `steps` Newton
+    // steps (0: the estimate itself), and exp(x[i]) for |x[i]| <= 700; count
+    // any.
+    void (*reciprocalRoots)(const double* s, double* out, int count, int steps);
+    void (*approximateExps)(const double* x, double* out, int count, double reach);
+    // The certified ray's table positions 100 u and their bound rs, as the
+    // ray of each column takes them: positions[c * nz + k], reaches[c].
+    // Scratch as for rayRow.
+    void (*certifiedPositions)(const RayRow& row, double* scratch, double* positions,
+                               double* reaches, bool tighter);
+    // The estimate's documented relative error and the Newton steps the ray
+    // takes (one more when tighter): its terms are within
+    // NewtonError(rootEstimateError, rootSteps).
+    double rootEstimateError;
+    int rootSteps;
 };
+
+// How the certified ray takes exp(x) for every |x| <= reach (derivations
+// beside the polynomial, volume/VolumeKernelBody.h): for reach <= 1/16 the
+// Taylor polynomial of degree 8 straight away (its remainder
+// reach^9 / 9! e^reach stays below 0.4 u), beyond that degree 13 after
+// taking out the nearest multiple of ln 2 (remainder below 0.09 u). `error`
+// bounds its relative error.
+struct ExpPlan {
+    bool reduce;
+    double error;
+};
+constexpr double kExpDirectReach = 0.0625;
+constexpr ExpPlan ExpPlanFor(double reach) {
+    if (!(reach <= kExpDirectReach)) {
+        // Remainder 0.09 u, r's rounding 0.35 u, Horner 4.2 u.
+        return {true, 4.7 * 0x1p-53};
+    }
+    // 0.0625^9 / 9! e^0.0625 = 3.9e-17 < 0.36 u.
+    return {false, 4.6 * 0x1p-53};
+}
+
+// What the last finished render did with its cell columns: how many, how
+// many the certified ray's first pass left to its tighter one, and how many
+// neither could decide and the exact ray recomputed
+// (columns stays 0 when the whole render took the exact ray). For the
+// benchmark's report.
+struct RayTally {
+    long long columns = 0;
+    long long tighter = 0; // left undecided by the first pass
+    long long exact = 0;
+};
+RayTally LastRayTally();
 
 // The kernels of a width this processor runs (SupportedSimdLevels).
 const VolumeKernel& VolumeKernelFor(SimdLevel level);

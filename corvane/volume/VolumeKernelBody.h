@@ -147,6 +147,404 @@ template <class L> struct KernelOf {
         }
     }
 
+    // ---- The certified ray -------------------------------------------
+    //
+    // Assumptions: IEEE doubles rounding to nearest, no flush to zero, and
+    // the straightforward form compiled without contraction (the build
+    // passes -ffp-contract=off); RenderVolume.cpp sends only inputs inside
+    // the ranges below here (charges within 2^20 of the cube, |q| <= 2^500,
+    // |absorption| <= 600, |emission| <= 2^100, every table entry finite,
+    // a range of the field that is not nearly flat). u = 2^-53; "the
+    // literal" is what the straightforward form computes, bit for bit.
+
+    // 2 / sqrt(s) from the estimate and `steps` >= 1 Newton steps,
+    //   y <- y + y (1/2 - (s / 2) y^2)   and, the last one,
+    //   2 y' = y (3 - s y^2),
+    // the same step with its halving left to the caller (the field folds
+    // it into q): within NewtonError(L::kRootEstimateError, steps)
+    // (volume/VolumeKernel.h), whose 4 u a step covers the roundings of
+    // either form. s / 2 is exact (no underflow: s >= 0.01).
+    static HWY_INLINE Real TwiceReciprocalRoot(Real s, int steps) {
+        const Real half = L::Splat(0.5);
+        Real y = L::RootEstimate(s);
+        if (steps > 1) {
+            const Real halfS = L::Mul(s, half);
+            for (int step = 1; step < steps; ++step) {
+                y = L::MulPlus(y, L::MinusMulPlus(halfS, L::Mul(y, y), half), y);
+            }
+        }
+        return L::Mul(y, L::MinusMulPlus(s, L::Mul(y, y), L::Splat(3.0)));
+    }
+
+    // The field without the divider. The literal's term of charge c is
+    // fl(q / d), d = max(0.1, fl(sqrt(s))) with s the literal's own squared
+    // distance (computed here with the same operations, so the same
+    // double): d is max(0.1, sqrt(s)) within u, the quotient within another
+    // u, so the term is tau = q / max(0.1, sqrt(s)) within 2.0001 u |tau|.
+    // Here 1 / sqrt(max(s, 0.01)) differs from 1 / max(0.1, sqrt(s)) by
+    // less than 0.33 u (the doubles 0.01 and 0.1^2 differ by 1.2 u), and
+    // the estimate's steps add e = NewtonError(...). Both sums run over n
+    // charges from +0: recursive summation, products included, errs by at
+    // most gamma_n = n u / (1 - n u) times the sum of |terms|. Altogether
+    //   |field - literal| <= (e + (2 n + 9) u) S,  S >= sum |tau|,
+    // plus 2^-1070 a charge for terms that underflow (absolute, not
+    // relative; q / 2 is exact otherwise). S comes from the ray's distance
+    // in the xy plane: the literal's s = fl(parts + dz^2) >= parts, both
+    // doubles, so |tau| <= |q| / max(0.1, sqrt(parts)) for every layer.
+    template <int kSteps>
+    static HWY_INLINE Real ApproximateField(const FieldGrid& g, const double* parts,
+                                            const double* layerSquares) {
+        const Real floor = L::Splat(0.01);
+        Real sum = L::Splat(0.0);
+        for (int c = 0; c < g.charges; ++c) {
+            const Real s = L::Add(L::Load(parts + c * kLanes), L::Splat(layerSquares[c]));
+            sum = L::MulPlus(L::Splat(0.5 * g.chargeQ[c]),
+                             TwiceReciprocalRoot(L::Max(s, floor), kSteps), sum);
+        }
+        return sum;
+    }
+
+    // exp(x) as ExpPlanFor(reach) says, for |x| <= reach <= 700.
+    // Reduced: x = k ln 2 + r with k the integer nearest x / ln 2 (1.5 x
+    // 2^52 added and taken away, exact), |r| <= 0.3466; ln 2 = kLn2High +
+    // kLn2Low with kLn2High's 32 bits, so k kLn2High is exact for
+    // |k| < 2^21 and x - k kLn2High exact (Sterbenz: both within a factor 2
+    // when k != 0); the second step rounds r once (<= u |r|, at most 0.35 u
+    // of the result) and kLn2Low's own error, below 2^-85 x 1010, is
+    // nothing. 2^k is built exactly. Direct: r = x, nothing to round.
+    // Either way the Taylor polynomial of degree d misses
+    // |r|^(d+1) / (d+1)! e^|r| (ExpPlanFor), and Horner's rule, each step
+    // p_i = fl(fl(p_{i+1} r) + c_i), fused or not, errs at p_i by at most
+    // |r| times the error at p_{i+1} plus u (|p_{i+1} r| + |p_i|): with
+    // |r| <= 0.3466 and the tails |p_0| <= 1.415, |p_1| <= 1.19,
+    // |p_2| <= 0.56, that stays below 2.5 u absolute at p_0, and the
+    // coefficients' roundings (c_0..c_2 are exact) add under 0.01 u: 3.6 u
+    // of e^r >= 0.707, taken as 4.2 u.
+    static constexpr double kTaylor[] = {1.0 / 6227020800.0,
+                                         1.0 / 479001600.0,
+                                         1.0 / 39916800.0,
+                                         1.0 / 3628800.0,
+                                         1.0 / 362880.0,
+                                         1.0 / 40320.0,
+                                         1.0 / 5040.0,
+                                         1.0 / 720.0,
+                                         1.0 / 120.0,
+                                         1.0 / 24.0,
+                                         1.0 / 6.0,
+                                         0.5,
+                                         1.0,
+                                         1.0};
+    template <int kDegree> static HWY_INLINE Real Taylor(Real r) {
+        Real p = L::Splat(kTaylor[13 - kDegree]);
+        for (int i = 14 - kDegree; i < 14; ++i) {
+            p = L::MulPlus(p, r, L::Splat(kTaylor[i]));
+        }
+        return p;
+    }
+    template <bool kReduce> static HWY_INLINE Real Exp(Real x) {
+        if constexpr (!kReduce) {
+            return Taylor<8>(x);
+        } else {
+            constexpr double kLn2High = 0x1.62e42feep-1;
+            constexpr double kLn2Low = 0x1.a39ef35793c76p-33;
+            const Real shifter = L::Splat(0x1.8p52);
+            const Real shifted = L::MulPlus(x, L::Splat(0x1.71547652b82fep0), shifter);
+            const Real k = L::Sub(shifted, shifter);
+            Real r = L::MinusMulPlus(k, L::Splat(kLn2High), x);
+            r = L::MinusMulPlus(k, L::Splat(kLn2Low), r);
+            return L::ScaleByPowerOfTwo(Taylor<13>(r), shifted);
+        }
+    }
+
+    static void ReciprocalRoots(const double* s, double* out, int count, int steps) {
+        double lanes[kLanes];
+        for (int i = 0; i < count; i += kLanes) {
+            for (int lane = 0; lane < kLanes; ++lane) {
+                lanes[lane] = s[i + lane < count ? i + lane : count - 1];
+            }
+            const Real v = L::Load(lanes);
+            L::Store(lanes, steps == 0 ? L::RootEstimate(v)
+                                       : L::Mul(L::Splat(0.5), TwiceReciprocalRoot(v, steps)));
+            for (int lane = 0; lane < kLanes && i + lane < count; ++lane) {
+                out[i + lane] = lanes[lane];
+            }
+        }
+    }
+
+    static void ApproximateExps(const double* x, double* out, int count, double reach) {
+        const ExpPlan plan = ExpPlanFor(reach);
+        double lanes[kLanes];
+        for (int i = 0; i < count; i += kLanes) {
+            for (int lane = 0; lane < kLanes; ++lane) {
+                lanes[lane] = x[i + lane < count ? i + lane : count - 1];
+            }
+            L::Store(lanes, plan.reduce ? Exp<true>(L::Load(lanes)) : Exp<false>(L::Load(lanes)));
+            for (int lane = 0; lane < kLanes && i + lane < count; ++lane) {
+                out[i + lane] = lanes[lane];
+            }
+        }
+    }
+
+    // The position's bound rs for each lane's column (see below): S sums
+    // n terms of three roundings each, hence the factor 1 + (3 n + 4) u.
+    static void Reaches(const FieldGrid& g, const RayRow& row, const double* parts,
+                        double fieldError, double* reach) {
+        constexpr double u = 0x1p-53;
+        const int n = g.charges;
+        for (int lane = 0; lane < kLanes; ++lane) {
+            double sum = 0.0;
+            for (int c = 0; c < n; ++c) {
+                const double root = __builtin_sqrt(parts[c * kLanes + lane]);
+                sum += __builtin_fabs(g.chargeQ[c]) / (root < 0.1 ? 0.1 : root);
+            }
+            const double s = sum * (1 + (3.0 * n + 4) * u);
+            const double fieldBound = fieldError * s * (1 + 0x1p-30) + n * 0x1p-1070;
+            reach[lane] = 100.0 * fieldBound / row.range * (1 + 0x1p-40) + 1024 * u;
+        }
+    }
+
+    // 100 u from the approximate field, clamped to [0, 100].
+    static HWY_INLINE Real Position(Real field, Real min, Real scale) {
+        return L::Min(L::Max(L::Mul(L::Sub(field, min), scale), L::Splat(0.0)), L::Splat(100.0));
+    }
+
+    // The first pass's (or the tighter pass's) positions of every layer and
+    // their bound, for the tests of that bound: positions[c * nz + k] and
+    // reaches[c] for column c of the row.
+    static void CertifiedPositions(const RayRow& row, double* scratch, double* positions,
+                                   double* reaches, bool tighter) {
+        if (tighter) {
+            CertifiedPositionsWith<L::kRootSteps + 1>(row, scratch, positions, reaches);
+        } else {
+            CertifiedPositionsWith<L::kRootSteps>(row, scratch, positions, reaches);
+        }
+    }
+    template <int kSteps>
+    static void CertifiedPositionsWith(const RayRow& row, double* scratch, double* positions,
+                                       double* reaches) {
+        const FieldGrid& g = *row.grid;
+        const int nz = g.nz;
+        double* xs = scratch;
+        double* parts = xs + kLanes;
+        double* squares = parts + g.charges * kLanes;
+        LayerSquares(g, 0, nz, squares);
+        const double fieldError =
+            NewtonError(L::kRootEstimateError, kSteps) + (2.0 * g.charges + 9) * 0x1p-53;
+        for (int column = 0; column < row.columns; column += kLanes) {
+            const int count = row.columns - column < kLanes ? row.columns - column : kLanes;
+            for (int lane = 0; lane < kLanes; ++lane) {
+                xs[lane] = row.xs[column + (lane < count ? lane : count - 1)];
+            }
+            PlaneParts(g, xs, row.y, parts);
+            double reach[kLanes];
+            Reaches(g, row, parts, fieldError, reach);
+            for (int k = 0; k < nz; ++k) {
+                double lanes[kLanes];
+                L::Store(lanes,
+                         Position(ApproximateField<kSteps>(g, parts, squares + k * g.charges),
+                                  L::Splat(row.min), L::Splat(100.0 / row.range)));
+                for (int lane = 0; lane < count; ++lane) {
+                    positions[(column + lane) * nz + k] = lanes[lane];
+                }
+            }
+            for (int lane = 0; lane < count; ++lane) {
+                reaches[column + lane] = reach[lane];
+            }
+        }
+    }
+
+    // The ray with approximate terms and exps, and the bounds that carry
+    // their error to E and T (RenderVolume.cpp turns those into pixels).
+    //
+    // Position. The literal's 100 u is fl(100 clamp(fl(fl(F - min) / R))),
+    // R = row.range, and F lies in [min, max] (the range pass saw every
+    // cell), so it is within 300.01 u of sigma = 100 (F - min) / R in
+    // [0, 100]. Here p = fl(fl(F~ - min) fl(100 / R)), within 3.01 u |p| of
+    // 100 (F~ - min) / R, which is within 100 dF / R of sigma (dF the
+    // field's bound). Clamping to [0, 100] moves neither closer to the
+    // other's complement. With the roundings of p -/+ rs themselves:
+    //   rs = 100 dF / R (1 + 2^-40) + 1024 u
+    // holds the literal's position inside [fl(p - rs), fl(p + rs)].
+    //
+    // Index test. If both ends truncate to the same a, the literal takes
+    // entry a as this does. If they are one apart across m where no table
+    // in use jumps, the lookup is continuous there and either piece gives
+    // a value within slope x rs; anything else (a jump, or two integers in
+    // between) leaves the column undecided.
+    //
+    // Lookup. (1 - f) After[a] + f Before[a + 1] in doubles is within
+    // 3.01 u max|entry| of its exact value (three roundings, weights
+    // summing to 1), here and in the literal; the exact values at the two
+    // positions differ by at most slope rs. So
+    //   rA = slope rs + 7 u max|entry| + 2^-1000
+    // (the last for products that underflow), the same for each emission
+    // channel (rC). No NaN arises: every entry is finite.
+    //
+    // T, in logarithms. The literal's exp argument is fl(-A / nz), this one
+    // fl(A~ fl(-1 / nz)): they differ by at most
+    //   (rA + 3.1 u (max|A| + rA)) / nz.
+    // The C library's exp is taken within 4 ulp, 8 u relative (glibc
+    // documents and measures well under 1 ulp), this one within
+    // the plan's error; each product T x exp adds u here and u there.
+    // So per layer the logarithms of the two T drift apart by at most
+    //   lambda = (rA + 3.1 u (max|A| + rA)) / nz + 8.01 u + 1.01 eE + 2.01 u
+    // and after all nz layers by Lambda = nz lambda: the literal's T lies
+    // within [T~ e^-Lambda, T~ e^Lambda]; |A| <= 600 keeps every T and
+    // every exp a normal number. Without absorption both T stay exactly 1.
+    //
+    // E. With tau = e^Lambda - 1 >= every layer's relative gap in T, and
+    // W = sum of this ray's weights T~ / nz,
+    //   rE = W (1 + tau) (rC + max|C| tau + (2 nz + 6) u (max|C| + rC))
+    // covers the gap in each product C x (T / nz) (rC T, |C| tau T, and the
+    // weight's own roundings, u there, 2 u here) and both recursive sums
+    // (gamma_nz each, products included), with a factor 1 + 2^-30 for the
+    // roundings of the bounds themselves and 2^-1000 for underflow.
+    static void CertifiedRay(const RayRow& row, const RayBounds& bounds, double* scratch,
+                             LightRange* out, bool tighter) {
+        if (tighter) {
+            CertifiedRayWith<L::kRootSteps + 1>(row, bounds, scratch, out);
+        } else {
+            CertifiedRayWith<L::kRootSteps>(row, bounds, scratch, out);
+        }
+    }
+
+    template <int kSteps>
+    static void CertifiedRayWith(const RayRow& row, const RayBounds& bounds, double* scratch,
+                                 LightRange* out) {
+        constexpr double u = 0x1p-53;
+        const FieldGrid& g = *row.grid;
+        const int nz = g.nz;
+        const int n = g.charges;
+        double* xs = scratch;
+        double* parts = xs + kLanes;
+        double* squares = parts + n * kLanes;
+        LayerSquares(g, 0, nz, squares);
+        const Real zero = L::Splat(0.0);
+        const Real one = L::Splat(1.0);
+        const Real min = L::Splat(row.min);
+        const Real scale = L::Splat(100.0 / row.range);
+        const Real perLayer = L::Splat(1.0 / nz);
+        const Real minusPerLayer = L::Splat(-1.0 / nz);
+        // Local copies: the stores to scratch would otherwise make the
+        // compiler read them again every layer.
+        const bool emission = row.emission;
+        const bool absorption = row.absorption;
+        const double* const emissionAfter[3] = {row.emissionAfter[0], row.emissionAfter[1],
+                                                row.emissionAfter[2]};
+        const double* const emissionBefore[3] = {row.emissionBefore[0], row.emissionBefore[1],
+                                                 row.emissionBefore[2]};
+        const double* const absorptionAfter = row.absorptionAfter;
+        const double* const absorptionBefore = row.absorptionBefore;
+        // exp's arguments: |A| / nz at most, A within rounding of a table
+        // entry.
+        const ExpPlan expPlan = ExpPlanFor(bounds.absorptionMax * (1 + 0x1p-40) / nz);
+        const double fieldError = NewtonError(L::kRootEstimateError, kSteps) + (2.0 * n + 9) * u;
+
+        for (int column = 0; column < row.columns; column += kLanes) {
+            const int count = row.columns - column < kLanes ? row.columns - column : kLanes;
+            for (int lane = 0; lane < kLanes; ++lane) {
+                xs[lane] = row.xs[column + (lane < count ? lane : count - 1)];
+            }
+            PlaneParts(g, xs, row.y, parts);
+
+            double reach[kLanes];
+            Reaches(g, row, parts, fieldError, reach);
+            double wider[kLanes];
+            for (int lane = 0; lane < kLanes; ++lane) {
+                // Covers the roundings of p +/- rs at p <= 100 (ulp 2^-46).
+                wider[lane] = reach[lane] * (1 + 0x1p-20) + 0x1p-40;
+            }
+            const Real wideReach = L::Load(wider);
+            const Real wideTop = L::Sub(one, wideReach);
+
+            Real t = one;
+            Real e[3] = {zero, zero, zero};
+            Real weights = zero;
+            unsigned undecidedLanes = 0;
+            for (int k = nz - 1; k >= 0; --k) {
+                const Real field = ApproximateField<kSteps>(g, parts, squares + k * n);
+                const Real p = Position(field, min, scale);
+                const Index a = L::Truncate(p);
+                const Real f = L::Sub(p, L::ToReal(a));
+                // Rare: p's bounds may reach into another entry (the test
+                // takes rs a little wider: a superset). Undecided unless the
+                // ends are neighbours across a knot where no table jumps.
+                if (L::Any(L::Or(L::Less(f, wideReach), L::Greater(f, wideTop)))) {
+                    double ps[kLanes];
+                    L::Store(ps, p);
+                    for (int lane = 0; lane < kLanes; ++lane) {
+                        const double low = __builtin_fmax(ps[lane] - reach[lane], 0.0);
+                        const double high = __builtin_fmin(ps[lane] + reach[lane], 100.0);
+                        const int lowEntry = static_cast<int>(low);
+                        const int highEntry = static_cast<int>(high);
+                        if (highEntry != lowEntry &&
+                            (highEntry - lowEntry > 1 || bounds.jumps[highEntry] != 0.0)) {
+                            undecidedLanes |= 1u << lane;
+                        }
+                    }
+                }
+                const Real rest = L::Sub(one, f);
+                if (emission) {
+                    const Index next = L::Next(a);
+                    const Real w = L::Mul(t, perLayer);
+                    weights = L::Add(weights, w);
+                    for (int ch = 0; ch < 3; ++ch) {
+                        const Real c = L::Add(L::Mul(L::Gather(emissionAfter[ch], a), rest),
+                                              L::Mul(L::Gather(emissionBefore[ch], next), f));
+                        e[ch] = L::Add(e[ch], L::Mul(c, w));
+                    }
+                }
+                if (absorption) {
+                    const Real value = L::Add(L::Mul(rest, L::Gather(absorptionAfter, a)),
+                                              L::Mul(f, L::Gather(absorptionBefore, L::Next(a))));
+                    const Real x = L::Mul(value, minusPerLayer);
+                    t = L::Mul(t, expPlan.reduce ? Exp<true>(x) : Exp<false>(x));
+                }
+            }
+
+            double lanes[5][kLanes];
+            for (int ch = 0; ch < 3; ++ch) {
+                L::Store(lanes[ch], e[ch]);
+            }
+            L::Store(lanes[3], t);
+            L::Store(lanes[4], weights);
+            for (int lane = 0; lane < count; ++lane) {
+                LightRange& light = out[column + lane];
+                const double rs1 = reach[lane];
+                double lambda = 0.0;
+                if (row.absorption) {
+                    const double rA =
+                        bounds.absorptionSlope * rs1 + 7 * u * bounds.absorptionMax + 0x1p-1000;
+                    lambda = nz * ((rA + 3.1 * u * (bounds.absorptionMax + rA)) / nz + 8.01 * u +
+                                   1.01 * expPlan.error + 2.01 * u);
+                    lambda *= 1 + 0x1p-30;
+                }
+                // e^Lambda - 1 <= Lambda (1 + Lambda) while Lambda <= 1/2.
+                const double tau = lambda * (1 + lambda) * (1 + 0x1p-40);
+                const double tFar = lambda * (1 + 0x1p-40);
+                const double tHere = lanes[3][lane];
+                light.tLow = __builtin_nextafter(tHere - tHere * tFar, -__builtin_huge_val());
+                light.tHigh = __builtin_nextafter(tHere + tHere * tau, __builtin_huge_val());
+                for (int ch = 0; ch < 3; ++ch) {
+                    double rE = 0.0;
+                    if (row.emission) {
+                        const double rC = bounds.emissionSlope[ch] * rs1 +
+                                          7 * u * bounds.emissionMax[ch] + 0x1p-1000;
+                        rE = lanes[4][lane] * (1 + tau) *
+                                 (rC + bounds.emissionMax[ch] * tau +
+                                  (2.0 * nz + 6) * u * (bounds.emissionMax[ch] + rC)) *
+                                 (1 + 0x1p-30) +
+                             0x1p-1000;
+                    }
+                    const double eHere = lanes[ch][lane];
+                    light.eLow[ch] = __builtin_nextafter(eHere - rE, -__builtin_huge_val());
+                    light.eHigh[ch] = __builtin_nextafter(eHere + rE, __builtin_huge_val());
+                }
+                light.decided = (undecidedLanes >> lane & 1u) == 0 && lambda < 0x1p-10;
+            }
+        }
+    }
+
     static void Ray(const RayRow& row, double* scratch, int* indexScratch, Light* out) {
         const FieldGrid& g = *row.grid;
         const int nz = g.nz;
@@ -260,8 +658,12 @@ template <class L> struct KernelOf {
 };
 
 template <class L>
-constexpr VolumeKernel kKernelOf = {&KernelOf<L>::BlockRange, &KernelOf<L>::Ray,
-                                    &KernelOf<L>::FieldRoots, KernelOf<L>::NearestRootsOrNull()};
+constexpr VolumeKernel kKernelOf = {
+    &KernelOf<L>::BlockRange,      &KernelOf<L>::Ray,
+    &KernelOf<L>::FieldRoots,      KernelOf<L>::NearestRootsOrNull(),
+    &KernelOf<L>::CertifiedRay,    &KernelOf<L>::ReciprocalRoots,
+    &KernelOf<L>::ApproximateExps, &KernelOf<L>::CertifiedPositions,
+    L::kRootEstimateError,         L::kRootSteps};
 
 } // namespace HWY_NAMESPACE
 } // namespace corvane_volume

@@ -27,6 +27,9 @@
 #include <hwy/highway.h>
 
 #include <cstdint>
+#if HWY_ARCH_X86
+#include <xmmintrin.h> // rsqrtss: every x86-64 processor has it
+#endif
 
 HWY_BEFORE_NAMESPACE();
 namespace corvane_volume {
@@ -79,6 +82,21 @@ HWY_INLINE typename L::Real FusedRoot(typename L::Real a, typename L::Real y, in
 }
 #endif
 
+// The bits of 1.5 x 2^52: adding it to a double of magnitude below 2^51
+// rounds that to an integer k and leaves k in the low bits.
+constexpr int64_t kShiftedBits = 0x4338000000000000;
+
+// 1 / sqrt(s) from s's bits: halving the bit pattern halves the exponent
+// and, piecewise linearly, approximates the mantissa's root; subtracting
+// from this constant negates the exponent. Its relative error over every
+// normal s stays below 0.0343 (the error repeats with each factor of 4; the
+// tests sweep both exponent parities).
+constexpr int64_t kMagicRoot = 0x5FE6EB50C7B537A9;
+constexpr double kMagicRootError = 0.035;
+
+// rsqrtps / rsqrtss with s rounded to float first: see Lanes.
+constexpr double kSingleRootError = 1.5 * 0x1p-12 + 0x1p-24;
+
 // The lanes of the vector type of D, a descriptor of doubles.
 template <class D> struct Lanes {
     static constexpr int kCount = static_cast<int>(hn::MaxLanes(D()));
@@ -102,6 +120,7 @@ template <class D> struct Lanes {
     static HWY_INLINE Mask GreaterEq(Real a, Real b) { return hn::Ge(a, b); }
     static HWY_INLINE Mask IsNaN(Real a) { return hn::IsNaN(a); }
     static HWY_INLINE Mask Or(Mask a, Mask b) { return hn::Or(a, b); }
+    static HWY_INLINE bool Any(Mask m) { return !hn::AllFalse(D(), m); }
     // Lane i's mask in bit i.
     static HWY_INLINE unsigned Bits(Mask m) {
         uint8_t bits[8] = {};
@@ -141,6 +160,71 @@ template <class D> struct Lanes {
     static HWY_INLINE Index LoadIndex(const int* p) {
         return hn::LoadU(DI(), p);
     }
+
+    // "a b + c", fused where the width has it, else two roundings: only
+    // where a bound allows either.
+    static HWY_INLINE Real MulPlus(Real a, Real b, Real c) {
+        return hn::MulAdd(a, b, c);
+    }
+    static HWY_INLINE Real MinusMulPlus(Real a, Real b, Real c) {
+        return hn::NegMulAdd(a, b, c);
+    }
+    // Only for numbers (no NaN).
+    static HWY_INLINE Real Max(Real a, Real b) {
+        return hn::Max(a, b);
+    }
+    static HWY_INLINE Real Min(Real a, Real b) {
+        return hn::Min(a, b);
+    }
+    // p 2^k for the k that `shifted` = 1.5 x 2^52 + k holds (|k| < 1000):
+    // 2^k built from its exponent bits, so the product is exact.
+    static HWY_INLINE Real ScaleByPowerOfTwo(Real p, Real shifted) {
+        const hn::RebindToSigned<D> di;
+        const auto k = hn::Sub(hn::BitCast(di, shifted), hn::Set(di, kShiftedBits - 1023));
+        return hn::Mul(p, hn::BitCast(D(), hn::ShiftLeft<52>(k)));
+    }
+
+    // An estimate of 1 / sqrt(s) for 0.01 <= s <= 2^42, within relative
+    // error kRootEstimateError as the processor's manual documents it, and
+    // the Newton steps the certified ray takes from it.
+#if HWY_TARGET == HWY_AVX3
+    // vrsqrt14pd: "the maximum relative error for this approximation is
+    // less than 2^-14". One step: NewtonError gives 1.5 x 2^-28 + 8 u.
+    static constexpr double kRootEstimateError = 0x1p-14;
+    static constexpr int kRootSteps = 1;
+    static HWY_INLINE Real RootEstimate(Real s) {
+        return Real{_mm512_rsqrt14_pd(s.raw)};
+    }
+#elif HWY_ARCH_X86
+    // rsqrtps through single precision: |relative error| <= 1.5 x 2^-12
+    // (Intel's manual), plus the rounding of s to float (2^-24, halved by
+    // the root; taken whole). s lies well inside float's normal range. One
+    // step: below 2^-22.2 (two, for the tighter pass: below 2^-43).
+    static constexpr double kRootEstimateError = kSingleRootError;
+    static constexpr int kRootSteps = 1;
+    static HWY_INLINE Real RootEstimate(Real s) {
+        const hn::Rebind<float, D> df;
+        return hn::PromoteTo(D(), hn::ApproximateReciprocalSqrt(hn::DemoteTo(df, s)));
+    }
+#elif HWY_TARGET == HWY_NEON && HWY_ARCH_ARM_A64
+    // frsqrte: an 8-bit estimate; 2^-7 is taken, with room to spare. Two
+    // steps: 1.5 x 2^-14 + ..., then below 2^-26 (three: below 2^-51).
+    static constexpr double kRootEstimateError = 0x1p-7;
+    static constexpr int kRootSteps = 2;
+    static HWY_INLINE Real RootEstimate(Real s) {
+        return Real(vrsqrteq_f64(s.raw));
+    }
+#else
+    // No estimate instruction: the bit pattern's halved exponent and
+    // mantissa (see MagicRootEstimate), within 0.035.
+    static constexpr double kRootEstimateError = kMagicRootError;
+    static constexpr int kRootSteps = 3;
+    static HWY_INLINE Real RootEstimate(Real s) {
+        const hn::RebindToSigned<D> di;
+        return hn::BitCast(D(),
+                           hn::Sub(hn::Set(di, kMagicRoot), hn::ShiftRight<1>(hn::BitCast(di, s))));
+    }
+#endif
 
     // Only the full vectors of the widths that have them: the one-double
     // kernel keeps the divider's roots.
@@ -225,6 +309,7 @@ struct ScalarLanes {
     static Mask GreaterEq(Real a, Real b) { return a >= b; }
     static Mask IsNaN(Real a) { return a != a; }
     static Mask Or(Mask a, Mask b) { return a || b; }
+    static bool Any(Mask m) { return m; }
     static unsigned Bits(Mask m) { return m ? 1u : 0u; }
     static Real Select(Mask m, Real ifTrue, Real ifFalse) { return m ? ifTrue : ifFalse; }
     // "v < floor ? floor : v", a NaN v kept.
@@ -237,6 +322,38 @@ struct ScalarLanes {
     static void StoreIndex(int* p, Index i) { *p = i; }
     static Index LoadIndex(const int* p) { return *p; }
     static Real FusedSqrt(Real a) { return Sqrt(a); }
+
+    static Real MulPlus(Real a, Real b, Real c) { return a * b + c; }
+    static Real MinusMulPlus(Real a, Real b, Real c) { return c - a * b; }
+    static Real Max(Real a, Real b) { return a < b ? b : a; }
+    static Real Min(Real a, Real b) { return b < a ? b : a; }
+    static Real ScaleByPowerOfTwo(Real p, Real shifted) {
+        int64_t k;
+        __builtin_memcpy(&k, &shifted, sizeof k);
+        const int64_t bits = (k - (kShiftedBits - 1023)) << 52;
+        double scale;
+        __builtin_memcpy(&scale, &bits, sizeof scale);
+        return p * scale;
+    }
+#if HWY_ARCH_X86
+    // rsqrtss, part of every x86-64 processor: as rsqrtps in Lanes.
+    static constexpr double kRootEstimateError = kSingleRootError;
+    static constexpr int kRootSteps = 1;
+    static Real RootEstimate(Real s) {
+        return _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(static_cast<float>(s))));
+    }
+#else
+    static constexpr double kRootEstimateError = kMagicRootError;
+    static constexpr int kRootSteps = 3;
+    static Real RootEstimate(Real s) {
+        int64_t bits;
+        __builtin_memcpy(&bits, &s, sizeof bits);
+        bits = kMagicRoot - (bits >> 1);
+        double y;
+        __builtin_memcpy(&y, &bits, sizeof y);
+        return y;
+    }
+#endif
 };
 
 } // namespace HWY_NAMESPACE

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -710,4 +711,444 @@ TEST(RenderVolume, ProgressRisesToAHundredAndCancelChangesNothing) {
     // Nothing of a cancelled render lingers in the next one.
     ASSERT_TRUE(doc.RenderVolume(350, 350, 350));
     EXPECT_EQ(doc.m_zoneC, rendered);
+}
+
+// ---- The certified ray ----------------------------------------------------
+
+namespace {
+
+// Relative error of an approximation against a long double reference.
+double RelativeError(double approximation, long double exact) {
+    return static_cast<double>(
+        std::fabs((static_cast<long double>(approximation) - exact) / exact));
+}
+
+// The charges in the kernels' layout.
+struct ChargeColumnsForTest {
+    std::vector<double> x, y, z, q;
+    explicit ChargeColumnsForTest(const std::vector<Charge>& charges) {
+        for (const Charge& c : charges) {
+            x.push_back(c.x);
+            y.push_back(c.y);
+            z.push_back(c.z);
+            q.push_back(c.q);
+        }
+    }
+};
+
+// Renders at every width against the reference, and returns the tallies of
+// the widths' renders.
+std::vector<RayTally> TalliesMatchingTheReference(const CCorvaneDoc& doc, int nx, int ny, int nz) {
+    const Outcome reference = RunReference(doc, nx, ny, nz);
+    std::vector<RayTally> tallies;
+    for (const SimdLevel level : TestedWidths()) {
+        SCOPED_TRACE(SimdLevelName(level));
+        const ScopedWidth width(level);
+        ExpectSame(RunFast(doc, nx, ny, nz), reference);
+        tallies.push_back(LastRayTally());
+    }
+    return tallies;
+}
+
+} // namespace
+
+TEST(CertifiedRay, RootEstimatesAndNewtonStepsStayInsideTheirBounds) {
+    // log-spaced over the squared distances the ray meets, and both
+    // exponent parities swept finely (the estimates' errors repeat with
+    // each factor of 4).
+    std::vector<double> s;
+    for (double v = 0.01; v < 0x1p42; v *= 1.0001) {
+        s.push_back(v);
+    }
+    for (int i = 0; i < (1 << 18); ++i) {
+        s.push_back(1.0 + 3.0 * i / (1 << 18));
+    }
+    for (const SimdLevel level : TestedWidths()) {
+        SCOPED_TRACE(SimdLevelName(level));
+        const VolumeKernel& kernel = VolumeKernelFor(level);
+        std::vector<double> y(s.size());
+        // The first pass's steps and the tighter pass's one more.
+        for (int steps = 0; steps <= kernel.rootSteps + 1; ++steps) {
+            SCOPED_TRACE(steps);
+            kernel.reciprocalRoots(s.data(), y.data(), static_cast<int>(s.size()), steps);
+            double worst = 0.0;
+            for (std::size_t i = 0; i < s.size(); ++i) {
+                worst = std::max(
+                    worst, RelativeError(y[i], 1.0L / std::sqrt(static_cast<long double>(s[i]))));
+            }
+            const double bound = NewtonError(kernel.rootEstimateError, steps);
+            EXPECT_LE(worst, bound);
+            std::printf("%s, %d steps: worst %.3g of the bound %.3g\n", SimdLevelName(level), steps,
+                        worst / bound, bound);
+        }
+    }
+}
+
+TEST(CertifiedRay, ExpsStayInsideTheirBounds) {
+    // Each plan over its whole reach: the reduced one at its widest and
+    // narrowest, the direct one.
+    for (const double reach : {700.0, 0.0626, 0.0625, 3.0 / 350}) {
+        SCOPED_TRACE(reach);
+        const ExpPlan plan = ExpPlanFor(reach);
+        std::vector<double> x;
+        for (int i = -200000; i <= 200000; ++i) {
+            x.push_back(reach * i / 200000);
+        }
+        // The C library's exp, the one the straightforward form calls,
+        // within the 4 ulp the bounds take for it.
+        double worstLibrary = 0.0;
+        for (const double v : x) {
+            worstLibrary = std::max(
+                worstLibrary, RelativeError(std::exp(v), std::exp(static_cast<long double>(v))));
+        }
+        EXPECT_LE(worstLibrary, 8 * 0x1p-53);
+        for (const SimdLevel level : TestedWidths()) {
+            SCOPED_TRACE(SimdLevelName(level));
+            std::vector<double> e(x.size());
+            VolumeKernelFor(level).approximateExps(x.data(), e.data(), static_cast<int>(x.size()),
+                                                   reach);
+            double worst = 0.0;
+            for (std::size_t i = 0; i < x.size(); ++i) {
+                worst =
+                    std::max(worst, RelativeError(e[i], std::exp(static_cast<long double>(x[i]))));
+            }
+            EXPECT_LE(worst, plan.error);
+            std::printf("%s, reach %g: worst %.3g u of %.3g u, library %.3g u\n",
+                        SimdLevelName(level), reach, worst * 0x1p53, plan.error * 0x1p53,
+                        worstLibrary * 0x1p53);
+        }
+    }
+}
+
+TEST(CertifiedRay, DecidesMostColumnsOfAFullSizeScene) {
+    CCorvaneDoc doc = DocWith(ConfigOf(kTables, {{0.3, 0.3, 0.5, 1.0},
+                                                 {0.7, 0.4, 0.2, 2.0},
+                                                 {0.5, 0.8, 0.8, -1.5},
+                                                 {0.5, 0.5, 0.5, 0.5}}),
+                              350, 350);
+    for (const SimdLevel level : TestedWidths()) {
+        SCOPED_TRACE(SimdLevelName(level));
+        const ScopedWidth width(level);
+        ASSERT_TRUE(doc.RenderVolume(350, 350, 350));
+        const RayTally tally = LastRayTally();
+        EXPECT_EQ(tally.columns, 350 * 350);
+        std::printf("%s: of %lld columns %lld to the tighter pass, %lld exact\n",
+                    SimdLevelName(level), tally.columns, tally.tighter, tally.exact);
+        EXPECT_LT(tally.exact, tally.columns / 50);
+    }
+}
+
+TEST(CertifiedRay, PixelsAHairFromARoundingBoundaryAreComputedExactly) {
+    // Constant absorption A and no emission: every pixel is ToColor(b T),
+    // T = exp(-A / nz) multiplied in nz times, which the test computes as
+    // the straightforward form does. Bisecting A down to neighbouring
+    // doubles across the point where a channel's byte steps from n + 1 to n
+    // leaves b T x 255 within a few units of n + 0.5 on both sides: no
+    // approximation may decide such a pixel.
+    const int nz = 3;
+    const auto literalT = [&](double a) {
+        double t = 1.0;
+        for (int k = 0; k < nz; ++k) {
+            t = t * std::exp(-a / nz);
+        }
+        return t;
+    };
+    for (const int level : {7, 128, 254}) {
+        const double b = level / 255.0;
+        const int n = level / 3;
+        const auto byteOf = [&](double a) {
+            return corvane_detail::ChannelToByte(b * literalT(a));
+        };
+        const double guess = -std::log((n + 0.5) / level);
+        double low = guess - 0.01;  // byte n + 1 or more
+        double high = guess + 0.01; // byte n or less
+        ASSERT_GT(byteOf(low), n);
+        ASSERT_LE(byteOf(high), n);
+        while (std::nextafter(low, high) < high) {
+            const double middle = low + (high - low) / 2;
+            (byteOf(middle) > n ? low : high) = middle;
+        }
+        for (const double a : {low, high}) {
+            SCOPED_TRACE(testing::Message() << "channel " << level << ", A " << Real(a));
+            CCorvaneDoc doc = DocWith(ConfigOf("2\n0 " + Real(a) + "\n100 " + Real(a) + "\n0\n",
+                                               {{0.2, 0.7, 0.3, 1.5}, {0.8, 0.4, 0.6, -0.7}}),
+                                      0, 0);
+            doc.m_zoneB = RasterOf(9, 7, [&](int, int) {
+                return Color(static_cast<std::uint8_t>(level), static_cast<std::uint8_t>(level),
+                             static_cast<std::uint8_t>(level));
+            });
+            doc.m_emissionEnabled = false;
+            for (const RayTally& tally : TalliesMatchingTheReference(doc, 4, 3, nz)) {
+                EXPECT_GT(tally.columns, 0);
+                EXPECT_EQ(tally.exact, tally.columns);
+            }
+        }
+    }
+}
+
+TEST(CertifiedRay, TablesJumpingAtEveryEntryMatchTheReference) {
+    // Every entry of every table jumps, so wherever a position's bounds
+    // straddle an integer the column must go to the exact ray; the cell of
+    // the largest value sits on 100 itself, with a jump there too.
+    std::mt19937 rng(28);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    long long exact = 0;
+    for (int scene = 0; scene < 12; ++scene) {
+        SCOPED_TRACE(scene);
+        std::vector<Charge> charges;
+        for (int c = 0; c < 1 + scene % 4; ++c) {
+            charges.push_back({unit(rng), unit(rng), unit(rng), unit(rng) * 4 - 1});
+        }
+        CCorvaneDoc doc = DocWith(ConfigOf("0\n0\n", charges), 350, 350);
+        for (std::size_t m = 0; m <= 101; ++m) {
+            // Steep as well: up to 600 apart, the largest absorption taken.
+            doc.m_absorptionAfter[m] = unit(rng) * (scene % 2 == 0 ? 3 : 600);
+            doc.m_absorptionBefore[m] = unit(rng) * (scene % 2 == 0 ? 3 : 600);
+            doc.m_emissionAfter[m] = FloatColor(unit(rng), unit(rng), unit(rng));
+            doc.m_emissionBefore[m] = FloatColor(unit(rng), unit(rng), unit(rng));
+        }
+        doc.m_absorptionBefore[101] = 0.0;
+        doc.m_emissionBefore[101] = FloatColor(0, 0, 0);
+        for (const RayTally& tally : TalliesMatchingTheReference(doc, 9, 8, 7 + scene)) {
+            EXPECT_GT(tally.columns, 0);
+            exact += tally.exact;
+        }
+    }
+    EXPECT_GT(exact, 0);
+}
+
+TEST(CertifiedRay, InputsOutsideTheProvenRangesTakeTheExactRay) {
+    struct Case {
+        const char* name;
+        std::string absorption;
+        std::vector<Charge> charges;
+        bool certified;
+    };
+    const std::vector<Charge> two = {{0.2, 0.7, 0.3, 1.5}, {0.8, 0.4, 0.6, -0.7}};
+    const auto flat = [](double a) { return "2\n0 " + Real(a) + "\n100 " + Real(a) + "\n"; };
+    const std::vector<Case> cases = {
+        {"absorption at the limit", flat(600), two, true},
+        {"absorption past the limit", flat(600.5), two, false},
+        {"exp underflows in one layer", flat(1e6), two, false},
+        {"a charge beyond 2^20", flat(1), {{0.5, 0.5, 2e6, 1}, {0.1, 0.2, 0.3, 1}}, false},
+        {"a charge at the largest q", flat(1), {{0.5, 0.5, 0.5, 0x1p500}}, true},
+        {"a charge past the largest q", flat(1), {{0.5, 0.5, 0.5, 0x1p501}}, false},
+        {"a nearly flat field", flat(2), {{0.5, 0.5, 5e5, 1}}, false},
+        {"a flat field", flat(2), {{0.5, 0.5, 0.5, 0}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCorvaneDoc doc =
+            DocWith(ConfigOf(c.absorption + "2\n0 10 20 30\n100 250 200 100\n", c.charges), 20, 20);
+        for (const RayTally& tally : TalliesMatchingTheReference(doc, 6, 5, 1 + c.certified)) {
+            EXPECT_EQ(tally.columns > 0, c.certified);
+        }
+    }
+}
+
+TEST(CertifiedRay, IntervalsHoldTheStraightforwardLight) {
+    // The proof itself, without the pixels' rounding to hide a slip: every
+    // decided column's intervals hold the E and T the straightforward form
+    // computes for it, at every width and in both passes.
+    std::mt19937 rng(2828);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int checked = 0;
+    for (int scene = 0; scene < 9; ++scene) {
+        SCOPED_TRACE(scene);
+        std::vector<Charge> charges;
+        for (int c = 0; c < 1 + scene % 5; ++c) {
+            charges.push_back({unit(rng) * 1.2 - 0.1, unit(rng) * 1.2 - 0.1, unit(rng) * 1.2 - 0.1,
+                               unit(rng) * 4 - 1});
+        }
+        CCorvaneDoc doc = DocWith(ConfigOf(kTables, charges), 0, 0);
+        if (scene % 3 == 1) { // a jump at every entry, steep
+            for (std::size_t m = 0; m <= 100; ++m) {
+                doc.m_absorptionAfter[m] = unit(rng) * 600;
+                doc.m_absorptionBefore[m + 1] = unit(rng) * 600;
+                doc.m_emissionAfter[m] = FloatColor(unit(rng), unit(rng), unit(rng));
+                doc.m_emissionBefore[m + 1] = FloatColor(unit(rng), unit(rng), unit(rng));
+            }
+        }
+        const int n = 16, nz = 5 + 7 * scene;
+        double min = 1.7976931348623157e308, max = 2.2250738585072014e-308;
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) {
+                for (int k = 0; k < nz; ++k) {
+                    const double v = doc.FieldAt((j + 0.5) / n, (i + 0.5) / n, (k + 0.5) / nz);
+                    min = std::min(min, v);
+                    max = v >= max ? v : max;
+                }
+            }
+        }
+        // The tables' jumps, slopes and largest entries, as the renderer
+        // hands them over.
+        RayBounds bounds{};
+        std::array<std::vector<double>, 8> tables;
+        for (std::size_t m = 0; m <= 101; ++m) {
+            const FloatColor& after = doc.m_emissionAfter[m];
+            const FloatColor& before = doc.m_emissionBefore[m];
+            for (const auto& [table, v] :
+                 {std::pair{0, doc.m_absorptionAfter[m]}, std::pair{1, doc.m_absorptionBefore[m]},
+                  std::pair{2, after.r}, std::pair{3, before.r}, std::pair{4, after.g},
+                  std::pair{5, before.g}, std::pair{6, after.b}, std::pair{7, before.b}}) {
+                tables[std::size_t(table)].push_back(v);
+            }
+        }
+        double* slopes[4] = {&bounds.absorptionSlope, &bounds.emissionSlope[0],
+                             &bounds.emissionSlope[1], &bounds.emissionSlope[2]};
+        double* largest[4] = {&bounds.absorptionMax, &bounds.emissionMax[0], &bounds.emissionMax[1],
+                              &bounds.emissionMax[2]};
+        for (std::size_t t = 0; t < 4; ++t) {
+            const std::vector<double>& after = tables[2 * t];
+            const std::vector<double>& before = tables[2 * t + 1];
+            for (std::size_t m = 0; m <= 100; ++m) {
+                *slopes[t] = std::max(*slopes[t], std::fabs(before[m + 1] - after[m]) * 1.0001);
+                *largest[t] =
+                    std::max({*largest[t], std::fabs(after[m]), std::fabs(before[m + 1])});
+                if (m > 0 && after[m] != before[m]) {
+                    bounds.jumps[m] = 1.0;
+                }
+            }
+        }
+        ChargeColumnsForTest columns(charges);
+        const FieldGrid grid{columns.x.data(),
+                             columns.y.data(),
+                             columns.z.data(),
+                             columns.q.data(),
+                             static_cast<int>(charges.size()),
+                             n,
+                             n,
+                             nz};
+        std::vector<double> xs(n);
+        for (int j = 0; j < n; ++j) {
+            xs[std::size_t(j)] = (j + 0.5) / n;
+        }
+        std::vector<double> scratch(std::size_t(ScratchDoubles(grid.charges, nz)));
+        for (const SimdLevel level : TestedWidths()) {
+            SCOPED_TRACE(SimdLevelName(level));
+            const VolumeKernel& kernel = VolumeKernelFor(level);
+            for (const bool tighter : {false, true}) {
+                for (int i = 0; i < n; i += 5) {
+                    const double y = (i + 0.5) / n;
+                    const RayRow row{&grid,
+                                     xs.data(),
+                                     n,
+                                     y,
+                                     min,
+                                     max - min,
+                                     true,
+                                     true,
+                                     tables[0].data(),
+                                     tables[1].data(),
+                                     {tables[2].data(), tables[4].data(), tables[6].data()},
+                                     {tables[3].data(), tables[5].data(), tables[7].data()}};
+                    std::vector<LightRange> ranges(std::size_t{n});
+                    kernel.certifiedRayRow(row, bounds, scratch.data(), ranges.data(), tighter);
+                    for (int j = 0; j < n; ++j) {
+                        const LightRange& r = ranges[std::size_t(j)];
+                        if (!r.decided) {
+                            continue;
+                        }
+                        ++checked;
+                        double t = 1.0;
+                        FloatColor e(0, 0, 0);
+                        for (int k = nz - 1; k >= 0; --k) {
+                            const double u =
+                                (doc.FieldAt(xs[std::size_t(j)], y, (k + 0.5) / nz) - min) /
+                                (max - min);
+                            e = e + doc.EmissionAt(u) * (t / nz);
+                            t = t * std::exp(-doc.AbsorptionAt(u) / nz);
+                        }
+                        const double es[3] = {e.r, e.g, e.b};
+                        for (int ch = 0; ch < 3; ++ch) {
+                            EXPECT_LE(r.eLow[ch], es[ch]) << "column " << j << ", row " << i;
+                            EXPECT_GE(r.eHigh[ch], es[ch]) << "column " << j << ", row " << i;
+                        }
+                        EXPECT_LE(r.tLow, t) << "column " << j << ", row " << i;
+                        EXPECT_GE(r.tHigh, t) << "column " << j << ", row " << i;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 1000);
+}
+
+TEST(CertifiedRay, PositionsStayWithinTheirBound) {
+    // One charge in the plane of a layer: there the charge's term is all of
+    // S, the sum the bound is built on, so the bound is as tight as the
+    // estimate's error allows; several charges of both signs besides.
+    const std::vector<std::vector<Charge>> scenes = {
+        {{0.5, 0.5, 0.5, 1.0}},
+        {{0.37, 0.61, 0.5, -2.0}},
+        {{0.3, 0.3, 0.5, 1.0}, {0.7, 0.4, 0.2, 2.0}, {0.5, 0.8, 0.8, -1.5}, {0.5, 0.5, 0.5, 0.5}},
+    };
+    const int n = 48, nz = 15; // layer 7's centre is z = 0.5
+    for (std::size_t scene = 0; scene < scenes.size(); ++scene) {
+        SCOPED_TRACE(scene);
+        const std::vector<Charge>& charges = scenes[scene];
+        CCorvaneDoc doc = DocWith(ConfigOf(kTables, charges), 0, 0);
+        double min = 1.7976931348623157e308, max = 2.2250738585072014e-308;
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) {
+                for (int k = 0; k < nz; ++k) {
+                    const double v = doc.FieldAt((j + 0.5) / n, (i + 0.5) / n, (k + 0.5) / nz);
+                    min = std::min(min, v);
+                    max = v >= max ? v : max;
+                }
+            }
+        }
+        ChargeColumnsForTest columns(charges);
+        const FieldGrid grid{columns.x.data(),
+                             columns.y.data(),
+                             columns.z.data(),
+                             columns.q.data(),
+                             static_cast<int>(charges.size()),
+                             n,
+                             n,
+                             nz};
+        std::vector<double> xs(n);
+        for (int j = 0; j < n; ++j) {
+            xs[std::size_t(j)] = (j + 0.5) / n;
+        }
+        std::vector<double> scratch(std::size_t(ScratchDoubles(grid.charges, nz)));
+        for (const SimdLevel level : TestedWidths()) {
+            SCOPED_TRACE(SimdLevelName(level));
+            for (const bool tighter : {false, true}) {
+                double worst = 0.0;
+                for (int i = 0; i < n; ++i) {
+                    const double y = (i + 0.5) / n;
+                    const RayRow row{&grid,
+                                     xs.data(),
+                                     n,
+                                     y,
+                                     min,
+                                     max - min,
+                                     true,
+                                     true,
+                                     doc.m_absorptionAfter.data(),
+                                     doc.m_absorptionBefore.data(),
+                                     {},
+                                     {}};
+                    std::vector<double> positions(std::size_t(n * nz));
+                    std::vector<double> reaches(std::size_t{n});
+                    VolumeKernelFor(level).certifiedPositions(row, scratch.data(), positions.data(),
+                                                              reaches.data(), tighter);
+                    for (int j = 0; j < n; ++j) {
+                        for (int k = 0; k < nz; ++k) {
+                            double u = (doc.FieldAt(xs[std::size_t(j)], y, (k + 0.5) / nz) - min) /
+                                       (max - min);
+                            u = u > 1 ? 1 : u < 0 ? 0 : u;
+                            const double gap =
+                                std::fabs(positions[std::size_t(j * nz + k)] - u * 100.0);
+                            worst = std::max(worst, gap / reaches[std::size_t(j)]);
+                        }
+                    }
+                }
+                EXPECT_LE(worst, 1.0);
+                std::printf("%s%s, scene %zu: position off by %.3g of its bound at most\n",
+                            SimdLevelName(level), tighter ? " (tighter)" : "", scene, worst);
+            }
+        }
+    }
 }
