@@ -213,13 +213,18 @@ template <class L> struct KernelOf {
     // of the result) and kLn2Low's own error, below 2^-85 x 1010, is
     // nothing. 2^k is built exactly. Direct: r = x, nothing to round.
     // Either way the Taylor polynomial of degree d misses
-    // |r|^(d+1) / (d+1)! e^|r| (ExpPlanFor), and Horner's rule, each step
-    // p_i = fl(fl(p_{i+1} r) + c_i), fused or not, errs at p_i by at most
-    // |r| times the error at p_{i+1} plus u (|p_{i+1} r| + |p_i|): with
-    // |r| <= 0.3466 and the tails |p_0| <= 1.415, |p_1| <= 1.19,
-    // |p_2| <= 0.56, that stays below 2.5 u absolute at p_0, and the
-    // coefficients' roundings (c_0..c_2 are exact) add under 0.01 u: 3.6 u
-    // of e^r >= 0.707, taken as 4.2 u.
+    // |r|^(d+1) / (d+1)! e^|r| (0.05 u at degree 13, |r| <= 0.3466; 0.02 u
+    // at degree 8, |r| <= 1/16), and Horner's rule, each step
+    // p_i = fl(fl(p_{i+1} r) + c_i) (fused: one rounding), errs at p_i by
+    // at most |r| times the error at p_{i+1} plus u (|p_{i+1} r| + |p_i|)
+    // (fused: u |p_i|). For |r| <= 0.3466 every tail p_i is positive and
+    // grows with r, so on each of 4000 slices [r0, r1] of the range the
+    // tails at r1 bound the error's sum from above and e^r0 the result from
+    // below; the coefficients' roundings (c_0..c_2 exact) add u |c_i r^i|
+    // each. The largest, at r = -0.3466 unfused: 2.09 u of e^r, plus r's
+    // rounding 0.35 u, 2.44 u (fused 1.94 u); direct, at r = -1/16:
+    // 1.55 u (ExpPlanFor takes 2.5 u and 1.6 u). The tests sweep x and find
+    // 1.52 u and 1.36 u unfused: more than half of each.
     static constexpr double kTaylor[] = {1.0 / 6227020800.0,
                                          1.0 / 479001600.0,
                                          1.0 / 39916800.0,
@@ -511,14 +516,11 @@ template <class L> struct KernelOf {
             for (int lane = 0; lane < count; ++lane) {
                 LightRange& light = out[column + lane];
                 const double rs1 = reach[lane];
-                double lambda = 0.0;
-                if (row.absorption) {
-                    const double rA =
-                        bounds.absorptionSlope * rs1 + 7 * u * bounds.absorptionMax + 0x1p-1000;
-                    lambda = nz * ((rA + 3.1 * u * (bounds.absorptionMax + rA)) / nz + 8.01 * u +
-                                   1.01 * expPlan.error + 2.01 * u);
-                    lambda *= 1 + 0x1p-30;
-                }
+                const double lambda =
+                    row.absorption ? TransmissionBound(LookupBound(bounds.absorptionSlope, rs1,
+                                                                   bounds.absorptionMax),
+                                                       bounds.absorptionMax, nz, expPlan.error)
+                                   : 0.0;
                 // e^Lambda - 1 <= Lambda (1 + Lambda) while Lambda <= 1/2.
                 const double tau = lambda * (1 + lambda) * (1 + 0x1p-40);
                 const double tFar = lambda * (1 + 0x1p-40);
@@ -526,16 +528,12 @@ template <class L> struct KernelOf {
                 light.tLow = __builtin_nextafter(tHere - tHere * tFar, -__builtin_huge_val());
                 light.tHigh = __builtin_nextafter(tHere + tHere * tau, __builtin_huge_val());
                 for (int ch = 0; ch < 3; ++ch) {
-                    double rE = 0.0;
-                    if (row.emission) {
-                        const double rC = bounds.emissionSlope[ch] * rs1 +
-                                          7 * u * bounds.emissionMax[ch] + 0x1p-1000;
-                        rE = lanes[4][lane] * (1 + tau) *
-                                 (rC + bounds.emissionMax[ch] * tau +
-                                  (2.0 * nz + 6) * u * (bounds.emissionMax[ch] + rC)) *
-                                 (1 + 0x1p-30) +
-                             0x1p-1000;
-                    }
+                    const double rE = row.emission
+                                          ? EmissionBound(lanes[4][lane], tau,
+                                                          LookupBound(bounds.emissionSlope[ch], rs1,
+                                                                      bounds.emissionMax[ch]),
+                                                          bounds.emissionMax[ch], nz)
+                                          : 0.0;
                     const double eHere = lanes[ch][lane];
                     light.eLow[ch] = __builtin_nextafter(eHere - rE, -__builtin_huge_val());
                     light.eHigh[ch] = __builtin_nextafter(eHere + rE, __builtin_huge_val());
