@@ -489,20 +489,28 @@ template <class L> struct KernelOf {
                     }
                 }
                 const Real rest = L::Sub(one, f);
+                // Neighbouring rays mostly read the same entry: then two
+                // loads broadcast it instead of a gather per table (the
+                // same values either way).
+                int first = 0;
+                const bool uniform = L::Uniform(a, first);
+                const Index next = L::Next(a);
+                const auto lookup = [&](const double* after, const double* before) {
+                    return uniform ? L::Add(L::Mul(rest, L::Splat(after[first])),
+                                            L::Mul(f, L::Splat(before[first + 1])))
+                                   : L::Add(L::Mul(rest, L::Gather(after, a)),
+                                            L::Mul(f, L::Gather(before, next)));
+                };
                 if (emission) {
-                    const Index next = L::Next(a);
                     const Real w = L::Mul(t, perLayer);
                     weights = L::Add(weights, w);
                     for (int ch = 0; ch < 3; ++ch) {
-                        const Real c = L::Add(L::Mul(L::Gather(emissionAfter[ch], a), rest),
-                                              L::Mul(L::Gather(emissionBefore[ch], next), f));
-                        e[ch] = L::Add(e[ch], L::Mul(c, w));
+                        e[ch] =
+                            L::Add(e[ch], L::Mul(lookup(emissionAfter[ch], emissionBefore[ch]), w));
                     }
                 }
                 if (absorption) {
-                    const Real value = L::Add(L::Mul(rest, L::Gather(absorptionAfter, a)),
-                                              L::Mul(f, L::Gather(absorptionBefore, L::Next(a))));
-                    const Real x = L::Mul(value, minusPerLayer);
+                    const Real x = L::Mul(lookup(absorptionAfter, absorptionBefore), minusPerLayer);
                     t = L::Mul(t, expPlan.reduce ? Exp<true>(x) : Exp<false>(x));
                 }
             }
