@@ -203,6 +203,27 @@ template <class L> struct KernelOf {
         }
         return sum;
     }
+    // Two layers' fields at once, each summed exactly as ApproximateField
+    // does: two independent chains of multiply-adds instead of one hide
+    // their latency.
+    template <int kSteps>
+    static HWY_INLINE void ApproximateFields(const FieldGrid& g, const double* parts,
+                                             const double* squaresA, const double* squaresB,
+                                             Real& fieldA, Real& fieldB) {
+        const Real floor = L::Splat(0.01);
+        Real sumA = L::Splat(0.0);
+        Real sumB = L::Splat(0.0);
+        for (int c = 0; c < g.charges; ++c) {
+            const Real part = L::Load(parts + c * kLanes);
+            const Real halfQ = L::Splat(0.5 * g.chargeQ[c]);
+            const Real sA = L::Add(part, L::Splat(squaresA[c]));
+            const Real sB = L::Add(part, L::Splat(squaresB[c]));
+            sumA = L::MulPlus(halfQ, TwiceReciprocalRoot(L::Max(sA, floor), kSteps), sumA);
+            sumB = L::MulPlus(halfQ, TwiceReciprocalRoot(L::Max(sB, floor), kSteps), sumB);
+        }
+        fieldA = sumA;
+        fieldB = sumB;
+    }
 
     // exp(x) as ExpPlanFor(reach) says, for |x| <= reach <= 700.
     // Reduced: x = k ln 2 + r with k the integer nearest x / ln 2 (1.5 x
@@ -466,8 +487,17 @@ template <class L> struct KernelOf {
             Real e[3] = {zero, zero, zero};
             Real weights = zero;
             unsigned undecidedLanes = 0;
+            Real nextField = zero;
             for (int k = nz - 1; k >= 0; --k) {
-                const Real field = ApproximateField<kSteps>(g, parts, squares + k * n);
+                Real field;
+                if ((nz - 1 - k) % 2 == 1) {
+                    field = nextField; // taken with layer k + 1's
+                } else if (k > 0) {
+                    ApproximateFields<kSteps>(g, parts, squares + k * n, squares + (k - 1) * n,
+                                              field, nextField);
+                } else {
+                    field = ApproximateField<kSteps>(g, parts, squares + k * n);
+                }
                 const Real p = Position(field, min, scale);
                 const Index a = L::Truncate(p);
                 const Real f = L::Sub(p, L::ToReal(a));
