@@ -137,10 +137,9 @@ struct VolumeKernel {
 
 // How the certified ray takes exp(x) for every |x| <= reach (derivations
 // beside the polynomial, volume/VolumeKernelBody.h): for reach <= 1/16 the
-// Taylor polynomial of degree 8 straight away (its remainder
-// reach^9 / 9! e^reach stays below 0.4 u), beyond that degree 13 after
-// taking out the nearest multiple of ln 2 (remainder below 0.09 u). `error`
-// bounds its relative error.
+// Taylor polynomial of degree 8 straight away, beyond that degree 13 after
+// taking out the nearest multiple of ln 2. `error` bounds its relative
+// error, fused multiply-adds or not.
 struct ExpPlan {
     bool reduce;
     double error;
@@ -148,11 +147,39 @@ struct ExpPlan {
 constexpr double kExpDirectReach = 0.0625;
 constexpr ExpPlan ExpPlanFor(double reach) {
     if (!(reach <= kExpDirectReach)) {
-        // Remainder 0.09 u, r's rounding 0.35 u, Horner 4.2 u.
-        return {true, 4.7 * 0x1p-53};
+        // Horner's roundings and the remainder 2.09 u of e^r at worst
+        // (r = -0.3466, unfused), r's own rounding 0.35 u: 2.44 u.
+        return {true, 2.5 * 0x1p-53};
     }
-    // 0.0625^9 / 9! e^0.0625 = 3.9e-17 < 0.36 u.
-    return {false, 4.6 * 0x1p-53};
+    // Horner's roundings and the remainder: 1.55 u (r = -1/16, unfused).
+    return {false, 1.6 * 0x1p-53};
+}
+
+// The certified ray's bounds (derivations beside CertifiedRayWith,
+// volume/VolumeKernelBody.h), u = 2^-53:
+// how far a table lookup may lie from the straightforward form's when the
+// positions differ by at most `reach` (entries within `largest`, neighbours
+// within `slope` of each other where the table is continuous): rA, rC;
+constexpr double LookupBound(double slope, double reach, double largest) {
+    return slope * reach + 7 * 0x1p-53 * largest + 0x1p-1000;
+}
+// Lambda, how far apart the logarithms of the two T may drift over nz
+// layers, each absorption lookup within `lookup` (rA), entries within
+// `largest`, the approximate exp within `expError`;
+constexpr double TransmissionBound(double lookup, double largest, int nz, double expError) {
+    constexpr double u = 0x1p-53;
+    const double lambda =
+        nz * ((lookup + 3.1 * u * (largest + lookup)) / nz + 8.01 * u + 1.01 * expError + 2.01 * u);
+    return lambda * (1 + 0x1p-30);
+}
+// rE, how far E may lie from the straightforward form's: `weights` the sum
+// of the ray's T / nz, tau = e^Lambda - 1 the relative gap in T, each
+// emission lookup within `lookup` (rC), entries within `largest`.
+constexpr double EmissionBound(double weights, double tau, double lookup, double largest, int nz) {
+    constexpr double u = 0x1p-53;
+    return weights * (1 + tau) *
+               (lookup + largest * tau + (2.0 * nz + 6) * u * (largest + lookup)) * (1 + 0x1p-30) +
+           0x1p-1000;
 }
 
 // What the last finished render did with its cell columns: how many, how

@@ -203,6 +203,27 @@ template <class L> struct KernelOf {
         }
         return sum;
     }
+    // Two layers' fields at once, each summed exactly as ApproximateField
+    // does: two independent chains of multiply-adds instead of one hide
+    // their latency.
+    template <int kSteps>
+    static HWY_INLINE void ApproximateFields(const FieldGrid& g, const double* parts,
+                                             const double* squaresA, const double* squaresB,
+                                             Real& fieldA, Real& fieldB) {
+        const Real floor = L::Splat(0.01);
+        Real sumA = L::Splat(0.0);
+        Real sumB = L::Splat(0.0);
+        for (int c = 0; c < g.charges; ++c) {
+            const Real part = L::Load(parts + c * kLanes);
+            const Real halfQ = L::Splat(0.5 * g.chargeQ[c]);
+            const Real sA = L::Add(part, L::Splat(squaresA[c]));
+            const Real sB = L::Add(part, L::Splat(squaresB[c]));
+            sumA = L::MulPlus(halfQ, TwiceReciprocalRoot(L::Max(sA, floor), kSteps), sumA);
+            sumB = L::MulPlus(halfQ, TwiceReciprocalRoot(L::Max(sB, floor), kSteps), sumB);
+        }
+        fieldA = sumA;
+        fieldB = sumB;
+    }
 
     // exp(x) as ExpPlanFor(reach) says, for |x| <= reach <= 700.
     // Reduced: x = k ln 2 + r with k the integer nearest x / ln 2 (1.5 x
@@ -213,13 +234,18 @@ template <class L> struct KernelOf {
     // of the result) and kLn2Low's own error, below 2^-85 x 1010, is
     // nothing. 2^k is built exactly. Direct: r = x, nothing to round.
     // Either way the Taylor polynomial of degree d misses
-    // |r|^(d+1) / (d+1)! e^|r| (ExpPlanFor), and Horner's rule, each step
-    // p_i = fl(fl(p_{i+1} r) + c_i), fused or not, errs at p_i by at most
-    // |r| times the error at p_{i+1} plus u (|p_{i+1} r| + |p_i|): with
-    // |r| <= 0.3466 and the tails |p_0| <= 1.415, |p_1| <= 1.19,
-    // |p_2| <= 0.56, that stays below 2.5 u absolute at p_0, and the
-    // coefficients' roundings (c_0..c_2 are exact) add under 0.01 u: 3.6 u
-    // of e^r >= 0.707, taken as 4.2 u.
+    // |r|^(d+1) / (d+1)! e^|r| (0.05 u at degree 13, |r| <= 0.3466; 0.02 u
+    // at degree 8, |r| <= 1/16), and Horner's rule, each step
+    // p_i = fl(fl(p_{i+1} r) + c_i) (fused: one rounding), errs at p_i by
+    // at most |r| times the error at p_{i+1} plus u (|p_{i+1} r| + |p_i|)
+    // (fused: u |p_i|). For |r| <= 0.3466 every tail p_i is positive and
+    // grows with r, so on each of 4000 slices [r0, r1] of the range the
+    // tails at r1 bound the error's sum from above and e^r0 the result from
+    // below; the coefficients' roundings (c_0..c_2 exact) add u |c_i r^i|
+    // each. The largest, at r = -0.3466 unfused: 2.09 u of e^r, plus r's
+    // rounding 0.35 u, 2.44 u (fused 1.94 u); direct, at r = -1/16:
+    // 1.55 u (ExpPlanFor takes 2.5 u and 1.6 u). The tests sweep x and find
+    // 1.52 u and 1.36 u unfused: more than half of each.
     static constexpr double kTaylor[] = {1.0 / 6227020800.0,
                                          1.0 / 479001600.0,
                                          1.0 / 39916800.0,
@@ -461,8 +487,17 @@ template <class L> struct KernelOf {
             Real e[3] = {zero, zero, zero};
             Real weights = zero;
             unsigned undecidedLanes = 0;
+            Real nextField = zero;
             for (int k = nz - 1; k >= 0; --k) {
-                const Real field = ApproximateField<kSteps>(g, parts, squares + k * n);
+                Real field;
+                if ((nz - 1 - k) % 2 == 1) {
+                    field = nextField; // taken with layer k + 1's
+                } else if (k > 0) {
+                    ApproximateFields<kSteps>(g, parts, squares + k * n, squares + (k - 1) * n,
+                                              field, nextField);
+                } else {
+                    field = ApproximateField<kSteps>(g, parts, squares + k * n);
+                }
                 const Real p = Position(field, min, scale);
                 const Index a = L::Truncate(p);
                 const Real f = L::Sub(p, L::ToReal(a));
@@ -484,20 +519,28 @@ template <class L> struct KernelOf {
                     }
                 }
                 const Real rest = L::Sub(one, f);
+                // Neighbouring rays mostly read the same entry: then two
+                // loads broadcast it instead of a gather per table (the
+                // same values either way).
+                int first = 0;
+                const bool uniform = L::Uniform(a, first);
+                const Index next = L::Next(a);
+                const auto lookup = [&](const double* after, const double* before) {
+                    return uniform ? L::Add(L::Mul(rest, L::Splat(after[first])),
+                                            L::Mul(f, L::Splat(before[first + 1])))
+                                   : L::Add(L::Mul(rest, L::Gather(after, a)),
+                                            L::Mul(f, L::Gather(before, next)));
+                };
                 if (emission) {
-                    const Index next = L::Next(a);
                     const Real w = L::Mul(t, perLayer);
                     weights = L::Add(weights, w);
                     for (int ch = 0; ch < 3; ++ch) {
-                        const Real c = L::Add(L::Mul(L::Gather(emissionAfter[ch], a), rest),
-                                              L::Mul(L::Gather(emissionBefore[ch], next), f));
-                        e[ch] = L::Add(e[ch], L::Mul(c, w));
+                        e[ch] =
+                            L::Add(e[ch], L::Mul(lookup(emissionAfter[ch], emissionBefore[ch]), w));
                     }
                 }
                 if (absorption) {
-                    const Real value = L::Add(L::Mul(rest, L::Gather(absorptionAfter, a)),
-                                              L::Mul(f, L::Gather(absorptionBefore, L::Next(a))));
-                    const Real x = L::Mul(value, minusPerLayer);
+                    const Real x = L::Mul(lookup(absorptionAfter, absorptionBefore), minusPerLayer);
                     t = L::Mul(t, expPlan.reduce ? Exp<true>(x) : Exp<false>(x));
                 }
             }
@@ -511,14 +554,11 @@ template <class L> struct KernelOf {
             for (int lane = 0; lane < count; ++lane) {
                 LightRange& light = out[column + lane];
                 const double rs1 = reach[lane];
-                double lambda = 0.0;
-                if (row.absorption) {
-                    const double rA =
-                        bounds.absorptionSlope * rs1 + 7 * u * bounds.absorptionMax + 0x1p-1000;
-                    lambda = nz * ((rA + 3.1 * u * (bounds.absorptionMax + rA)) / nz + 8.01 * u +
-                                   1.01 * expPlan.error + 2.01 * u);
-                    lambda *= 1 + 0x1p-30;
-                }
+                const double lambda =
+                    row.absorption ? TransmissionBound(LookupBound(bounds.absorptionSlope, rs1,
+                                                                   bounds.absorptionMax),
+                                                       bounds.absorptionMax, nz, expPlan.error)
+                                   : 0.0;
                 // e^Lambda - 1 <= Lambda (1 + Lambda) while Lambda <= 1/2.
                 const double tau = lambda * (1 + lambda) * (1 + 0x1p-40);
                 const double tFar = lambda * (1 + 0x1p-40);
@@ -526,16 +566,12 @@ template <class L> struct KernelOf {
                 light.tLow = __builtin_nextafter(tHere - tHere * tFar, -__builtin_huge_val());
                 light.tHigh = __builtin_nextafter(tHere + tHere * tau, __builtin_huge_val());
                 for (int ch = 0; ch < 3; ++ch) {
-                    double rE = 0.0;
-                    if (row.emission) {
-                        const double rC = bounds.emissionSlope[ch] * rs1 +
-                                          7 * u * bounds.emissionMax[ch] + 0x1p-1000;
-                        rE = lanes[4][lane] * (1 + tau) *
-                                 (rC + bounds.emissionMax[ch] * tau +
-                                  (2.0 * nz + 6) * u * (bounds.emissionMax[ch] + rC)) *
-                                 (1 + 0x1p-30) +
-                             0x1p-1000;
-                    }
+                    const double rE = row.emission
+                                          ? EmissionBound(lanes[4][lane], tau,
+                                                          LookupBound(bounds.emissionSlope[ch], rs1,
+                                                                      bounds.emissionMax[ch]),
+                                                          bounds.emissionMax[ch], nz)
+                                          : 0.0;
                     const double eHere = lanes[ch][lane];
                     light.eLow[ch] = __builtin_nextafter(eHere - rE, -__builtin_huge_val());
                     light.eHigh[ch] = __builtin_nextafter(eHere + rE, __builtin_huge_val());

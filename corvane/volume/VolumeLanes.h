@@ -154,6 +154,11 @@ template <class D> struct Lanes {
     static HWY_INLINE Real Gather(const double* base, Index i) {
         return hn::GatherIndex(D(), base, hn::PromoteTo(hn::Rebind<int64_t, D>(), i));
     }
+    // Whether every lane holds the same index, that index in `first`.
+    static HWY_INLINE bool Uniform(Index i, int& first) {
+        first = hn::GetLane(i);
+        return hn::AllTrue(DI(), hn::Eq(i, hn::Set(DI(), first)));
+    }
     static HWY_INLINE void StoreIndex(int* p, Index i) {
         hn::StoreU(i, DI(), p);
     }
@@ -319,6 +324,10 @@ struct ScalarLanes {
     static Real ToReal(Index i) { return i; }
     static Index Next(Index i) { return i + 1; }
     static Real Gather(const double* base, Index i) { return base[i]; }
+    static bool Uniform(Index i, int& first) {
+        first = i;
+        return true;
+    }
     static void StoreIndex(int* p, Index i) { *p = i; }
     static Index LoadIndex(const int* p) { return *p; }
     static Real FusedSqrt(Real a) { return Sqrt(a); }

@@ -802,6 +802,7 @@ TEST(CertifiedRay, ExpsStayInsideTheirBounds) {
                 worstLibrary, RelativeError(std::exp(v), std::exp(static_cast<long double>(v))));
         }
         EXPECT_LE(worstLibrary, 8 * 0x1p-53);
+        double worstOfAll = 0.0;
         for (const SimdLevel level : TestedWidths()) {
             SCOPED_TRACE(SimdLevelName(level));
             std::vector<double> e(x.size());
@@ -813,9 +814,16 @@ TEST(CertifiedRay, ExpsStayInsideTheirBounds) {
                     std::max(worst, RelativeError(e[i], std::exp(static_cast<long double>(x[i]))));
             }
             EXPECT_LE(worst, plan.error);
+            worstOfAll = std::max(worstOfAll, worst);
             std::printf("%s, reach %g: worst %.3g u of %.3g u, library %.3g u\n",
                         SimdLevelName(level), reach, worst * 0x1p53, plan.error * 0x1p53,
                         worstLibrary * 0x1p53);
+        }
+        // Each plan at its widest reach: the bound is tight enough that
+        // half of it is exceeded (by the one-double width, which rounds
+        // every product and sum on its own).
+        if (reach == 700.0 || reach == kExpDirectReach) {
+            EXPECT_GT(worstOfAll, plan.error / 2);
         }
     }
 }
@@ -1072,6 +1080,87 @@ TEST(CertifiedRay, IntervalsHoldTheStraightforwardLight) {
         }
     }
     EXPECT_GT(checked, 1000);
+}
+
+TEST(CertifiedRay, BoundsHoldAtTheEdgeTheyGuard) {
+    // Each bound fed the inputs it is built for at their worst: positions
+    // a whole reach apart on the steepest stretch of a table, every
+    // absorption lookup off by the whole rA the same way, every emission
+    // lookup off by the whole rC. The gap then reaches more than half of
+    // each bound and must not pass it.
+    constexpr double kSlope = 6.0; // per entry: the table is 6 m at entry m
+    CCorvaneDoc doc = DocWith(ConfigOf(kTables, {{0.5, 0.5, 0.5, 1.0}}), 0, 0);
+    for (std::size_t m = 0; m <= 101; ++m) {
+        doc.m_absorptionAfter[m] = kSlope * static_cast<double>(m);
+        doc.m_absorptionBefore[m] = kSlope * static_cast<double>(m);
+    }
+    const struct {
+        double position, reach;
+    } lookups[] = {{41.7, 0.6}, {41.7, -0.6}, {10.2, 0.3}, {99.25, 0.75}, {0.5, -0.5}};
+    for (const auto& c : lookups) {
+        SCOPED_TRACE(c.position);
+        // The certified ray's lookup at its own position...
+        const int a = static_cast<int>(c.position);
+        const double f = c.position - a;
+        const double here = (1 - f) * doc.m_absorptionAfter[std::size_t(a)] +
+                            f * doc.m_absorptionBefore[std::size_t(a) + 1];
+        // ...and the straightforward form's a reach away.
+        const double there = doc.AbsorptionAt((c.position + c.reach) / 100);
+        const double bound = LookupBound(kSlope * (1 + 0x1p-50), std::fabs(c.reach), 606.0);
+        EXPECT_LE(std::fabs(there - here), bound);
+        EXPECT_GT(std::fabs(there - here), bound / 2);
+    }
+
+    const int nz = 25;
+    for (const SimdLevel level : TestedWidths()) {
+        SCOPED_TRACE(SimdLevelName(level));
+        const VolumeKernel& kernel = VolumeKernelFor(level);
+        // The ray's exp as the kernel takes it, of fl(A fl(-1 / nz)).
+        const auto approximateExp = [&](double a) {
+            const double x = a * (-1.0 / nz);
+            double e = 0.0;
+            kernel.approximateExps(&x, &e, 1, std::fabs(x) * (1 + 0x1p-40));
+            return e;
+        };
+        const double reachOf200 = 200.0 * (1 + 0x1p-40) / nz;
+        const double expError = ExpPlanFor(reachOf200).error;
+        for (const double lookup : {0.05, -0.05, 0.4}) {
+            SCOPED_TRACE(lookup);
+            // A constant absorption 200 here, 200 + lookup for the
+            // straightforward form.
+            double t = 1.0, tHere = 1.0;
+            for (int k = 0; k < nz; ++k) {
+                t = t * std::exp(-(200.0 + lookup) / nz);
+                tHere = tHere * approximateExp(200.0);
+            }
+            const double lambda =
+                TransmissionBound(std::fabs(lookup), 200.0 + std::fabs(lookup), nz, expError);
+            const double gap = std::fabs(std::log(static_cast<long double>(t) / tHere));
+            EXPECT_LE(gap, lambda);
+            EXPECT_GT(gap, lambda / 2);
+        }
+        for (const double lookup : {0.01, -0.01, 0.2}) {
+            SCOPED_TRACE(lookup);
+            // A constant emission 0.4 here, 0.4 + lookup for the
+            // straightforward form, under a constant absorption 30.
+            double t = 1.0, e = 0.0, tHere = 1.0, eHere = 0.0, weights = 0.0;
+            for (int k = 0; k < nz; ++k) {
+                e = e + (0.4 + lookup) * (t / nz);
+                t = t * std::exp(-30.0 / nz);
+                const double w = tHere * (1.0 / nz);
+                weights = weights + w;
+                eHere = eHere + 0.4 * w;
+                tHere = tHere * approximateExp(30.0);
+            }
+            const double lambda = TransmissionBound(LookupBound(0.0, 0.0, 30.0), 30.0, nz,
+                                                    ExpPlanFor(30.0 * (1 + 0x1p-40) / nz).error);
+            const double tau = lambda * (1 + lambda) * (1 + 0x1p-40);
+            const double bound =
+                EmissionBound(weights, tau, std::fabs(lookup), 0.4 + std::fabs(lookup), nz);
+            EXPECT_LE(std::fabs(e - eHere), bound);
+            EXPECT_GT(std::fabs(e - eHere), bound / 2);
+        }
+    }
 }
 
 TEST(CertifiedRay, PositionsStayWithinTheirBound) {
