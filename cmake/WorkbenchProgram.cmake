@@ -70,7 +70,8 @@ endfunction()
 #  - core/*_test.cpp: one GoogleTest binary against <name>_core;
 #  - ui/*_test.cpp: one Qt Test binary each, on the offscreen platform;
 #  - batch/*_test.cpp: one GoogleTest binary that runs the real program
-#    (its path in <NAME>_EXECUTABLE) without a display.
+#    (its path in <NAME>_EXECUTABLE) without a display, with the golden
+#    harness of tests/common; its records are in batch/golden (GOLDEN_DIR).
 function(add_workbench_tests name)
     set(dir ${CMAKE_CURRENT_SOURCE_DIR})
     string(TOUPPER ${name} upper)
@@ -96,8 +97,10 @@ function(add_workbench_tests name)
 
     file(GLOB batch_sources CONFIGURE_DEPENDS ${dir}/batch/*_test.cpp)
     if(batch_sources)
-        add_executable(${name}_batch_tests ${batch_sources})
-        target_include_directories(${name}_batch_tests PRIVATE ${dir})
+        add_executable(${name}_batch_tests ${batch_sources}
+                       ${PROJECT_SOURCE_DIR}/tests/common/GoldenRecord.cpp)
+        target_include_directories(${name}_batch_tests PRIVATE ${dir} ${PROJECT_SOURCE_DIR}/tests/common)
+        target_compile_definitions(${name}_batch_tests PRIVATE GOLDEN_DIR="${dir}/batch/golden")
         target_link_libraries(${name}_batch_tests PRIVATE ${name}_core GTest::gtest GTest::gtest_main)
         workbench_program_command(${name} program)
         target_compile_definitions(${name}_batch_tests PRIVATE ${upper}_EXECUTABLE="${program}")
