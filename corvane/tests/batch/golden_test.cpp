@@ -60,6 +60,7 @@ TEST_P(GoldenRun, PrintsAndSavesAsRecorded) {
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(EveryStep, GoldenRun, ::testing::Values(
     GoldenCase{"help", {"--help"}},
+    GoldenCase{"list_steps", {"--list-steps"}},
     GoldenCase{"version", {"--version"}},
     GoldenCase{"unknown_option", {"--bogus"}},
     GoldenCase{"copy_right", Saved({"--copy-right"})},

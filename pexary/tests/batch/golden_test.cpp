@@ -84,6 +84,7 @@ TEST(GoldenHarness, PictureStatisticsReadTheRowsBottomUp) {
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(EveryStep, GoldenRun, ::testing::Values(
     GoldenCase{"help", {"--help"}},
+    GoldenCase{"list_steps", {"--list-steps"}},
     GoldenCase{"usage_error", {"--gamma", "11"}},
     GoldenCase{"unknown_step", {"--sepia"}},
     GoldenCase{"disabled_step", {"--new", "--negative"}},
