@@ -8,6 +8,7 @@
 #include "ui/CorvaneSession.h"
 #include "ui/PictureFiles.h"
 #include "ui/ScriptRecorder.h"
+#include "ui/StepRecording.h"
 #include "volume/VolumeParams.h"
 
 #include <algorithm>
@@ -174,20 +175,24 @@ const std::array kRows{
     // clang-format off
     CommandRow{cmd::kFileOpen, "&Open...\tCtrl+O", "Ctrl+O", "Open an existing document", "Open",
                nullptr, nullptr, {}, D0, 0, nullptr, OnFileOpen,
-               {"--open", S::File, kGate, "File > Open of FILE"}, "open"},
+               {.option = "--open", .shape = S::File, .action = kGate,
+                .help = "File > Open of FILE", .record = RecordNothing}, "open"},
     CommandRow{cmd::kImportPicture, nullptr, nullptr, "Import a picture", "Import",
                nullptr, nullptr, {}, D0, 0, nullptr, OnImportPicture,
-               {"--import", S::File, kGate,
-                "put the picture of FILE, in any format read (PNG, JPEG, GIF, BMP, ...), into "
-                "zone A as File > Open would"}, nullptr},
+               {.option = "--import", .shape = S::File, .action = kGate,
+                .help = "put the picture of FILE, in any format read (PNG, JPEG, GIF, BMP, ...), "
+                        "into zone A as File > Open would",
+                .record = RecordNothing}, nullptr},
     CommandRow{cmd::kFileNew, "&New\tCtrl+N", "Ctrl+N", "Create a new document", "New",
                nullptr, nullptr, {}, D0, 0, nullptr, OnFileNew,
-               {"--new", S::None, kGate, "File > New"}, "new"},
+               {.option = "--new", .shape = S::None, .action = kGate, .help = "File > New",
+                .record = RecordNew}, "new"},
     CommandRow{cmd::kSelect, "Selec&t", nullptr, "Select a part of image", "Select",
                nullptr, SelectModeOn, {}, D0, 0, nullptr, OnSelect,
-               {"--click", S::Integers, ClickAt,
-                "select mode on, then a left-button press and release at view point (X, Y), "
-                "view not scrolled; a point outside zone A is ignored", kPointIntegers}, "select"},
+               {.option = "--click", .shape = S::Integers, .action = ClickAt,
+                .help = "select mode on, then a left-button press and release at view point "
+                        "(X, Y), view not scrolled; a point outside zone A is ignored",
+                .integers = kPointIntegers, .record = RecordNothing}, "select"},
     CommandRow{cmd::kSaveImage, "&Save Image...", nullptr, "Save resulting image", "Save image",
                ZoneCEmpty, nullptr, {}, D0, 0, nullptr, OnSaveImage,
                {"--save", S::File, kGate, "File > Save Image of zone C to FILE"}, "save-image"},
@@ -485,7 +490,7 @@ CommandResult ExecuteCommand(const CommandRow& row, CommandContext& context) {
     const bool finished = RunGuarded([&] { row.handler(running); });
     const CommandResult result = finished ? CommandResult::Done : CommandResult::Failed;
     if (ScriptRecorder* recorder = context.session.GetRecorder()) {
-        recorder->CommandRan(running, result);
+        RecordCommand(*recorder, running, result);
     }
     return result;
 }

@@ -12,6 +12,7 @@
 class CommandHost;
 class JobProgress;
 class QWidget;
+class ScriptRecorder;
 struct Session;
 
 // When a command may run; menu items and toolbar buttons are greyed
@@ -71,6 +72,10 @@ struct ZoneJob {
     JobResult (*run)(Session& session, const ParamValues& values, JobProgress& progress) = nullptr;
 };
 
+// How a command that ran and changed something is written to a recorded
+// script (ui/StepRecording.h).
+using RecordStep = void (*)(ScriptRecorder& recorder, const CommandRow& row, CommandHost& host);
+
 // The batch step of a command. Its fields are the command's parameters; a
 // command without parameters may give the step fields of its own (a point).
 struct StepDecl {
@@ -79,6 +84,7 @@ struct StepDecl {
     StepShape shape = StepShape::None; // Numbers whenever the command has parameters
     StepRun run = StepRun::Command;
     std::span<const ParamField> fields = {};
+    RecordStep record = nullptr; // nullptr: the step by its shape (recordByShape)
 };
 
 // Everything about one command: identifier, menu text (a tab separates the
