@@ -81,7 +81,7 @@ constexpr std::array kCommands = {
                "Open an existing document", "Open", "open", E::Always, K::Never, onFileOpen,
                {}, nullptr, nullptr,
                {.option = "--open", .help = "File > Open of FILE", .shape = S::File,
-                .record = recordNothing}},
+                .record = recordOpened}},
     // A picture in another format; in the window a file dropped onto it is
     // imported directly.
     CommandRow{ID_IMPORT_PICTURE, "Import", nullptr,
@@ -91,7 +91,7 @@ constexpr std::array kCommands = {
                 .help = "picture A from FILE in any format read (PNG, JPEG, GIF, BMP, ...), "
                         "as Open would",
                 .shape = S::File,
-                .record = recordNothing}},
+                .record = recordImported}},
     CommandRow{ID_FILE_NEW, "New", "&New\tCtrl+N",
                "Create a new document", "New", "new", E::Always, K::Never, onFileNew,
                {}, nullptr, nullptr, {.option = "--new", .help = "File > New", .record = recordNew}},
@@ -117,13 +117,17 @@ constexpr std::array kCommands = {
                "Save the active document", "Save", nullptr, E::Always, K::Never, onFileSave,
                {}, nullptr, nullptr, {.record = recordSaveAs}},
     CommandRow{ID_FILE_MRU_FILE1, "Recent file 1", "Recent File",
-               "Open this document", nullptr, nullptr, E::RecentEntry, K::Never, onRecentFile},
+               "Open this document", nullptr, nullptr, E::RecentEntry, K::Never, onRecentFile,
+               {}, nullptr, nullptr, {.record = recordOpened}},
     CommandRow{ID_FILE_MRU_FILE2, "Recent file 2", nullptr,
-               "Open this document", nullptr, nullptr, E::RecentEntry, K::Never, onRecentFile},
+               "Open this document", nullptr, nullptr, E::RecentEntry, K::Never, onRecentFile,
+               {}, nullptr, nullptr, {.record = recordOpened}},
     CommandRow{ID_FILE_MRU_FILE3, "Recent file 3", nullptr,
-               "Open this document", nullptr, nullptr, E::RecentEntry, K::Never, onRecentFile},
+               "Open this document", nullptr, nullptr, E::RecentEntry, K::Never, onRecentFile,
+               {}, nullptr, nullptr, {.record = recordOpened}},
     CommandRow{ID_FILE_MRU_FILE4, "Recent file 4", nullptr,
-               "Open this document", nullptr, nullptr, E::RecentEntry, K::Never, onRecentFile},
+               "Open this document", nullptr, nullptr, E::RecentEntry, K::Never, onRecentFile,
+               {}, nullptr, nullptr, {.record = recordOpened}},
     CommandRow{ID_APP_EXIT, "Exit", "E&xit",
                "Quit the application; prompts to save documents", "Exit", nullptr, E::Always, K::Never,
                onAppExit},
@@ -456,6 +460,13 @@ bool isChecked(const CommandRow& row, const Session& session) {
         return session.frame.statusBarShown == 1;
     }
     return false;
+}
+
+CommandResult runCommandOn(CommandHost& host, int id, const std::string& file) {
+    host.givenFile = file;
+    const CommandResult result = runCommand(host, id);
+    host.givenFile.reset();
+    return result;
 }
 
 CommandResult runCommand(CommandHost& host, int id) {

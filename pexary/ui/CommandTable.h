@@ -7,6 +7,7 @@
 #include <Qt>
 
 #include <span>
+#include <string>
 #include <utility>
 
 class CommandHost;
@@ -126,6 +127,9 @@ enum class CommandResult { Ran, Disabled, Unhandled };
 // command is enabled; Unhandled for an id no row has. A command that runs out of memory ends with
 // the kNotEnoughMemory message instead of ending the program.
 CommandResult runCommand(CommandHost& host, int id);
+// The same gate for a file that arrived without a prompt (a drop, the
+// start-up argument): the command takes `file` where it would ask for one.
+CommandResult runCommandOn(CommandHost& host, int id, const std::string& file);
 
 // Menu bar layout. Items take their texts from the command rows.
 enum class MenuEntryKind { Popup, EndPopup, Item, Separator, RecentFiles };

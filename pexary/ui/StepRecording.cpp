@@ -60,6 +60,14 @@ void recordSaveAs(ScriptRecorder& recorder, const CommandRow&, CommandHost& host
     recorder.step(findCommand(ID_FILE_SAVE_AS)->step.option, shellQuoted(host.outcome.file));
 }
 
+void recordOpened(ScriptRecorder& recorder, const CommandRow&, CommandHost& host) {
+    recorder.opened(host.outcome.file);
+}
+
+void recordImported(ScriptRecorder& recorder, const CommandRow&, CommandHost& host) {
+    recorder.imported(host.outcome.file);
+}
+
 void recordCommand(ScriptRecorder& recorder, const CommandRow& row, CommandHost& host) {
     if (host.outcome.changedNothing)
         return;

@@ -23,4 +23,9 @@ void recordSaveAs(ScriptRecorder& recorder, const CommandRow& row, CommandHost& 
 
 // The command of row ran through the gate: writes its step by the row's
 // record column, unless it changed nothing.
+// A picture that arrived, by any way: the first one becomes the script's
+// argument, as Open or Import.
+void recordOpened(ScriptRecorder& recorder, const CommandRow& row, CommandHost& host);
+void recordImported(ScriptRecorder& recorder, const CommandRow& row, CommandHost& host);
+
 void recordCommand(ScriptRecorder& recorder, const CommandRow& row, CommandHost& host);
