@@ -90,10 +90,19 @@ void OnFileNew(CommandContext& c) {
     c.host.DocumentChanged({});
 }
 
+// The file a command reads: the one that arrived, or the Open dialog's.
+std::optional<std::string> OpenFileName(CommandContext& c) {
+    return c.givenFile ? c.givenFile : c.host.AskOpenFileName();
+}
+
 void OnFileOpen(CommandContext& c) {
-    const auto path = c.host.AskOpenFileName();
+    const auto path = OpenFileName(c);
     const OpenStatus status = path ? c.session.OpenPictureFile(*path) : OpenStatus::Unreadable;
+    if (path) {
+        c.openStatus = status;
+    }
     if (status == OpenStatus::Opened) {
+        c.file = *path;
         c.host.DocumentChanged(*path);
         return;
     }
@@ -116,8 +125,9 @@ void OnSaveImage(CommandContext& c) {
 // puts a BMP there, and zone C written in the format of the file's
 // extension. In the window a file dropped onto it is imported directly.
 void OnImportPicture(CommandContext& c) {
-    const auto path = c.host.AskOpenFileName();
+    const auto path = OpenFileName(c);
     if (path && ImportPicture(c.session, *path)) {
+        c.file = *path;
         c.host.DocumentChanged({});
     } else {
         c.changedNothing = true;
@@ -176,13 +186,13 @@ const std::array kRows{
     CommandRow{cmd::kFileOpen, "&Open...\tCtrl+O", "Ctrl+O", "Open an existing document", "Open",
                nullptr, nullptr, {}, D0, 0, nullptr, OnFileOpen,
                {.option = "--open", .shape = S::File, .action = kGate,
-                .help = "File > Open of FILE", .record = RecordNothing}, "open"},
+                .help = "File > Open of FILE", .record = RecordOpened}, "open"},
     CommandRow{cmd::kImportPicture, nullptr, nullptr, "Import a picture", "Import",
                nullptr, nullptr, {}, D0, 0, nullptr, OnImportPicture,
                {.option = "--import", .shape = S::File, .action = kGate,
                 .help = "put the picture of FILE, in any format read (PNG, JPEG, GIF, BMP, ...), "
                         "into zone A as File > Open would",
-                .record = RecordNothing}, nullptr},
+                .record = RecordImported}, nullptr},
     CommandRow{cmd::kFileNew, "&New\tCtrl+N", "Ctrl+N", "Create a new document", "New",
                nullptr, nullptr, {}, D0, 0, nullptr, OnFileNew,
                {.option = "--new", .shape = S::None, .action = kGate, .help = "File > New",
@@ -487,7 +497,9 @@ CommandResult ExecuteCommand(const CommandRow& row, CommandContext& context) {
         return CommandResult::NotAvailable;
     }
     CommandContext running{context.session, context.host, &row};
+    running.givenFile = context.givenFile;
     const bool finished = RunGuarded([&] { row.handler(running); });
+    context.openStatus = running.openStatus;
     const CommandResult result = finished ? CommandResult::Done : CommandResult::Failed;
     if (ScriptRecorder* recorder = context.session.GetRecorder()) {
         RecordCommand(*recorder, running, result);

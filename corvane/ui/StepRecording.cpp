@@ -44,6 +44,14 @@ void RecordNew(ScriptRecorder& recorder, const CommandContext&) {
     recorder.Renewed();
 }
 
+void RecordOpened(ScriptRecorder& recorder, const CommandContext& context) {
+    recorder.Opened(context.file);
+}
+
+void RecordImported(ScriptRecorder& recorder, const CommandContext& context) {
+    recorder.Imported(context.file);
+}
+
 void RecordCommand(ScriptRecorder& recorder, const CommandContext& context, CommandResult result) {
     const CommandRow* row = context.row;
     if (result != CommandResult::Done || context.changedNothing || !row || !row->step.option) {

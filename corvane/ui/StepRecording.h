@@ -21,4 +21,9 @@ void RecordNew(ScriptRecorder& recorder, const CommandContext& context);
 
 // The gate ran context's row with result: writes its step by the step's
 // record column, unless it failed, changed nothing or has no step.
+// A picture that arrived, by any way: the first one becomes the script's
+// argument, as Open or Import.
+void RecordOpened(ScriptRecorder& recorder, const CommandContext& context);
+void RecordImported(ScriptRecorder& recorder, const CommandContext& context);
+
 void RecordCommand(ScriptRecorder& recorder, const CommandContext& context, CommandResult result);
