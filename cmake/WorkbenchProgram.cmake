@@ -70,7 +70,8 @@ endfunction()
 #  - core/*_test.cpp: one GoogleTest binary against <name>_core;
 #  - ui/*_test.cpp: one Qt Test binary each, on the offscreen platform;
 #  - batch/*_test.cpp: one GoogleTest binary that runs the real program
-#    (its path in <NAME>_EXECUTABLE) without a display.
+#    (its path in <NAME>_EXECUTABLE) without a display, with the golden
+#    harness of tests/common; its records are in batch/golden (GOLDEN_DIR).
 function(add_workbench_tests name)
     set(dir ${CMAKE_CURRENT_SOURCE_DIR})
     string(TOUPPER ${name} upper)
@@ -96,8 +97,10 @@ function(add_workbench_tests name)
 
     file(GLOB batch_sources CONFIGURE_DEPENDS ${dir}/batch/*_test.cpp)
     if(batch_sources)
-        add_executable(${name}_batch_tests ${batch_sources})
-        target_include_directories(${name}_batch_tests PRIVATE ${dir})
+        add_executable(${name}_batch_tests ${batch_sources}
+                       ${PROJECT_SOURCE_DIR}/tests/common/GoldenRecord.cpp)
+        target_include_directories(${name}_batch_tests PRIVATE ${dir} ${PROJECT_SOURCE_DIR}/tests/common)
+        target_compile_definitions(${name}_batch_tests PRIVATE GOLDEN_DIR="${dir}/batch/golden")
         target_link_libraries(${name}_batch_tests PRIVATE ${name}_core GTest::gtest GTest::gtest_main)
         workbench_program_command(${name} program)
         target_compile_definitions(${name}_batch_tests PRIVATE ${upper}_EXECUTABLE="${program}")
@@ -140,8 +143,8 @@ endfunction()
 #    share/applications/ and share/metainfo/;
 #  - icons/<size>/<id>.png and icons/<id>.svg in the hicolor theme;
 #  - the manual page (compressed, as Debian wants it) and the bash completion,
-#    written at build time by <name>_generate_pages from the batch-step table
-#    that --help prints.
+#    written at build time by tools/write_pages.py from the step table the
+#    program lists with --list-steps and the page's text in <name>.1.in.
 # The component <name>_deb holds what only the Debian package carries, the
 # copyright file and the changelog from that folder in share/doc/<name>/; no
 # plain install includes it.
@@ -153,13 +156,17 @@ function(install_workbench_program name id)
     set(dir ${CMAKE_CURRENT_SOURCE_DIR})
     set(out ${CMAKE_CURRENT_BINARY_DIR})
     find_program(WORKBENCH_GZIP gzip REQUIRED)
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    workbench_program_command(${name} program)
     # gzip -n: no name or time in the header, so the same page gives the same
-    # bytes in every build.
+    # bytes in every build. The interpreter by its path: an imported target
+    # would be started under a cross-build's emulator.
     add_custom_command(OUTPUT ${out}/${name}.1.gz ${out}/${name}.bash
-        COMMAND ${name}_generate_pages man ${out}/${name}.1
+        COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/write_pages.py
+                --program ${program} --name ${name} --template ${dir}/${name}.1.in
+                --man ${out}/${name}.1 --completion ${out}/${name}.bash
         COMMAND ${WORKBENCH_GZIP} -9nf ${out}/${name}.1
-        COMMAND ${name}_generate_pages bash-completion ${out}/${name}.bash
-        DEPENDS ${name}_generate_pages
+        DEPENDS ${name} ${dir}/${name}.1.in ${PROJECT_SOURCE_DIR}/tools/write_pages.py
         COMMENT "Writing the manual page and the bash completion of ${name}"
         VERBATIM)
     # A new version needs its entry in the changelog that the package carries.

@@ -294,6 +294,36 @@ std::string BatchHelpText() {
     return text;
 }
 
+std::string BatchStepListing() {
+    std::string text = "version\t" + std::string(programVersion()) + '\n';
+    for (const BatchStep& step : BatchStepTable()) {
+        const char* shape = "none";
+        switch (step.shape) {
+        case BatchShape::None:
+            break;
+        case BatchShape::File:
+            shape = "file";
+            break;
+        case BatchShape::Switch:
+            shape = "switch";
+            break;
+        case BatchShape::Integers:
+            shape = "numbers";
+            break;
+        }
+        std::string help = step.help;
+        const std::string range = BatchRangeText(step);
+        if (!range.empty()) {
+            help += ' ' + range;
+        }
+        text += "step\t" + std::string(step.option) + '\t' + shape + '\t' +
+                BatchParameterText(step) + '\t' + help + '\n';
+    }
+    text += "option\t" + std::string(kRecordOption.option) + "\tfile\t" + kRecordOption.parameter +
+            '\t' + kRecordOption.help + '\n';
+    return text;
+}
+
 int RunBatch(const std::vector<std::string_view>& arguments, std::ostream& out, std::ostream& err,
              bool errIsTerminal) {
     const auto parsed = ParseBatchCommandLine(arguments);

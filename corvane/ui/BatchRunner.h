@@ -62,3 +62,9 @@ inline constexpr WindowOption kRecordOption{
 
 // The --help text.
 std::string BatchHelpText();
+
+// What --list-steps prints for the build's page and completion writer: a
+// line "version<TAB>V", then per step "step<TAB>OPTION<TAB>SHAPE<TAB>
+// PARAMETER<TAB>TEXT" (SHAPE none, file, switch or numbers; TEXT the step's
+// help and its range, unwrapped), then the window options as "option" lines.
+std::string BatchStepListing();

@@ -3,6 +3,8 @@
 #include "ui/CAboutDlg.h"
 #include "ui/CMainFrame.h"
 #include "ui/CommandIds.h"
+#include "ui/CommandTable.h"
+#include "ui/CorvaneSession.h"
 
 #include <QFile>
 
@@ -47,12 +49,12 @@ bool CCorvaneApp::ProcessShellCommand(const std::vector<std::string>& arguments)
         m_frame->RunCommand(cmd::kFileNew);
         return true;
     }
-    const OpenStatus status = m_session.OpenPictureFile(file);
-    if (status == OpenStatus::Unreadable) {
-        return false;
-    }
-    m_frame->DocumentChanged(status == OpenStatus::Opened ? file : std::string());
-    return true;
+    // Through the gate, as the menu's Open: the picture is recorded only if
+    // it opened.
+    CommandContext open{m_session, *m_frame};
+    open.givenFile = file;
+    ExecuteCommand(cmd::kFileOpen, open);
+    return open.openStatus != OpenStatus::Unreadable;
 }
 
 void CCorvaneApp::ExitInstance() {
@@ -65,10 +67,12 @@ void CCorvaneApp::OnOpenRecentFile(int index) {
         return;
     }
     const std::string path = files[index].toStdString();
-    // A file that no longer opens or loads leaves the list.
-    if (m_session.OpenDocumentFile(path)) {
-        m_frame->DocumentChanged(path);
-    } else {
+    // Through the gate, as the menu's Open, which records it; a file that no
+    // longer opens or loads leaves the list.
+    CommandContext open{m_session, *m_frame};
+    open.givenFile = path;
+    ExecuteCommand(cmd::kFileOpen, open);
+    if (open.openStatus != OpenStatus::Opened) {
         m_recentFiles.Remove(index);
         m_frame->DocumentChanged({});
     }

@@ -8,6 +8,7 @@
 #include "ui/CCorvaneApp.h"
 #include "ui/CCorvaneView.h"
 #include "ui/CommandIds.h"
+#include "ui/CommandTable.h"
 #include "ui/CorvaneSession.h"
 #include "ui/PictureFiles.h"
 #include "volume/dialogs/CCorvane_VRDialog.h"
@@ -480,19 +481,16 @@ void CMainFrame::dropEvent(QDropEvent* event) {
     }
     event->acceptProposedAction();
     const std::string path = QFile::encodeName(file).toStdString();
+    // Through the gate, as the menu's Open and Import: it records what arrived.
     bool import = true;
     if (QFileInfo(file).suffix().compare(QStringLiteral("bmp"), Qt::CaseInsensitive) == 0) {
         // Open's refusal is shown only if the import cannot take the file
         // either (an 8-bit or 32-bit BMP it can): then the import says why.
         HeldMessages held;
-        import = false;
-        RunGuarded([&] {
-            const OpenStatus status = m_session.OpenPictureFile(path);
-            import = status == OpenStatus::Refused;
-            if (status == OpenStatus::Opened) {
-                DocumentChanged(path);
-            }
-        });
+        CommandContext open{m_session, *this};
+        open.givenFile = path;
+        ExecuteCommand(cmd::kFileOpen, open);
+        import = open.openStatus == OpenStatus::Refused;
         if (!import) {
             held.Release();
         }
@@ -500,7 +498,9 @@ void CMainFrame::dropEvent(QDropEvent* event) {
     if (import) {
         // The title follows the document; the recent-file list, which
         // reopens BMP files, does not take the file.
-        RunGuarded([&] { ImportPicture(m_session, path); });
+        CommandContext importing{m_session, *this};
+        importing.givenFile = path;
+        ExecuteCommand(cmd::kImportPicture, importing);
         DocumentChanged({});
     }
     UpdateCommandUI();

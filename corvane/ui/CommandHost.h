@@ -11,6 +11,7 @@
 
 class CorvaneSession;
 struct CommandRow;
+enum class OpenStatus; // ui/CorvaneSession.h
 
 // Gathers what a command needs beyond the session: file names and parameter
 // values, and the commands that only a window has. The main frame asks the
@@ -71,4 +72,12 @@ struct CommandContext {
     // could not be read or written), although it counts as done.
     std::string file;
     bool changedNothing = false;
+
+    // A file that arrived without a prompt (a drop, a recent-file entry, the
+    // start-up argument): Open and Import take it instead of asking, and the
+    // gate records it as if it had been chosen.
+    std::optional<std::string> givenFile;
+    // How Open ended, set by the gate for its caller: a drop imports what
+    // Open refused, and start-up stops on a file it cannot read.
+    std::optional<OpenStatus> openStatus;
 };

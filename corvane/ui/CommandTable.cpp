@@ -8,6 +8,7 @@
 #include "ui/CorvaneSession.h"
 #include "ui/PictureFiles.h"
 #include "ui/ScriptRecorder.h"
+#include "ui/StepRecording.h"
 #include "volume/VolumeParams.h"
 
 #include <algorithm>
@@ -89,10 +90,19 @@ void OnFileNew(CommandContext& c) {
     c.host.DocumentChanged({});
 }
 
+// The file a command reads: the one that arrived, or the Open dialog's.
+std::optional<std::string> OpenFileName(CommandContext& c) {
+    return c.givenFile ? c.givenFile : c.host.AskOpenFileName();
+}
+
 void OnFileOpen(CommandContext& c) {
-    const auto path = c.host.AskOpenFileName();
+    const auto path = OpenFileName(c);
     const OpenStatus status = path ? c.session.OpenPictureFile(*path) : OpenStatus::Unreadable;
+    if (path) {
+        c.openStatus = status;
+    }
     if (status == OpenStatus::Opened) {
+        c.file = *path;
         c.host.DocumentChanged(*path);
         return;
     }
@@ -115,8 +125,9 @@ void OnSaveImage(CommandContext& c) {
 // puts a BMP there, and zone C written in the format of the file's
 // extension. In the window a file dropped onto it is imported directly.
 void OnImportPicture(CommandContext& c) {
-    const auto path = c.host.AskOpenFileName();
+    const auto path = OpenFileName(c);
     if (path && ImportPicture(c.session, *path)) {
+        c.file = *path;
         c.host.DocumentChanged({});
     } else {
         c.changedNothing = true;
@@ -174,20 +185,24 @@ const std::array kRows{
     // clang-format off
     CommandRow{cmd::kFileOpen, "&Open...\tCtrl+O", "Ctrl+O", "Open an existing document", "Open",
                nullptr, nullptr, {}, D0, 0, nullptr, OnFileOpen,
-               {"--open", S::File, kGate, "File > Open of FILE"}, "open"},
+               {.option = "--open", .shape = S::File, .action = kGate,
+                .help = "File > Open of FILE", .record = RecordOpened}, "open"},
     CommandRow{cmd::kImportPicture, nullptr, nullptr, "Import a picture", "Import",
                nullptr, nullptr, {}, D0, 0, nullptr, OnImportPicture,
-               {"--import", S::File, kGate,
-                "put the picture of FILE, in any format read (PNG, JPEG, GIF, BMP, ...), into "
-                "zone A as File > Open would"}, nullptr},
+               {.option = "--import", .shape = S::File, .action = kGate,
+                .help = "put the picture of FILE, in any format read (PNG, JPEG, GIF, BMP, ...), "
+                        "into zone A as File > Open would",
+                .record = RecordImported}, nullptr},
     CommandRow{cmd::kFileNew, "&New\tCtrl+N", "Ctrl+N", "Create a new document", "New",
                nullptr, nullptr, {}, D0, 0, nullptr, OnFileNew,
-               {"--new", S::None, kGate, "File > New"}, "new"},
+               {.option = "--new", .shape = S::None, .action = kGate, .help = "File > New",
+                .record = RecordNew}, "new"},
     CommandRow{cmd::kSelect, "Selec&t", nullptr, "Select a part of image", "Select",
                nullptr, SelectModeOn, {}, D0, 0, nullptr, OnSelect,
-               {"--click", S::Integers, ClickAt,
-                "select mode on, then a left-button press and release at view point (X, Y), "
-                "view not scrolled; a point outside zone A is ignored", kPointIntegers}, "select"},
+               {.option = "--click", .shape = S::Integers, .action = ClickAt,
+                .help = "select mode on, then a left-button press and release at view point "
+                        "(X, Y), view not scrolled; a point outside zone A is ignored",
+                .integers = kPointIntegers, .record = RecordNothing}, "select"},
     CommandRow{cmd::kSaveImage, "&Save Image...", nullptr, "Save resulting image", "Save image",
                ZoneCEmpty, nullptr, {}, D0, 0, nullptr, OnSaveImage,
                {"--save", S::File, kGate, "File > Save Image of zone C to FILE"}, "save-image"},
@@ -482,10 +497,12 @@ CommandResult ExecuteCommand(const CommandRow& row, CommandContext& context) {
         return CommandResult::NotAvailable;
     }
     CommandContext running{context.session, context.host, &row};
+    running.givenFile = context.givenFile;
     const bool finished = RunGuarded([&] { row.handler(running); });
+    context.openStatus = running.openStatus;
     const CommandResult result = finished ? CommandResult::Done : CommandResult::Failed;
     if (ScriptRecorder* recorder = context.session.GetRecorder()) {
-        recorder->CommandRan(running, result);
+        RecordCommand(*recorder, running, result);
     }
     return result;
 }

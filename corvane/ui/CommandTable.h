@@ -35,6 +35,7 @@ enum class BatchShape {
 };
 
 struct BatchStepContext;
+class ScriptRecorder;
 
 // A command's batch step: its option, what follows it, and its line in
 // --help. option nullptr: the command has no step (it acts on a window).
@@ -48,6 +49,9 @@ struct StepColumn {
     // Integers a step takes that are no parameters of its command (--click
     // X,Y); empty for the others.
     ParamList integers = {};
+    // How the step is written to a recorded script once the command ran
+    // (ui/StepRecording.h); nullptr: by its shape (RecordByShape).
+    void (*record)(ScriptRecorder&, const CommandContext&) = nullptr;
 };
 
 // A filter: reads zone B (and the accepted parameter values, one per

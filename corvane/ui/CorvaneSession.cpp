@@ -67,11 +67,6 @@ OpenStatus CorvaneSession::OpenPictureFile(const std::string& path) {
     if (!loaded) {
         return OpenStatus::Refused;
     }
-    // Every way a file is opened ends here: the menu, the recent-file list,
-    // a drop and the command line.
-    if (m_recorder) {
-        m_recorder->Opened(path);
-    }
     return OpenStatus::Opened;
 }
 
@@ -83,10 +78,6 @@ bool CorvaneSession::OpenConvertedPicture(const std::string& path, ByteStream& b
     const bool loaded = m_doc.LoadImage(bmp);
     m_title = loaded ? FileNameOf(path) : kUntitled;
     OnInitialUpdate();
-    // Every import ends here: the batch step and a dropped file.
-    if (loaded && m_recorder) {
-        m_recorder->Imported(path);
-    }
     return loaded;
 }
 

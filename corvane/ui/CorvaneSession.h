@@ -45,8 +45,9 @@ public:
     void SetWindow(ViewWindow* window) { m_window = window; }
     ViewWindow* GetWindow() const { return m_window; }
     // The recorder that writes what the user does as a batch script, or
-    // nullptr. It is told of every command at the gate, of every opened file
-    // and of every selection once it is made.
+    // nullptr. It is told of every command at the gate, which every picture
+    // goes through however it arrives, and of every selection once it is
+    // made.
     void SetRecorder(ScriptRecorder* recorder) { m_recorder = recorder; }
     ScriptRecorder* GetRecorder() const { return m_recorder; }
 
@@ -60,7 +61,7 @@ public:
     // File > Open of path. Unreadable: the file cannot be opened, the
     // framework's message is shown and nothing changes. Otherwise the
     // document's load entry runs and the initial update follows. Opened: the
-    // file becomes the document (its title) and is recorded. Refused: the
+    // file becomes the document (its title). Refused: the
     // load entry said why and left the document empty, and it is "Untitled"
     // again; a file that did not load never names the document.
     OpenStatus OpenPictureFile(const std::string& path);

@@ -1,8 +1,5 @@
 #include "ui/ScriptRecorder.h"
 
-#include "ui/CommandIds.h"
-#include "ui/CorvaneSession.h"
-
 #include "store/MessageSink.h"
 #include "store/TemporaryFile.h"
 
@@ -29,15 +26,6 @@ constexpr const char* kNoPictureComment =
 
 // The error of a script that is no longer the file last written.
 constexpr int kReplaced = -1;
-
-std::string ValuesText(const std::vector<int>& values) {
-    std::string text;
-    for (int value : values) {
-        text += text.empty() ? "" : ",";
-        text += std::to_string(value);
-    }
-    return text;
-}
 
 std::string StepLine(std::string_view option, std::string_view argument) {
     std::string line = "  ";
@@ -239,37 +227,8 @@ void ScriptRecorder::Selected(int x, int y) {
     WriteStep("--select", std::to_string(x) + "," + std::to_string(y));
 }
 
-void ScriptRecorder::CommandRan(const CommandContext& context, CommandResult result) {
-    const CommandRow* row = context.row;
-    if (result != CommandResult::Done || context.changedNothing || !row || !row->step.option) {
-        return;
-    }
-    switch (row->id) {
-    case cmd::kFileOpen:
-    case cmd::kImportPicture:
-        return; // written where the file is opened, which every way of opening reaches
-    case cmd::kSelect:
-        return; // select mode alone changes no picture; the selection is written once made
-    case cmd::kFileNew:
-        if (m_steps.empty()) {
-            return; // a batch run starts with a new document
-        }
-        break;
-    default:
-        break;
-    }
-    switch (row->step.shape) {
-    case BatchShape::None:
-        WriteStep(row->step.option, {});
-        break;
-    case BatchShape::File:
-        WriteStep(row->step.option, ShellQuoted(context.file));
-        break;
-    case BatchShape::Switch:
-        WriteStep(row->step.option, IsCommandChecked(*row, context.session) ? "on" : "off");
-        break;
-    case BatchShape::Integers:
-        WriteStep(row->step.option, ValuesText(context.session.RememberedValues(row->id)));
-        break;
+void ScriptRecorder::Renewed() {
+    if (!m_steps.empty()) {
+        WriteStep("--new", {});
     }
 }

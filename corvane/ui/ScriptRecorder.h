@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ui/CommandTable.h"
-
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -37,14 +35,18 @@ public:
     ScriptRecorder(const ScriptRecorder&) = delete;
     ScriptRecorder& operator=(const ScriptRecorder&) = delete;
 
-    // A command passed the gate with result; context is its running context.
-    void CommandRan(const CommandContext& context, CommandResult result);
     // A picture file was opened and loaded.
     void Opened(const std::string& path);
     // A picture of another format was imported.
     void Imported(const std::string& path);
     // The selection was made with its top-left corner at column x, row y.
     void Selected(int x, int y);
+    // A new document: written once anything else is, since a batch run
+    // starts with one.
+    void Renewed();
+    // Any other step: "--invert", "--sobel" "20", "--save" path (argument
+    // already a shell word; empty for none). Adds "  option argument \".
+    void WriteStep(std::string_view option, std::string_view argument);
 
     // A step could not be written, or the script was replaced by another
     // file: the user was told once, and nothing more is written.
@@ -52,8 +54,6 @@ public:
 
 private:
     void Picture(std::string_view option, const std::string& path);
-    // Adds "  option argument \".
-    void WriteStep(std::string_view option, std::string_view argument);
     void Commit(std::string line);
     std::string Text() const;
     // Replaces the script with Text(); false, with error set (an errno value,

@@ -91,6 +91,11 @@ int Run(int argc, char** argv) {
     // Steps on the command line run without a window, and so without a
     // QApplication: constructing one needs a display.
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // For the build, which writes the manual page and the completion from it.
+    if (arguments.size() == 1 && arguments[0] == "--list-steps") {
+        std::cout << BatchStepListing();
+        return std::cout.flush() ? 0 : 1;
+    }
     if (IsBatchCommandLine(arguments)) {
         if (record.script) {
             std::cerr << "corvane: --record starts the window; it takes no batch steps\n"

@@ -202,6 +202,31 @@ std::string batchHelpText() {
     return text;
 }
 
+std::string batchStepListing() {
+    std::string text = "version\t" + std::string(programVersion()) + '\n';
+    for (const BatchStep& step : batchSteps()) {
+        const char* shape = "none";
+        switch (step.shape) {
+        case StepShape::None:
+            break;
+        case StepShape::File:
+            shape = "file";
+            break;
+        case StepShape::OnOff:
+            shape = "switch";
+            break;
+        case StepShape::Numbers:
+            shape = "numbers";
+            break;
+        }
+        text += "step\t" + std::string(step.option) + '\t' + shape + '\t' + parameterSyntax(step) +
+                '\t' + step.help + rangesText(step) + '\n';
+    }
+    text += "option\t" + std::string(kRecordOption.option) + "\tfile\t" + kRecordOption.parameter +
+            '\t' + kRecordOption.help + '\n';
+    return text;
+}
+
 int runBatch(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     const BatchCommandLine line = parseBatchCommandLine(arguments);
     switch (line.mode) {

@@ -30,6 +30,12 @@ inline constexpr WindowOption kRecordOption{
 // ranges, the options and the exit statuses.
 std::string batchHelpText();
 
+// What --list-steps prints for the build's page and completion writer: a
+// line "version<TAB>V", then per step "step<TAB>OPTION<TAB>SHAPE<TAB>
+// PARAMETER<TAB>TEXT" (SHAPE none, file, switch or numbers; TEXT as --help
+// shows it, ranges included), then the window options as "option" lines.
+std::string batchStepListing();
+
 // Checks every step, then runs them in order. `arguments` excludes the
 // program name. Help and version go to `out`; message texts, "not
 // available" lines and usage errors to `err`. Returns the exit status.

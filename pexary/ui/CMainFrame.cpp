@@ -280,7 +280,7 @@ void CMainFrame::dropEvent(QDropEvent* event) {
     if (file.isEmpty())
         return;
     event->acceptProposedAction();
-    openDroppedFile(session_, QFile::encodeName(file).toStdString());
+    openDroppedFile(*this, QFile::encodeName(file).toStdString());
     invalidate();
     saveRecentFiles();
     updateCommandUI();

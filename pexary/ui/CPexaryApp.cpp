@@ -5,6 +5,8 @@
 #include "ui/CPexaryDocManager.h"
 #include "ui/CPexaryView.h"
 #include "ui/CommandActions.h"
+#include "ui/CommandIds.h"
+#include "ui/CommandTable.h"
 #include "ui/Session.h"
 
 #include <QCoreApplication>
@@ -73,10 +75,15 @@ bool CPexaryApp::start(const std::vector<std::string>& arguments) {
             break;
         }
     }
-    if (file.empty())
+    // The picture arrives through the gate, as the menu's Open: it is
+    // recorded only if it opened.
+    if (file.empty()) {
         newDocument(*session_);
-    else if (openPictureFile(*session_, file) == OpenStatus::unreadable)
-        return false;
+    } else {
+        runCommandOn(*frame_, ID_FILE_OPEN, file);
+        if (frame_->outcome.openStatus == OpenStatus::unreadable)
+            return false;
+    }
 
     frame_->view()->OnInitialUpdate();
     frame_->saveRecentFiles();

@@ -2,8 +2,10 @@
 
 #include "store/Archive.h"
 #include "store/MessageSink.h"
+#include "ui/CommandHost.h"
+#include "ui/CommandIds.h"
+#include "ui/CommandTable.h"
 #include "ui/PictureFiles.h"
-#include "ui/ScriptRecorder.h"
 #include "ui/Session.h"
 #include "volume/ConfigReader.h"
 
@@ -42,10 +44,6 @@ OpenStatus openPictureFile(Session& session, const std::string& path) {
         return status;
     if (fits)
         session.recentFiles.add(full);
-    // Every way a file is opened ends here: the menu, the recent-file list,
-    // a drop and the command line.
-    if (session.recorder)
-        session.recorder->opened(path);
     return status;
 }
 
@@ -86,21 +84,23 @@ bool hasBmpExtension(const std::string& path) {
 
 } // namespace
 
-void openDroppedFile(Session& session, const std::string& path) {
+void openDroppedFile(CommandHost& host, const std::string& path) {
+    // Through the gate, as the menu's Open and Import: it records what arrived.
     if (!hasBmpExtension(path)) {
-        importPicture(session, path);
+        runCommandOn(host, ID_IMPORT_PICTURE, path);
         return;
     }
     // Open's refusal is shown only if the import cannot take the file either:
     // then the import's message says why.
     {
         HeldMessages held;
-        if (openPictureFile(session, path) != OpenStatus::refused) {
+        runCommandOn(host, ID_FILE_OPEN, path);
+        if (host.outcome.openStatus != OpenStatus::refused) {
             held.release();
             return;
         }
     }
-    importPicture(session, path);
+    runCommandOn(host, ID_IMPORT_PICTURE, path);
 }
 
 bool saveDocumentAs(Session& session, const std::string& path) {

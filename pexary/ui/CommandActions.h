@@ -4,6 +4,7 @@
 
 #include <string>
 
+class CommandHost;
 struct Session;
 
 // The document commands, shared by their handlers, start-up and batch mode:
@@ -16,7 +17,7 @@ void newDocument(Session& session);
 // File Open of `path`. Refused (a format the reader does not take) and
 // unreadable end after a message with the document's picture and name as
 // they were, so that Save never writes over the file that failed; only an
-// opened file enters the recent-file list and the recorded script. The view's
+// opened file enters the recent-file list. The view's
 // initial update runs after every open that read the file.
 OpenStatus openPictureFile(Session& session, const std::string& path);
 // openPictureFile, true when the picture was opened.
@@ -24,7 +25,8 @@ bool openDocument(Session& session, const std::string& path);
 // A file dropped onto the window: a .bmp file is opened; one that Open
 // refuses but the import reads (an 8-bit or 32-bit BMP) is imported instead,
 // with the import's message if that fails too; any other file is imported.
-void openDroppedFile(Session& session, const std::string& path);
+// Both go through the command gate, which records what arrived.
+void openDroppedFile(CommandHost& host, const std::string& path);
 // Save As: writes picture C to `path`. False, with the file untouched, when
 // zone C is empty or the file cannot be written (after a message).
 bool saveDocumentAs(Session& session, const std::string& path);

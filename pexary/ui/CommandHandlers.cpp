@@ -19,12 +19,17 @@ void onFileNew(CommandHost& host, const CommandRow&) {
 }
 
 void onFileOpen(CommandHost& host, const CommandRow&) {
-    const auto path = host.askFileName(CommandHost::FileDialog::Open);
+    const auto path = host.fileName(CommandHost::FileDialog::Open);
     if (!path) {
         host.outcome.changedNothing = true;
         return;
     }
-    openDocument(host.session(), *path);
+    const OpenStatus status = openPictureFile(host.session(), *path);
+    host.outcome.openStatus = status;
+    if (status == OpenStatus::opened)
+        host.outcome.file = *path;
+    else
+        host.outcome.changedNothing = true;
     host.invalidate();
 }
 
@@ -49,11 +54,12 @@ void onFileSave(CommandHost& host, const CommandRow& row) {
 }
 
 void onImportPicture(CommandHost& host, const CommandRow&) {
-    const auto path = host.askFileName(CommandHost::FileDialog::Open);
+    const auto path = host.fileName(CommandHost::FileDialog::Open);
     if (!path || !importPicture(host.session(), *path)) {
         host.outcome.changedNothing = true;
         return;
     }
+    host.outcome.file = *path;
     host.invalidate();
 }
 
@@ -72,8 +78,12 @@ void onRecentFile(CommandHost& host, const CommandRow& row) {
         return;
     const std::string path = session.recentFiles.entries()[std::size_t(index)];
     // A file that can no longer be opened leaves the list.
-    if (!openDocument(session, path))
+    if (openDocument(session, path)) {
+        host.outcome.file = path;
+    } else {
         session.recentFiles.remove(index);
+        host.outcome.changedNothing = true;
+    }
     host.invalidate();
 }
 

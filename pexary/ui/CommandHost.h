@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filters/ParamRange.h"
+#include "store/Document.h"
 #include "store/JobProgress.h"
 
 #include <functional>
@@ -27,6 +28,9 @@ public:
         ParamValues values;
         std::string file;
         bool changedNothing = false;
+        // How Open ended: a drop imports what Open refused, and start-up
+        // stops on a file it cannot read.
+        std::optional<OpenStatus> openStatus;
     };
     Outcome outcome;
 
@@ -46,6 +50,14 @@ public:
     enum class FileDialog { Open, Save, OpenConfig };
     // A file chosen in the open or save dialog.
     virtual std::optional<std::string> askFileName(FileDialog) { return std::nullopt; }
+
+    // A file that arrived without a prompt (a drop, the start-up argument):
+    // the command takes it instead of asking, and the gate records it as if
+    // it had been chosen.
+    std::optional<std::string> givenFile;
+    std::optional<std::string> fileName(FileDialog kind) {
+        return givenFile ? givenFile : askFileName(kind);
+    }
 
     // Runs a job that may take seconds (a volume render), reporting to its
     // progress; `what` names it ("Rendering the volume"). The window runs it

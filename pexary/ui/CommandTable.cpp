@@ -22,6 +22,7 @@
 #include "ui/ParamDialogs.h"
 #include "ui/ScriptRecorder.h"
 #include "ui/Session.h"
+#include "ui/StepRecording.h"
 #include "volume/VolumeMessages.h"
 #include "volume/VolumeParams.h"
 #include "volume/VolumeRender.h"
@@ -78,22 +79,31 @@ constexpr std::array kCommands = {
     // File. Rows with a batch step come in the order --help lists them.
     CommandRow{ID_FILE_OPEN, "Open", "&Open...\tCtrl+O",
                "Open an existing document", "Open", "open", E::Always, K::Never, onFileOpen,
-               {}, nullptr, nullptr, {"--open", "File > Open of FILE", S::File}},
+               {}, nullptr, nullptr,
+               {.option = "--open", .help = "File > Open of FILE", .shape = S::File,
+                .record = recordOpened}},
     // A picture in another format; in the window a file dropped onto it is
     // imported directly.
     CommandRow{ID_IMPORT_PICTURE, "Import", nullptr,
                "Import a picture in another format", nullptr, nullptr, E::Always, K::Never,
                onImportPicture, {}, nullptr, nullptr,
-               {"--import", "picture A from FILE in any format read (PNG, JPEG, GIF, BMP, ...), "
-                "as Open would", S::File}},
+               {.option = "--import",
+                .help = "picture A from FILE in any format read (PNG, JPEG, GIF, BMP, ...), "
+                        "as Open would",
+                .shape = S::File,
+                .record = recordImported}},
     CommandRow{ID_FILE_NEW, "New", "&New\tCtrl+N",
                "Create a new document", "New", "new", E::Always, K::Never, onFileNew,
-               {}, nullptr, nullptr, {"--new", "File > New"}},
+               {}, nullptr, nullptr, {.option = "--new", .help = "File > New", .record = recordNew}},
     CommandRow{ID_SELECT, "Select", "Select\tS",
                "Select", "Select", "select", E::Always, K::SelectMode, onSelect,
                {}, nullptr, nullptr,
-               {"--click", "select mode on, then a click at view point (X, Y), not scrolled",
-                S::Numbers, R::ClickAt, kPoint}},
+               {.option = "--click",
+                .help = "select mode on, then a click at view point (X, Y), not scrolled",
+                .shape = S::Numbers,
+                .run = R::ClickAt,
+                .fields = kPoint,
+                .record = recordNothing}},
     CommandRow{ID_FILE_SAVE_AS, "Save As", "Save &As...",
                "Save the active document with a new name", "Save As", "save_as", E::Always, K::Never,
                onFileSaveAs, {}, nullptr, nullptr, {"--save", "Save As of zone C to FILE", S::File}},
@@ -104,15 +114,20 @@ constexpr std::array kCommands = {
                {"--export", "zone C to FILE in the format its extension names (png, jpg, bmp, ...)",
                 S::File}},
     CommandRow{ID_FILE_SAVE, "Save", nullptr,
-               "Save the active document", "Save", nullptr, E::Always, K::Never, onFileSave},
+               "Save the active document", "Save", nullptr, E::Always, K::Never, onFileSave,
+               {}, nullptr, nullptr, {.record = recordSaveAs}},
     CommandRow{ID_FILE_MRU_FILE1, "Recent file 1", "Recent File",
-               "Open this document", nullptr, nullptr, E::RecentEntry, K::Never, onRecentFile},
+               "Open this document", nullptr, nullptr, E::RecentEntry, K::Never, onRecentFile,
+               {}, nullptr, nullptr, {.record = recordOpened}},
     CommandRow{ID_FILE_MRU_FILE2, "Recent file 2", nullptr,
-               "Open this document", nullptr, nullptr, E::RecentEntry, K::Never, onRecentFile},
+               "Open this document", nullptr, nullptr, E::RecentEntry, K::Never, onRecentFile,
+               {}, nullptr, nullptr, {.record = recordOpened}},
     CommandRow{ID_FILE_MRU_FILE3, "Recent file 3", nullptr,
-               "Open this document", nullptr, nullptr, E::RecentEntry, K::Never, onRecentFile},
+               "Open this document", nullptr, nullptr, E::RecentEntry, K::Never, onRecentFile,
+               {}, nullptr, nullptr, {.record = recordOpened}},
     CommandRow{ID_FILE_MRU_FILE4, "Recent file 4", nullptr,
-               "Open this document", nullptr, nullptr, E::RecentEntry, K::Never, onRecentFile},
+               "Open this document", nullptr, nullptr, E::RecentEntry, K::Never, onRecentFile,
+               {}, nullptr, nullptr, {.record = recordOpened}},
     CommandRow{ID_APP_EXIT, "Exit", "E&xit",
                "Quit the application; prompts to save documents", "Exit", nullptr, E::Always, K::Never,
                onAppExit},
@@ -447,6 +462,13 @@ bool isChecked(const CommandRow& row, const Session& session) {
     return false;
 }
 
+CommandResult runCommandOn(CommandHost& host, int id, const std::string& file) {
+    host.givenFile = file;
+    const CommandResult result = runCommand(host, id);
+    host.givenFile.reset();
+    return result;
+}
+
 CommandResult runCommand(CommandHost& host, int id) {
     const CommandRow* row = findCommand(id);
     if (!row)
@@ -467,7 +489,7 @@ CommandResult runCommand(CommandHost& host, int id) {
         return CommandResult::Ran;
     }
     if (ScriptRecorder* recorder = host.session().recorder)
-        recordCommand(*recorder, *row, host.session(), host.outcome);
+        recordCommand(*recorder, *row, host);
     return CommandResult::Ran;
 }
 

@@ -7,11 +7,13 @@
 #include <Qt>
 
 #include <span>
+#include <string>
 #include <utility>
 
 class CommandHost;
 class JobProgress;
 class QWidget;
+class ScriptRecorder;
 struct Session;
 
 // When a command may run; menu items and toolbar buttons are greyed
@@ -71,6 +73,10 @@ struct ZoneJob {
     JobResult (*run)(Session& session, const ParamValues& values, JobProgress& progress) = nullptr;
 };
 
+// How a command that ran and changed something is written to a recorded
+// script (ui/StepRecording.h).
+using RecordStep = void (*)(ScriptRecorder& recorder, const CommandRow& row, CommandHost& host);
+
 // The batch step of a command. Its fields are the command's parameters; a
 // command without parameters may give the step fields of its own (a point).
 struct StepDecl {
@@ -79,6 +85,7 @@ struct StepDecl {
     StepShape shape = StepShape::None; // Numbers whenever the command has parameters
     StepRun run = StepRun::Command;
     std::span<const ParamField> fields = {};
+    RecordStep record = nullptr; // nullptr: the step by its shape (recordByShape)
 };
 
 // Everything about one command: identifier, menu text (a tab separates the
@@ -120,6 +127,9 @@ enum class CommandResult { Ran, Disabled, Unhandled };
 // command is enabled; Unhandled for an id no row has. A command that runs out of memory ends with
 // the kNotEnoughMemory message instead of ending the program.
 CommandResult runCommand(CommandHost& host, int id);
+// The same gate for a file that arrived without a prompt (a drop, the
+// start-up argument): the command takes `file` where it would ask for one.
+CommandResult runCommandOn(CommandHost& host, int id, const std::string& file);
 
 // Menu bar layout. Items take their texts from the command rows.
 enum class MenuEntryKind { Popup, EndPopup, Item, Separator, RecentFiles };

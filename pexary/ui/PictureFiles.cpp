@@ -5,7 +5,6 @@
 #include "store/Document.h"
 #include "store/ImportChecks.h"
 #include "store/MessageSink.h"
-#include "ui/ScriptRecorder.h"
 #include "ui/Session.h"
 
 #include <QBuffer>
@@ -307,9 +306,6 @@ bool importPicture(Session& session, const std::string& path) {
     session.doc.SetPathName({});
     session.doc.SetTitle(std::filesystem::path(path).filename().string());
     session.view.OnInitialUpdate();
-    // Every import ends here: the batch step and a dropped file.
-    if (session.recorder)
-        session.recorder->imported(path);
     return true;
 }
 

@@ -1,14 +1,9 @@
 #include "ui/ScriptRecorder.h"
 
-#include "ui/BatchSteps.h"
-#include "ui/CommandIds.h"
-#include "ui/CommandTable.h"
-
 #include "store/MessageSink.h"
 #include "store/TemporaryFile.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -28,21 +23,6 @@ constexpr const char* kImportedComment =
     "# first argument: it is imported in place of the first picture below.\n";
 constexpr const char* kNoPictureComment =
     "# Runs the recorded steps again. They open no picture, so an argument changes nothing.\n";
-
-// The values as a step takes them: comma-separated, each in the fewest
-// digits that read back as the same number, so the batch run computes with
-// exactly what the dialog accepted.
-std::string numbersText(const ParamValues& values) {
-    std::string text;
-    for (double value : values) {
-        char buffer[64];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-        if (!text.empty())
-            text += ',';
-        text.append(buffer, result.ptr);
-    }
-    return text;
-}
 
 // The error of a script that is no longer the file last written.
 constexpr int kReplaced = -1;
@@ -242,45 +222,4 @@ void ScriptRecorder::selected(int x, int y) {
 void ScriptRecorder::renewed() {
     if (!steps_.empty())
         step("--new");
-}
-
-void recordCommand(ScriptRecorder& recorder, const CommandRow& row, const Session& session,
-                   const CommandHost::Outcome& outcome) {
-    if (outcome.changedNothing)
-        return;
-    switch (row.id) {
-    case ID_FILE_OPEN:
-    case ID_IMPORT_PICTURE:
-        return; // written where the file is opened, which every way of opening reaches
-    case ID_SELECT:
-        return; // select mode alone changes no picture; the selection is written once made
-    case ID_FILE_NEW:
-        recorder.renewed();
-        return;
-    case ID_FILE_SAVE:
-        // Save has no step of its own: it is Save As of the document's file.
-        recorder.step(findCommand(ID_FILE_SAVE_AS)->step.option, shellQuoted(outcome.file));
-        return;
-    default:
-        break;
-    }
-    // The batch step as batch mode reads it: a command with parameters takes
-    // numbers whatever its row declares.
-    const BatchStep* step = row.step.option ? findBatchStep(row.step.option) : nullptr;
-    if (!step)
-        return; // a command of the window only
-    switch (step->shape) {
-    case StepShape::None:
-        recorder.step(step->option);
-        break;
-    case StepShape::File:
-        recorder.step(step->option, shellQuoted(outcome.file));
-        break;
-    case StepShape::OnOff:
-        recorder.step(step->option, isChecked(row, session) ? "on" : "off");
-        break;
-    case StepShape::Numbers:
-        recorder.step(step->option, numbersText(outcome.values));
-        break;
-    }
 }

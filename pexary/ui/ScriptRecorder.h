@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ui/CommandHost.h"
-
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -76,14 +74,6 @@ private:
     ino_t inode_ = 0;
     bool stopped_ = false;
 };
-
-struct CommandRow;
-struct Session;
-
-// The command of row passed the gate and ran with outcome: writes its batch
-// step, unless it changed nothing.
-void recordCommand(ScriptRecorder& recorder, const CommandRow& row, const Session& session,
-                   const CommandHost::Outcome& outcome);
 
 // text as one shell word: in single quotes, each ' written as '\''.
 std::string shellQuoted(std::string_view text);

@@ -22,7 +22,7 @@ struct Session {
     RecentFileList recentFiles{kRecentFileCount};
     FrameFlags frame;
     // Writes what the user does as a batch script (--record), or nullptr. It
-    // hears of every command at the gate, of every opened file and of every
-    // selection once the button is released.
+    // hears of every command at the gate, which every picture goes through
+    // however it arrives, and of every selection once the button is released.
     ScriptRecorder* recorder = nullptr;
 };

@@ -159,6 +159,11 @@ int main(int argc, char** argv) {
     argv = programArgv.data();
 
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // For the build, which writes the manual page and the completion from it.
+    if (arguments.size() == 1 && arguments[0] == "--list-steps") {
+        std::cout << batchStepListing();
+        return std::cout.flush() ? 0 : 1;
+    }
     if (isBatchCommandLine(arguments)) {
         if (record.script) {
             std::cerr << "pexary: --record starts the window; it takes no batch steps\n"

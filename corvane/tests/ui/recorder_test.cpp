@@ -320,7 +320,12 @@ private slots:
         RecordingSink sink;
         MessageSink* previous = setMessageSink(&sink);
         CommandContext context{session, host};
-        QVERIFY(session.OpenDocumentFile(PatternFile(dir, 20, 20).toStdString()));
+        // Opened through the gate, as the user would: the recorder has its
+        // first picture.
+        CommandContext open{session, host};
+        open.givenFile = PatternFile(dir, 20, 20).toStdString();
+        ExecuteCommand(cmd::kFileOpen, open);
+        QVERIFY(open.openStatus == OpenStatus::Opened);
         session.PlaceSelection(0, 0);
         if (configLoaded) {
             QVERIFY(doc.OpenConfiguration(
@@ -343,7 +348,10 @@ private slots:
         Program p({QStringLiteral("corvane")}, &recorder);
         QVERIFY(p.started);
         QCOMPARE(p.frame().RunCommand(cmd::kFileNew), CommandResult::Done);
-        QVERIFY(p.session().OpenDocumentFile(PatternFile(dir, 20, 20).toStdString()));
+        CommandContext open{p.session(), p.frame()};
+        open.givenFile = PatternFile(dir, 20, 20).toStdString();
+        ExecuteCommand(cmd::kFileOpen, open);
+        QVERIFY(open.openStatus == OpenStatus::Opened);
         QCOMPARE(StepLines(script), QStringList{QStringLiteral("--open \"$picture\"")});
     }
 
@@ -356,7 +364,11 @@ private slots:
         CCorvaneDoc doc;
         CorvaneSession session(doc);
         session.SetRecorder(&recorder);
-        QVERIFY(session.OpenDocumentFile(PatternFile(dir, 20, 20).toStdString()));
+        FixedHost host;
+        CommandContext open{session, host};
+        open.givenFile = PatternFile(dir, 20, 20).toStdString();
+        ExecuteCommand(cmd::kFileOpen, open);
+        QVERIFY(open.openStatus == OpenStatus::Opened);
         for (int round = 0; round < 2; ++round) {
             QProcess process;
             process.start(script);
@@ -455,6 +467,35 @@ private slots:
         QCOMPARE(RunWithFile(p, cmd::kFileOpen, good), CommandResult::Done);
         QCOMPARE(StepLines(script), QStringList{QStringLiteral("--open \"$picture\"")});
         QVERIFY(ReadFile(script).contains("picture=${1-" + Quoted(good).toUtf8() + "}\n"));
+    }
+
+    // A recent-file entry is recorded as the Open it repeats; one that no
+    // longer opens leaves the list and no step.
+    void recentFileIsRecordedAsOpen_data() {
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("opens") << true;
+        QTest::newRow("no longer a picture") << false;
+    }
+    void recentFileIsRecordedAsOpen() {
+        QFETCH(bool, opens);
+        QTemporaryDir dir;
+        const QString script = dir.filePath(QStringLiteral("s.sh"));
+        const QString picture = PatternFile(dir, 20, 10);
+        ScriptRecorder recorder(script.toStdString(), "/bin/true");
+        Program p({QStringLiteral("corvane")}, &recorder);
+        QVERIFY(p.started);
+        p.frame().DocumentChanged(picture.toStdString());
+        QCOMPARE(p.app->GetRecentFiles().Files().value(0), picture);
+        if (!opens) {
+            WriteText(picture, "not a picture");
+        }
+        p.app->OnOpenRecentFile(0);
+        QCOMPARE(p.app->GetRecentFiles().Files().contains(picture), opens);
+        QCOMPARE(StepLines(script),
+                 opens ? QStringList{QStringLiteral("--open \"$picture\"")} : QStringList{});
+        if (opens) {
+            QVERIFY(ReadFile(script).contains("picture=${1-" + Quoted(picture).toUtf8() + "}\n"));
+        }
     }
 
     // A full disk: the step that does not fit is left out whole, the script

@@ -365,7 +365,9 @@ private slots:
         ScopedMessageCapture capture;
         const QString picture = here.filePath("p.bmp");
         QVERIFY(writeFile(picture, bmpBytes(20, 20, positionColour)));
-        QVERIFY(openDocument(session, picture.toStdString()));
+        // Opened through the gate, as the user would: the recorder has its
+        // first picture.
+        QCOMPARE(runCommandOn(host, ID_FILE_OPEN, picture.toStdString()), CommandResult::Ran);
         session.view.paintPending(session.doc);
         QVERIFY(selectAtPicture(session, 0, 0));
         if (configLoaded) {
@@ -406,7 +408,9 @@ private slots:
         Session session;
         session.recorder = &recorder;
         ScopedMessageCapture capture;
-        QVERIFY(openDocument(session, picture.toStdString()));
+        FixedHost host(session);
+        QCOMPARE(runCommandOn(host, ID_FILE_OPEN, picture.toStdString()), CommandResult::Ran);
+        QVERIFY(capture.messages.empty());
         for (int round = 0; round < 2; ++round) {
             QProcess process;
             process.start(script);
@@ -502,6 +506,32 @@ private slots:
         QCOMPARE(w.runWithFile(ID_FILE_OPEN, good), CommandResult::Ran);
         QCOMPARE(stepLines(script), QStringList{"--open \"$picture\""});
         QVERIFY(readFile(script).contains("picture=${1-" + quoted(good).toUtf8() + "}\n"));
+    }
+
+    // A recent-file entry is recorded as the Open it repeats; one that no
+    // longer opens leaves the list and no step.
+    void recentFileIsRecordedAsOpen_data() {
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("opens") << true;
+        QTest::newRow("no longer a picture") << false;
+    }
+    void recentFileIsRecordedAsOpen() {
+        QFETCH(bool, opens);
+        QTemporaryDir here;
+        const QString script = here.filePath("s.sh");
+        const QString picture = here.filePath("recent.bmp");
+        QVERIFY(writeFile(picture, opens ? bmpBytes(20, 10, positionColour) : "not a picture"));
+        ScriptRecorder recorder(script.toStdString(), "/bin/true");
+        Session session;
+        session.recorder = &recorder;
+        session.recentFiles.assign({picture.toStdString()});
+        FixedHost host(session);
+        ScopedMessageCapture capture;
+        QCOMPARE(runCommand(host, ID_FILE_MRU_FILE1), CommandResult::Ran);
+        QCOMPARE(session.recentFiles.size(), opens ? 1 : 0);
+        QCOMPARE(stepLines(script), opens ? QStringList{"--open \"$picture\""} : QStringList{});
+        if (opens)
+            QVERIFY(readFile(script).contains("picture=${1-" + quoted(picture).toUtf8() + "}\n"));
     }
 
     // A full disk: the step that does not fit is left out whole, the script
