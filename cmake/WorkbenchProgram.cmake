@@ -198,7 +198,11 @@ function(install_workbench_program name id)
     install(FILES ${out}/${name}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${name})
     install(FILES ${out}/${name}.bash RENAME ${name}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT ${name})
-    install(FILES ${dir}/copyright ${out}/changelog.Debian.gz
+    # A version without a Debian revision makes a native package, whose
+    # changelog Debian policy names changelog.gz.
+    install(FILES ${dir}/copyright
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${name} COMPONENT ${name}_deb EXCLUDE_FROM_ALL)
+    install(FILES ${out}/changelog.Debian.gz RENAME changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${name} COMPONENT ${name}_deb EXCLUDE_FROM_ALL)
 
     set_property(GLOBAL APPEND PROPERTY WORKBENCH_PROGRAMS ${name}:${id})

@@ -151,7 +151,7 @@ def check_debian_records(folder, program, version):
           "the copyright file is not in the machine-readable format")
     for field in ("Files: *", "Copyright: ", "License: "):
         check(f"\n{field}" in copyright_text, f"the copyright file has no {field.strip()}")
-    changelog = os.path.join(folder, "changelog.Debian.gz")
+    changelog = os.path.join(folder, "changelog.gz")
     check(gzip_is_reproducible(changelog), "the changelog is not compressed with gzip -n")
     with gzip.open(changelog, "rt", encoding="utf-8") as f:
         top = f.readline()
@@ -302,7 +302,7 @@ def check_program(args):
                          "--component", f"{program}_deb"])
         if check(installed.returncode == 0, f"cmake --install failed:\n{installed.stderr}"):
             found = installed_tree(records)
-            wanted = {f"share/doc/{program}/copyright", f"share/doc/{program}/changelog.Debian.gz"}
+            wanted = {f"share/doc/{program}/copyright", f"share/doc/{program}/changelog.gz"}
             if check(found == wanted, f"the {program}_deb component installs {sorted(found)}"):
                 check_debian_records(f"{records}/share/doc/{program}", program, args.version)
     finally:
@@ -344,8 +344,8 @@ def check_package(args, programs):
             check_debian_records(f"{unpacked}/usr/share/doc/{program}", program, args.version)
         lintian = shutil.which("lintian")
         if lintian and debs:
-            # Errors fail; warnings are shown in the test's output.
-            result = run([lintian, "--fail-on", "error", *debs])
+            # Errors and warnings fail; what lintian only notes is shown.
+            result = run([lintian, "--fail-on", "error,warning", *debs])
             print(result.stdout, end="")
             check(result.returncode == 0, f"lintian:\n{result.stdout}{result.stderr}")
         elif not lintian:
