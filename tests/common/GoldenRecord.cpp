@@ -1,7 +1,7 @@
 #include "GoldenRecord.h"
 
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,10 +11,10 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,7 +75,7 @@ std::string format(const char* pattern, double a, double b, double c) {
 } // namespace
 
 Run runProgram(const std::string& program, const std::vector<std::string>& arguments,
-               const fs::path& folder) {
+               const fs::path& home, const ChildOptions& options) {
     static const char* const kDropped[] = {
         "DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "HOME=", "XDG_CONFIG_HOME="};
     std::vector<std::string> environment;
@@ -86,8 +86,8 @@ Run runProgram(const std::string& program, const std::vector<std::string>& argum
         if (!drop)
             environment.push_back(*e);
     }
-    environment.push_back("HOME=" + folder.string());
-    environment.push_back("XDG_CONFIG_HOME=" + (folder / ".config").string());
+    environment.push_back("HOME=" + home.string());
+    environment.push_back("XDG_CONFIG_HOME=" + (home / ".config").string());
 
     std::vector<std::string> argvText{program};
     argvText.insert(argvText.end(), arguments.begin(), arguments.end());
@@ -116,8 +116,15 @@ Run runProgram(const std::string& program, const std::vector<std::string>& argum
         ::dup2(errPipe[1], STDERR_FILENO);
         for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
             ::close(fd);
-        if (::chdir(folder.c_str()) != 0)
+        if (!options.workingFolder.empty() && ::chdir(options.workingFolder.c_str()) != 0)
             ::_exit(126);
+        const std::pair<int, rlim_t> wanted[] = {{RLIMIT_AS, options.addressSpaceBytes},
+                                                 {RLIMIT_FSIZE, options.fileSizeBytes}};
+        for (const auto& [resource, value] : wanted) {
+            const rlimit limit{value, value};
+            if (value != 0 && ::setrlimit(resource, &limit) != 0)
+                ::_exit(126);
+        }
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
@@ -129,10 +136,13 @@ Run runProgram(const std::string& program, const std::vector<std::string>& argum
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
     int open = 2;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (open > 0 && std::chrono::steady_clock::now() < deadline) {
-        if (::poll(fds, 2, 1000) < 0)
+    while (open > 0) {
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            ADD_FAILURE() << "poll failed while reading " << program;
             break;
+        }
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0)
                 continue;
@@ -147,14 +157,9 @@ Run runProgram(const std::string& program, const std::vector<std::string>& argum
             }
         }
     }
-    if (open > 0) {
-        ADD_FAILURE() << program << " did not finish within two minutes";
-        if (pid > 0)
-            ::kill(pid, SIGKILL);
-        for (const pollfd& f : fds)
-            if (f.fd >= 0)
-                ::close(f.fd);
-    }
+    for (const pollfd& f : fds)
+        if (f.fd >= 0)
+            ::close(f.fd);
     int status = 0;
     if (pid > 0 && ::waitpid(pid, &status, 0) == pid)
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);

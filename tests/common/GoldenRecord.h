@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace golden {
 
 namespace fs = std::filesystem;
@@ -23,11 +25,21 @@ struct Run {
     std::string err;
 };
 
-// Runs `program` with `arguments` in `folder`, without DISPLAY,
-// WAYLAND_DISPLAY and QT_QPA_PLATFORM, with HOME and XDG_CONFIG_HOME inside
-// `folder` so no per-user setting is read. Killed after two minutes.
+// How the child starts: resource limits as `ulimit` sets them (0 leaves one
+// as it is) and the folder it starts in (empty: the test's own).
+struct ChildOptions {
+    rlim_t addressSpaceBytes = 0; // ulimit -v
+    rlim_t fileSizeBytes = 0;     // ulimit -f
+    fs::path workingFolder;
+};
+
+// Runs `program` with `arguments`, without DISPLAY, WAYLAND_DISPLAY and
+// QT_QPA_PLATFORM, and with HOME and XDG_CONFIG_HOME inside `home` so no
+// per-user setting of the machine is read or written. Both output streams
+// are read until the program closes them; a program that never ends is
+// left to the test runner's own timeout.
 Run runProgram(const std::string& program, const std::vector<std::string>& arguments,
-               const fs::path& folder);
+               const fs::path& home, const ChildOptions& options = {});
 
 // Size, checksum, per-channel minimum, mean and maximum and a 4 x 4 grid of
 // mean colours of a 24-bit BMP file; "picture: none" when there is no file.

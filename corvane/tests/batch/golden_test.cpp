@@ -51,7 +51,8 @@ TEST_P(GoldenRun, PrintsAndSavesAsRecorded) {
     for (const char* f : {kPicture, kBig, kConfig}) {
         fs::copy_file(fs::path(CORVANE_SAMPLES_DIR) / f, dir.path() / f);
     }
-    const golden::Run run = golden::runProgram(CORVANE_EXECUTABLE, c.arguments, dir.path());
+    const golden::Run run = golden::runProgram(CORVANE_EXECUTABLE, c.arguments, dir.path(),
+                                               {.workingFolder = dir.path()});
     EXPECT_TRUE(
         golden::matchesGoldenFile(fs::path(GOLDEN_DIR) / (std::string(c.name) + ".txt"),
                                   golden::record(c.arguments, run, dir.path() / "out.bmp")));

@@ -43,7 +43,8 @@ TEST_P(GoldenRun, PrintsAndSavesAsRecorded) {
     golden::Scratch dir;
     writeFile(dir.path() / "in.bmp", bmpFile(61, 47, pattern));
     fs::copy_file(fs::path(PEXARY_SAMPLES_DIR) / "dipole.cfg", dir.path() / "dipole.cfg");
-    const golden::Run result = golden::runProgram(PEXARY_EXECUTABLE, run.arguments, dir.path());
+    const golden::Run result = golden::runProgram(PEXARY_EXECUTABLE, run.arguments, dir.path(),
+                                                  {.workingFolder = dir.path()});
     EXPECT_TRUE(
         golden::matchesGoldenFile(fs::path(GOLDEN_DIR) / (std::string(run.name) + ".txt"),
                                   golden::record(run.arguments, result, dir.path() / "out.bmp")));

@@ -12,6 +12,10 @@
 #include <cstdlib>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace batchtest;
 
 namespace {
