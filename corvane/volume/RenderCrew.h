@@ -83,14 +83,25 @@ public:
     }
 
     // On the thread that started the render. The share shown never goes
-    // back, also when a new plan is larger than the one before.
-    void Report() {
+    // back, also when a new plan is larger than the one before, and stops at
+    // 99 until Finish: a pass may end at the plan's total and still be
+    // followed by another over its undecided columns, so 100 before the
+    // render's last cancel check would announce a result that a cancel can
+    // still withdraw.
+    void Report() { Show(false); }
+    // On the thread that started the render, once it can no longer be
+    // cancelled.
+    void Finish() { Show(true); }
+
+private:
+    void Show(bool finished) {
         const long long total = m_total.load();
         if (m_watcher != nullptr && total > 0) {
             const long long counted = m_done.load();
             const long long done = counted < total ? counted : total;
             m_watcher->SetUnits(done, total);
-            const int percent = static_cast<int>(done * 100 / total);
+            const int share = static_cast<int>(done * 100 / total);
+            const int percent = finished ? 100 : (share < 99 ? share : 99);
             if (percent > m_shown) {
                 m_shown = percent;
                 m_watcher->SetPercent(percent);
@@ -98,7 +109,6 @@ public:
         }
     }
 
-private:
     JobProgress* m_watcher;
     std::atomic<long long> m_total;
     std::atomic<long long> m_done{0};

@@ -352,7 +352,7 @@ bool CCorvaneDoc::RenderVolumeTo(Raster& target, int nx, int ny, int nz,
         if (crew.Cancelled()) {
             return false;
         }
-        crew.Report();
+        crew.Finish();
         lastColumns = certified ? static_cast<long long>(nX * nY) : 0;
         lastExact = certified ? static_cast<long long>(open.size()) : 0;
     }

@@ -697,7 +697,8 @@ TEST(RenderVolume, ProgressRisesToAHundredAndCancelChangesNothing) {
     EXPECT_TRUE(std::is_sorted(never.seen.begin(), never.seen.end()));
     const Raster rendered = doc.m_zoneC;
 
-    for (const int at : {0, 30, 80}) {
+    // 99: shown when a pass ends at the plan's total, with more passes to come.
+    for (const int at : {0, 30, 80, 99}) {
         SCOPED_TRACE(at);
         CancelAt cancel(at);
         if (at == 0) {
