@@ -1,7 +1,5 @@
 #include "ui/CMainFrame.h"
 
-#include "filters/dialogs/CCorvane_DitherDialog.h"
-#include "filters/dialogs/CCorvane_EdgeDialog.h"
 #include "res/ProgramIcon.h"
 #include "res/ToolbarImages.h"
 #include "store/MessageSink.h"
@@ -11,7 +9,6 @@
 #include "ui/CommandTable.h"
 #include "ui/CorvaneSession.h"
 #include "ui/PictureFiles.h"
-#include "volume/dialogs/CCorvane_VRDialog.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -410,20 +407,10 @@ bool CMainFrame::RunWithProgress(std::string_view what,
 }
 
 bool CMainFrame::FillParameters(const CommandRow& row, std::span<int> values) {
-    switch (row.dialog) {
-    case ParamDialog::Layers:
-        return CCorvane_VRDialog(this).AskIntegers(CCorvane_VRDialog::kLayerEdits, row.params,
-                                                   values);
-    case ParamDialog::DitherLevels:
-        return CCorvane_DitherDialog(this).AskIntegers(CCorvane_DitherDialog::kEditIds, row.params,
-                                                       values);
-    case ParamDialog::EdgeThreshold:
-        return CCorvane_EdgeDialog(this).AskIntegers(CCorvane_EdgeDialog::kEditIds, row.params,
-                                                     values);
-    case ParamDialog::None:
-        break;
+    if (!row.dialog) {
+        throw std::logic_error("no dialog for command " + std::to_string(row.id));
     }
-    throw std::logic_error("no dialog for command " + std::to_string(row.id));
+    return row.dialog(this, row.params, values);
 }
 
 namespace {
