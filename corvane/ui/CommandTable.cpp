@@ -149,6 +149,14 @@ void OnExportPicture(CommandContext& c) {
     }
 }
 
+// A selection arrives from a step, which places it here, or from the mouse,
+// which has placed it already; either way the gate records where it is.
+void OnPlaceSelection(CommandContext& c) {
+    if (c.givenPlace) {
+        c.session.PlaceSelection(c.givenPlace->row, c.givenPlace->column);
+    }
+}
+
 void OnWindowCommand(CommandContext& c) {
     c.host.WindowCommand(c.row->id);
 }
@@ -209,6 +217,19 @@ constexpr CommandRow kRows[] = {
               .icon = "new",
               .handler = OnFileNew,
               .step = {.option = "--new", .help = "File > New", .record = RecordNew}},
+    // No menu item: the selection made with the mouse, and its step.
+    ActionRow{.id = cmd::kPlaceSelection,
+              .prompt = "Place the selection window",
+              .tooltip = "Place selection",
+              .handler = OnPlaceSelection,
+              .step = {.option = "--select",
+                       .shape = S::Integers,
+                       .action = SelectAt,
+                       .help = "put the selection window's top-left corner at column X, row Y of "
+                               "the picture, clamped as a mouse selection is, and fill zone B "
+                               "from it",
+                       .integers = kPointIntegers,
+                       .record = RecordSelection}},
     ActionRow{.id = cmd::kSelect,
               .menuText = "Selec&t",
               .prompt = "Select a part of image",
@@ -291,17 +312,19 @@ constexpr CommandRow kRows[] = {
               .step = {.option = "--double",
                        .help = "Edit > Double: zone B at twice its size, its centre at most "
                                "350 x 350, into zone C"}},
-    FilterRow{
-        .id = cmd::kRoberts,
-        .menuText = "Find Ed&ges (Roberts)...",
-        .prompt = "Find edges using Roberts operator",
-        .tooltip = "Find edges (Roberts)",
-        .icon = "roberts",
-        .params = kEdgeThresholdParams,
-        .dialog = AskEdgeThreshold,
-        .operation = [](CCorvaneDoc& doc,
-                        std::span<const int> threshold) { doc.FindEdgesRoberts(threshold[0]); },
-        .step = {.option = "--roberts", .help = "Edit > Find Edges (Roberts) with threshold T"}},
+    FilterRow{.id = cmd::kRoberts,
+              .menuText = "Find Ed&ges (Roberts)...",
+              .prompt = "Find edges using Roberts operator",
+              .tooltip = "Find edges (Roberts)",
+              .icon = "roberts",
+              .params = kEdgeThresholdParams,
+              .dialog = AskEdgeThreshold,
+              .operation =
+                  [](CCorvaneDoc& doc, std::span<const int> threshold) {
+                      doc.FindEdgesRoberts(threshold[0]);
+                  },
+              .step = {.option = "--roberts",
+                       .help = "Edit > Find Edges (Roberts) with threshold T"}},
     // Sobel shares Roberts' remembered threshold.
     FilterRow{.id = cmd::kSobel,
               .menuText = "Find Edges (Sobel)...",
@@ -619,6 +642,7 @@ CommandResult ExecuteCommand(const CommandRow& row, CommandContext& context) {
     }
     CommandContext running{context.session, context.host, &row};
     running.givenFile = context.givenFile;
+    running.givenPlace = context.givenPlace;
     const bool finished = RunGuarded([&] { row.handler(running); });
     context.openStatus = running.openStatus;
     const CommandResult result = finished ? CommandResult::Done : CommandResult::Failed;
@@ -631,4 +655,30 @@ CommandResult ExecuteCommand(const CommandRow& row, CommandContext& context) {
 CommandResult ExecuteCommand(int id, CommandContext& context) {
     const CommandRow* row = FindCommand(id);
     return row ? ExecuteCommand(*row, context) : CommandResult::NotAvailable;
+}
+
+namespace {
+
+// The host of a command that asks nothing: every question is a fault.
+class NoQuestionsHost final : public CommandHost {
+public:
+    std::optional<std::string> AskOpenFileName() override { throw Unexpected(); }
+    std::optional<std::string> AskSaveImageFileName() override { throw Unexpected(); }
+    std::optional<std::string> AskConfigurationFileName() override { throw Unexpected(); }
+    bool FillParameters(const CommandRow& row, std::span<int>) override {
+        throw std::logic_error("command " + std::to_string(row.id) + " asked for parameters");
+    }
+
+private:
+    static std::logic_error Unexpected() {
+        return std::logic_error("a command without a host asked for a file name");
+    }
+};
+
+} // namespace
+
+CommandResult ExecuteCommand(int id, CorvaneSession& session) {
+    NoQuestionsHost host;
+    CommandContext context{session, host};
+    return ExecuteCommand(id, context);
 }

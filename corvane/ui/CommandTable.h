@@ -268,6 +268,9 @@ std::span<const int> ToolbarLayout();
 // Memory that runs out ends the command with a stop box of its own.
 CommandResult ExecuteCommand(const CommandRow& row, CommandContext& context);
 CommandResult ExecuteCommand(int id, CommandContext& context);
+// The gate for a command that asks nothing of a host (the selection the
+// mouse made): a question would be a fault, thrown as std::logic_error.
+CommandResult ExecuteCommand(int id, CorvaneSession& session);
 
 inline constexpr const char* kImproperArgumentText = "Encountered an improper argument.";
 inline constexpr const char* kOutOfMemoryText = "Not enough memory to complete the operation.";

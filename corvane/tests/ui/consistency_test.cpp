@@ -99,10 +99,6 @@ private slots:
         std::set<std::string> options;
         for (const BatchStep& step : BatchStepTable()) {
             QVERIFY2(options.insert(step.option).second, step.option);
-            if (step.commandId == 0) {
-                QVERIFY2(step.action, step.option); // a step of its own
-                continue;
-            }
             const CommandRow* row = FindCommand(step.commandId);
             QVERIFY2(row && row->handler, step.option);
             QVERIFY2(!IsWindowCommand(*row), step.option);
