@@ -53,6 +53,18 @@ bool EmissionOn(const CorvaneSession& s) {
     return s.GetDocument().m_emissionEnabled;
 }
 
+bool ToolbarShown(const CorvaneSession& s) {
+    return s.m_windowState.toolbarShown;
+}
+
+bool StatusBarShown(const CorvaneSession& s) {
+    return s.m_windowState.statusBarShown;
+}
+
+const char* NoRecentFile(const CorvaneSession& s) {
+    return s.m_windowState.recentFiles > 0 ? nullptr : "no file was opened recently";
+}
+
 // --- the paths of filters and jobs ------------------------------------------
 
 // Asks for the running row's parameters, preset from the remembered values,
@@ -439,6 +451,7 @@ constexpr CommandRow kRows[] = {
     ActionRow{.id = cmd::kFileMru1,
               .menuText = "Recent File",
               .prompt = "Open this document",
+              .enable = NoRecentFile,
               .handler = OnWindowCommand},
     ActionRow{.id = cmd::kAppExit,
               .menuText = "E&xit",
@@ -449,11 +462,13 @@ constexpr CommandRow kRows[] = {
               .menuText = "&Toolbar",
               .prompt = "Show or hide the toolbar",
               .tooltip = "Toggle ToolBar",
+              .checked = ToolbarShown,
               .handler = OnWindowCommand},
     ActionRow{.id = cmd::kViewStatusBar,
               .menuText = "&Status Bar",
               .prompt = "Show or hide the status bar",
               .tooltip = "Toggle StatusBar",
+              .checked = StatusBarShown,
               .handler = OnWindowCommand},
     ActionRow{.id = cmd::kAppAbout,
               .menuText = "&About Corvane...",

@@ -121,6 +121,16 @@ public:
     // values.
     std::vector<int>& RememberedValues(int id);
 
+    // What the window around the session shows, for the rules of its own
+    // commands (the bars' check marks, the recent-file item); the window
+    // keeps it current. A session without a window shows nothing.
+    struct WindowState {
+        bool toolbarShown = false;
+        bool statusBarShown = false;
+        int recentFiles = 0;
+    };
+    WindowState m_windowState;
+
     bool m_dragging = false;
     bool m_frameShown = false;
     bool m_selectMode = false;
