@@ -571,7 +571,7 @@ bool IsWindowCommand(const CommandRow& row) {
 }
 
 const char* CommandDisabledReason(const CommandRow& row, const CorvaneSession& session) {
-    return row.disabledReason ? row.disabledReason(session) : nullptr;
+    return row.enable ? row.enable(session) : nullptr;
 }
 
 bool IsCommandEnabled(const CommandRow& row, const CorvaneSession& session) {

@@ -177,7 +177,7 @@ struct CommandRow {
     // without a button.
     const char* icon;
     // A row without a rule is always enabled.
-    EnableRule disabledReason;
+    EnableRule enable;
     // A row without a rule never carries a check mark.
     CheckRule checked;
     // The parameters with their defaults, declared beside the operation;
@@ -217,20 +217,20 @@ constexpr StepColumn StepOf(const ParamStep& step, ParamList params) {
 
 constexpr CommandRow::CommandRow(const FilterRow& r)
     : id(r.id), menuText(r.menuText), key(r.key), prompt(r.prompt), tooltip(r.tooltip),
-      icon(r.icon), disabledReason(r.enable), checked(nullptr), params(r.params), dialog(r.dialog),
+      icon(r.icon), enable(r.enable), checked(nullptr), params(r.params), dialog(r.dialog),
       remembersAs(r.remembersAs), handler(RunFilter), operation(r.operation), job(),
       step(StepOf(r.step, r.params)) {}
 
 constexpr CommandRow::CommandRow(const JobRow& r)
     : id(r.id), menuText(r.menuText), key(r.key), prompt(r.prompt), tooltip(r.tooltip),
-      icon(r.icon), disabledReason(r.enable), checked(nullptr), params(r.params), dialog(r.dialog),
+      icon(r.icon), enable(r.enable), checked(nullptr), params(r.params), dialog(r.dialog),
       remembersAs(r.remembersAs), handler(RunJob), operation(nullptr), job{r.title, r.work},
       step(StepOf(r.step, r.params)) {}
 
 constexpr CommandRow::CommandRow(const ActionRow& r)
     : id(r.id), menuText(r.menuText), key(r.key), prompt(r.prompt), tooltip(r.tooltip),
-      icon(r.icon), disabledReason(r.enable), checked(r.checked), params(), dialog(nullptr),
-      remembersAs(0), handler(r.handler), operation(nullptr), job(), step(r.step) {}
+      icon(r.icon), enable(r.enable), checked(r.checked), params(), dialog(nullptr), remembersAs(0),
+      handler(r.handler), operation(nullptr), job(), step(r.step) {}
 
 // Every row: first those with a batch step, in the order --help lists the
 // steps, then the others.
