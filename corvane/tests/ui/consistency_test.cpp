@@ -31,13 +31,14 @@ bool NoCheck(const CorvaneSession&) {
     return false;
 }
 
+// Nothing but an id: no row kind runs without what it runs by.
+template <class Row>
+concept IdAlone = requires {
+    Row{.id = 1};
+};
 template <class Row>
 concept FilterWithOperation = requires {
     Row{.id = 1, .operation = NoOperation};
-};
-template <class Row>
-concept FilterWithoutOperation = requires {
-    Row{.id = 1};
 };
 template <class Row>
 concept FilterWithNullOperation = requires {
@@ -64,10 +65,6 @@ concept ActionWithHandler = requires {
     Row{.id = 1, .handler = NoHandler};
 };
 template <class Row>
-concept ActionWithoutHandler = requires {
-    Row{.id = 1};
-};
-template <class Row>
 concept ActionWithJob = requires {
     Row{.id = 1, .handler = NoHandler, .work = NoWork};
 };
@@ -82,11 +79,11 @@ concept ActionWithParameters = requires {
 
 static_assert(FilterWithOperation<FilterRow> && JobWithWork<JobRow> &&
               ActionWithHandler<ActionRow>);
-static_assert(!FilterWithoutOperation<FilterRow> && !FilterWithNullOperation<FilterRow> &&
+static_assert(!IdAlone<FilterRow> && !FilterWithNullOperation<FilterRow> &&
               !FilterWithCheckMark<FilterRow>);
-static_assert(!JobWithoutTitle<JobRow> && !JobWithoutWork<JobRow>);
-static_assert(!ActionWithoutHandler<ActionRow> && !ActionWithJob<ActionRow> &&
-              !ActionWithOperation<ActionRow> && !ActionWithParameters<ActionRow>);
+static_assert(!IdAlone<JobRow> && !JobWithoutTitle<JobRow> && !JobWithoutWork<JobRow>);
+static_assert(!IdAlone<ActionRow> && !ActionWithJob<ActionRow> && !ActionWithOperation<ActionRow> &&
+              !ActionWithParameters<ActionRow>);
 
 class ConsistencyTest : public QObject {
     Q_OBJECT
