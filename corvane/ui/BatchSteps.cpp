@@ -1,27 +1,18 @@
 #include "ui/BatchSteps.h"
 
-#include "ui/CommandIds.h"
 #include "ui/CorvaneSession.h"
 
 #include <array>
 #include <charconv>
 #include <string>
 
-namespace {
-
-// --- actions of the steps that are more than one command --------------------
-
-// The window's top-left corner at column X, row Y, clamped as a mouse
-// selection is.
+// The window's top-left corner at column X, row Y, through the gate.
 CommandResult SelectAt(BatchStepContext& c) {
-    CorvaneSession& session = c.command.session;
-    const int column = c.arguments.values[0];
-    const int row = c.arguments.values[1];
-    return RunGuarded([&] { session.PlaceSelection(row, column); }) ? CommandResult::Done
-                                                                    : CommandResult::Failed;
+    CommandContext select{c.command.session, c.command.host};
+    select.givenPlace =
+        SelectionPlace{.row = c.arguments.values[1], .column = c.arguments.values[0]};
+    return ExecuteCommand(c.step.commandId, select);
 }
-
-} // namespace
 
 // Select mode on (the command toggles, so only when it is off), then a press
 // and a release at view point (X, Y) with the view not scrolled.
@@ -56,23 +47,11 @@ CommandResult SetSwitch(BatchStepContext& c) {
 
 namespace {
 
-// The step that is no command, listed just before --click.
-const BatchStep kSelectStep{"--select",
-                            BatchShape::Integers,
-                            kPointIntegers,
-                            0,
-                            SelectAt,
-                            "put the selection window's top-left corner at column X, row Y of the "
-                            "picture, clamped as a mouse selection is, and fill zone B from it"};
-
 std::vector<BatchStep> StepsOfRows() {
     std::vector<BatchStep> steps;
     for (const CommandRow& row : CommandTable()) {
         if (!row.step.option) {
             continue;
-        }
-        if (row.id == cmd::kSelect) {
-            steps.push_back(kSelectStep);
         }
         steps.push_back(BatchStep{row.step.option, row.step.shape, row.step.integers, row.id,
                                   row.step.action, row.step.help});

@@ -39,8 +39,8 @@ struct BatchStep {
     // Integers of a step that is no command with parameters (--select X,Y);
     // empty for the others.
     ParamList integers;
-    // The command the step carries out, or 0 for a step that is no command.
-    // A refused step names this command and why it is disabled.
+    // The command the step carries out. A refused step names this command
+    // and why it is disabled.
     int commandId;
     // nullptr: run the command through the gate, the host answering its
     // questions (file names, dialog values) from the step's arguments.
@@ -55,13 +55,14 @@ ParamList BatchStepParams(const BatchStep& step);
 // A point of the picture or of the view, in batch mode's X,Y.
 inline constexpr std::array kPointIntegers{IntParam{"X"}, IntParam{"Y"}};
 
-// Actions of the steps that are more than their command: --click (select
-// mode on, then a press and release) and the switches (--absorption on).
+// Actions of the steps that are more than their command: --select (the
+// place it gives), --click (select mode on, then a press and release) and
+// the switches (--absorption on).
+CommandResult SelectAt(BatchStepContext& context);
 CommandResult ClickAt(BatchStepContext& context);
 CommandResult SetSwitch(BatchStepContext& context);
 
-// Every step, in the order --help lists them: the rows' steps in row order,
-// --select before --click.
+// Every step, in the order --help lists them: the rows' steps in row order.
 std::span<const BatchStep> BatchStepTable();
 
 // The row of option ("--invert"), or nullptr.

@@ -1,7 +1,5 @@
 #include "ui/CMainFrame.h"
 
-#include "filters/dialogs/CCorvane_DitherDialog.h"
-#include "filters/dialogs/CCorvane_EdgeDialog.h"
 #include "res/ProgramIcon.h"
 #include "res/ToolbarImages.h"
 #include "store/MessageSink.h"
@@ -11,7 +9,6 @@
 #include "ui/CommandTable.h"
 #include "ui/CorvaneSession.h"
 #include "ui/PictureFiles.h"
-#include "volume/dialogs/CCorvane_VRDialog.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -169,8 +166,7 @@ QAction* CMainFrame::CreateAction(const CommandRow& row) {
         // checked item's image sunken instead of its check mark.
         action->setIconVisibleInMenu(false);
     }
-    action->setCheckable(row.checked != nullptr || row.id == cmd::kViewToolbar ||
-                         row.id == cmd::kViewStatusBar);
+    action->setCheckable(row.checked != nullptr);
     const int id = row.id;
     connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
     if (!row.menuText) {
@@ -264,35 +260,28 @@ void CMainFrame::BuildStatusBar() {
 }
 
 CommandResult CMainFrame::RunCommand(int id) {
+    NoteWindowState();
     CommandContext context{m_session, *this};
     const CommandResult result = ExecuteCommand(id, context);
     UpdateCommandUI();
     return result;
 }
 
+void CMainFrame::NoteWindowState() {
+    m_session.m_windowState = {.toolbarShown = m_toolBar && !m_toolBar->isHidden(),
+                               .statusBarShown = !statusBar()->isHidden(),
+                               .recentFiles = int(m_app.GetRecentFiles().Files().size())};
+}
+
 void CMainFrame::UpdateCommandUI() {
+    NoteWindowState();
     for (const CommandRow& row : CommandTable()) {
-        QAction* action = GetAction(row.id);
-        if (!action) {
-            continue;
-        }
-        switch (row.id) {
-        case cmd::kViewToolbar:
-            action->setChecked(m_toolBar && !m_toolBar->isHidden());
-            break;
-        case cmd::kViewStatusBar:
-            action->setChecked(!statusBar()->isHidden());
-            break;
-        case cmd::kFileMru1:
-            action->setEnabled(!m_app.GetRecentFiles().Files().isEmpty());
-            continue;
-        default:
+        if (QAction* action = GetAction(row.id)) {
+            action->setEnabled(IsCommandEnabled(row, m_session));
             if (action->isCheckable()) {
                 action->setChecked(IsCommandChecked(row, m_session));
             }
-            break;
         }
-        action->setEnabled(IsCommandEnabled(row, m_session));
     }
 }
 
@@ -410,20 +399,10 @@ bool CMainFrame::RunWithProgress(std::string_view what,
 }
 
 bool CMainFrame::FillParameters(const CommandRow& row, std::span<int> values) {
-    switch (row.dialog) {
-    case ParamDialog::Layers:
-        return CCorvane_VRDialog(this).AskIntegers(CCorvane_VRDialog::kLayerEdits, row.params,
-                                                   values);
-    case ParamDialog::DitherLevels:
-        return CCorvane_DitherDialog(this).AskIntegers(CCorvane_DitherDialog::kEditIds, row.params,
-                                                       values);
-    case ParamDialog::EdgeThreshold:
-        return CCorvane_EdgeDialog(this).AskIntegers(CCorvane_EdgeDialog::kEditIds, row.params,
-                                                     values);
-    case ParamDialog::None:
-        break;
+    if (!row.dialog) {
+        throw std::logic_error("no dialog for command " + std::to_string(row.id));
     }
-    throw std::logic_error("no dialog for command " + std::to_string(row.id));
+    return row.dialog(this, row.params, values);
 }
 
 namespace {

@@ -68,6 +68,9 @@ private:
     bool BuildToolBar();
     void BuildStatusBar();
     void RebuildRecentFileItems();
+    // Tells the session what the window shows, which the rules of the bars
+    // and the recent-file item read.
+    void NoteWindowState();
 
     CCorvaneApp& m_app;
     CorvaneSession& m_session;

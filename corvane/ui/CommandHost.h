@@ -2,6 +2,7 @@
 
 #include "filters/Parameters.h"
 #include "store/JobProgress.h"
+#include "ui/ViewGeometry.h"
 
 #include <functional>
 #include <optional>
@@ -77,6 +78,10 @@ struct CommandContext {
     // start-up argument): Open and Import take it instead of asking, and the
     // gate records it as if it had been chosen.
     std::optional<std::string> givenFile;
+    // A selection that arrived without the mouse (the --select step): the
+    // selection command places it there. Without one, the mouse has placed
+    // it already and the command only passes it through the gate.
+    std::optional<SelectionPlace> givenPlace;
     // How Open ended, set by the gate for its caller: a drop imports what
     // Open refused, and start-up stops on a file it cannot read.
     std::optional<OpenStatus> openStatus;

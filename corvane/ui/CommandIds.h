@@ -33,7 +33,8 @@ inline constexpr int kEnableAbsorption = 32816;
 inline constexpr int kEnableEmission = 32817;
 inline constexpr int kRenderVolume = 32818;
 inline constexpr int kOpenConfiguration = 32826;
-// Batch steps and dropped files only: no menu item, key or button.
+// Batch steps, dropped files and the mouse only: no menu item, key or button.
 inline constexpr int kImportPicture = 32900;
 inline constexpr int kExportPicture = 32901;
+inline constexpr int kPlaceSelection = 32902;
 } // namespace cmd

@@ -2,6 +2,8 @@
 
 #include "filters/Dithering.h"
 #include "filters/EdgeDetection.h"
+#include "filters/dialogs/CCorvane_DitherDialog.h"
+#include "filters/dialogs/CCorvane_EdgeDialog.h"
 #include "store/MessageSink.h"
 #include "ui/BatchSteps.h"
 #include "ui/CommandIds.h"
@@ -10,6 +12,7 @@
 #include "ui/ScriptRecorder.h"
 #include "ui/StepRecording.h"
 #include "volume/VolumeParams.h"
+#include "volume/dialogs/CCorvane_VRDialog.h"
 
 #include <algorithm>
 #include <array>
@@ -50,40 +53,55 @@ bool EmissionOn(const CorvaneSession& s) {
     return s.GetDocument().m_emissionEnabled;
 }
 
-// --- handlers ----------------------------------------------------------------
-
-// The zone C protocol, the one path of every command that may ask for
-// parameters and writes zone C: end select mode (before any dialog), ask for
-// the running row's parameters (preset from the remembered values, which take
-// the accepted ones), run operation on the document, repaint zone C.
-// Cancelled: nothing changes but select mode. A filter that runs out of
-// memory part way leaves zone C as it was; the copy is made first, so it
-// failing changes nothing either.
-template <class Operation> void RunCommandWithParameters(CommandContext& c, Operation&& operation) {
-    const CommandRow& row = *c.row;
-    CorvaneSession& session = c.session;
-    session.EndSelectMode();
-    std::span<const int> values;
-    if (!row.params.empty()) {
-        std::vector<int>& remembered = session.RememberedValues(row.id);
-        std::vector<int> asked = remembered;
-        if (!c.host.FillParameters(row, asked)) {
-            c.changedNothing = true;
-            return;
-        }
-        remembered = std::move(asked);
-        values = remembered;
-    }
-    CCorvaneDoc& doc = session.GetDocument();
-    Raster before = doc.m_zoneC;
-    try {
-        operation(doc, values);
-    } catch (const std::bad_alloc&) {
-        doc.m_zoneC = std::move(before);
-        throw;
-    }
-    session.InvalidateZone(2);
+bool ToolbarShown(const CorvaneSession& s) {
+    return s.m_windowState.toolbarShown;
 }
+
+bool StatusBarShown(const CorvaneSession& s) {
+    return s.m_windowState.statusBarShown;
+}
+
+const char* NoRecentFile(const CorvaneSession& s) {
+    return s.m_windowState.recentFiles > 0 ? nullptr : "no file was opened recently";
+}
+
+// --- the paths of filters and jobs ------------------------------------------
+
+// Asks for the running row's parameters, preset from the remembered values,
+// which take the accepted ones. False when the user cancelled: the command
+// changed nothing.
+bool AskParameters(CommandContext& c, std::span<const int>& values) {
+    const CommandRow& row = *c.row;
+    if (row.params.empty()) {
+        return true;
+    }
+    std::vector<int>& remembered = c.session.RememberedValues(row.id);
+    std::vector<int> asked = remembered;
+    if (!c.host.FillParameters(row, asked)) {
+        c.changedNothing = true;
+        return false;
+    }
+    remembered = std::move(asked);
+    values = remembered;
+    return true;
+}
+
+// --- dialogs -----------------------------------------------------------------
+
+bool AskDitherLevels(QWidget* parent, ParamList params, std::span<int> values) {
+    return CCorvane_DitherDialog(parent).AskIntegers(CCorvane_DitherDialog::kEditIds, params,
+                                                     values);
+}
+
+bool AskEdgeThreshold(QWidget* parent, ParamList params, std::span<int> values) {
+    return CCorvane_EdgeDialog(parent).AskIntegers(CCorvane_EdgeDialog::kEditIds, params, values);
+}
+
+bool AskLayers(QWidget* parent, ParamList params, std::span<int> values) {
+    return CCorvane_VRDialog(parent).AskIntegers(CCorvane_VRDialog::kLayerEdits, params, values);
+}
+
+// --- handlers of the action rows ---------------------------------------------
 
 void OnFileNew(CommandContext& c) {
     c.session.OnFileNew();
@@ -143,8 +161,16 @@ void OnExportPicture(CommandContext& c) {
     }
 }
 
-template <int Id> void WindowCommand(CommandContext& c) {
-    c.host.WindowCommand(Id);
+// A selection arrives from a step, which places it here, or from the mouse,
+// which has placed it already; either way the gate records where it is.
+void OnPlaceSelection(CommandContext& c) {
+    if (c.givenPlace) {
+        c.session.PlaceSelection(c.givenPlace->row, c.givenPlace->column);
+    }
+}
+
+void OnWindowCommand(CommandContext& c) {
+    c.host.WindowCommand(c.row->id);
 }
 
 void OnCopyRight(CommandContext& c) {
@@ -173,174 +199,294 @@ void OnOpenConfiguration(CommandContext& c) {
 
 using S = BatchShape;
 
-constexpr auto D0 = ParamDialog::None;
-constexpr CommandResult (*kGate)(BatchStepContext&) = nullptr;
-
 // Rows with a batch step come first, in the order --help lists the steps.
-// A filter is one row: its parameters (with their dialog), its operation (the
-// document's filter on zone B and the accepted values) run by
-// RunOperationCommand, and its step. A long command has a job instead of an
-// operation, run by RunJobCommand.
-const std::array kRows{
-    // clang-format off
-    CommandRow{cmd::kFileOpen, "&Open...\tCtrl+O", "Ctrl+O", "Open an existing document", "Open",
-               nullptr, nullptr, {}, D0, 0, nullptr, OnFileOpen,
-               {.option = "--open", .shape = S::File, .action = kGate,
-                .help = "File > Open of FILE", .record = RecordOpened}, "open"},
-    CommandRow{cmd::kImportPicture, nullptr, nullptr, "Import a picture", "Import",
-               nullptr, nullptr, {}, D0, 0, nullptr, OnImportPicture,
-               {.option = "--import", .shape = S::File, .action = kGate,
-                .help = "put the picture of FILE, in any format read (PNG, JPEG, GIF, BMP, ...), "
-                        "into zone A as File > Open would",
-                .record = RecordImported}, nullptr},
-    CommandRow{cmd::kFileNew, "&New\tCtrl+N", "Ctrl+N", "Create a new document", "New",
-               nullptr, nullptr, {}, D0, 0, nullptr, OnFileNew,
-               {.option = "--new", .shape = S::None, .action = kGate, .help = "File > New",
-                .record = RecordNew}, "new"},
-    CommandRow{cmd::kSelect, "Selec&t", nullptr, "Select a part of image", "Select",
-               nullptr, SelectModeOn, {}, D0, 0, nullptr, OnSelect,
-               {.option = "--click", .shape = S::Integers, .action = ClickAt,
-                .help = "select mode on, then a left-button press and release at view point "
-                        "(X, Y), view not scrolled; a point outside zone A is ignored",
-                .integers = kPointIntegers, .record = RecordNothing}, "select"},
-    CommandRow{cmd::kSaveImage, "&Save Image...", nullptr, "Save resulting image", "Save image",
-               ZoneCEmpty, nullptr, {}, D0, 0, nullptr, OnSaveImage,
-               {"--save", S::File, kGate, "File > Save Image of zone C to FILE"}, "save-image"},
-    CommandRow{cmd::kExportPicture, nullptr, nullptr, "Export the resulting image", "Export",
-               ZoneCEmpty, nullptr, {}, D0, 0, nullptr, OnExportPicture,
-               {"--export", S::File, kGate,
-                "write zone C to FILE in the format its extension names (png, jpg, bmp, ...)"},
-               nullptr},
-    CommandRow{cmd::kDesaturate, "De&saturate", nullptr, "Desaturate image", "Desaturate",
-               nullptr, nullptr, {}, D0, 0,
-               [](CCorvaneDoc& doc, std::span<const int>) { doc.Desaturate(); },
-               RunOperationCommand,
-               {"--desaturate", S::None, kGate, "Edit > Desaturate: zone B, grey, into zone C"},
-               "desaturate"},
-    CommandRow{cmd::kInvert, "&Invert", nullptr, "Invert image", "Invert",
-               nullptr, nullptr, {}, D0, 0,
-               [](CCorvaneDoc& doc, std::span<const int>) { doc.Invert(); }, RunOperationCommand,
-               {"--invert", S::None, kGate, "Edit > Invert: zone B, inverted, into zone C"},
-               "invert"},
-    CommandRow{cmd::kOrderedDithering, "&Ordered Dithering", nullptr, "Ordered dithering",
-               "Ordered dithering", nullptr, nullptr, {}, D0, 0,
-               [](CCorvaneDoc& doc, std::span<const int>) { doc.OrderedDither(); },
-               RunOperationCommand,
-               {"--ordered-dithering", S::None, kGate,
-                "Edit > Ordered Dithering: zone B, each channel 0 or 255, into zone C"},
-               "ordered-dithering"},
-    CommandRow{cmd::kFloydSteinberg, "&Floyd-Steinberg Dithering...", nullptr,
-               "Floyd-Stainberg dithering", "Floyd-Stainberg dithering", nullptr, nullptr,
-               kDitherLevelsParams, ParamDialog::DitherLevels, 0,
-               [](CCorvaneDoc& doc, std::span<const int> levels) {
-                   doc.FloydSteinbergDither(levels[0], levels[1], levels[2]);
+constexpr CommandRow kRows[] = {
+    ActionRow{.id = cmd::kFileOpen,
+              .menuText = "&Open...\tCtrl+O",
+              .key = "Ctrl+O",
+              .prompt = "Open an existing document",
+              .tooltip = "Open",
+              .icon = "open",
+              .handler = OnFileOpen,
+              .step = {.option = "--open",
+                       .shape = S::File,
+                       .help = "File > Open of FILE",
+                       .record = RecordOpened}},
+    ActionRow{.id = cmd::kImportPicture,
+              .prompt = "Import a picture",
+              .tooltip = "Import",
+              .handler = OnImportPicture,
+              .step = {.option = "--import",
+                       .shape = S::File,
+                       .help = "put the picture of FILE, in any format read (PNG, JPEG, GIF, "
+                               "BMP, ...), into zone A as File > Open would",
+                       .record = RecordImported}},
+    ActionRow{.id = cmd::kFileNew,
+              .menuText = "&New\tCtrl+N",
+              .key = "Ctrl+N",
+              .prompt = "Create a new document",
+              .tooltip = "New",
+              .icon = "new",
+              .handler = OnFileNew,
+              .step = {.option = "--new", .help = "File > New", .record = RecordNew}},
+    // No menu item: the selection made with the mouse, and its step.
+    ActionRow{.id = cmd::kPlaceSelection,
+              .prompt = "Place the selection window",
+              .tooltip = "Place selection",
+              .handler = OnPlaceSelection,
+              .step = {.option = "--select",
+                       .shape = S::Integers,
+                       .action = SelectAt,
+                       .help = "put the selection window's top-left corner at column X, row Y of "
+                               "the picture, clamped as a mouse selection is, and fill zone B "
+                               "from it",
+                       .integers = kPointIntegers,
+                       .record = RecordSelection}},
+    ActionRow{.id = cmd::kSelect,
+              .menuText = "Selec&t",
+              .prompt = "Select a part of image",
+              .tooltip = "Select",
+              .icon = "select",
+              .checked = SelectModeOn,
+              .handler = OnSelect,
+              .step = {.option = "--click",
+                       .shape = S::Integers,
+                       .action = ClickAt,
+                       .help = "select mode on, then a left-button press and release at view "
+                               "point (X, Y), view not scrolled; a point outside zone A is "
+                               "ignored",
+                       .integers = kPointIntegers,
+                       .record = RecordNothing}},
+    ActionRow{.id = cmd::kSaveImage,
+              .menuText = "&Save Image...",
+              .prompt = "Save resulting image",
+              .tooltip = "Save image",
+              .icon = "save-image",
+              .enable = ZoneCEmpty,
+              .handler = OnSaveImage,
+              .step = {.option = "--save",
+                       .shape = S::File,
+                       .help = "File > Save Image of zone C to FILE"}},
+    ActionRow{.id = cmd::kExportPicture,
+              .prompt = "Export the resulting image",
+              .tooltip = "Export",
+              .enable = ZoneCEmpty,
+              .handler = OnExportPicture,
+              .step = {.option = "--export",
+                       .shape = S::File,
+                       .help = "write zone C to FILE in the format its extension names (png, "
+                               "jpg, bmp, ...)"}},
+    FilterRow{
+        .id = cmd::kDesaturate,
+        .menuText = "De&saturate",
+        .prompt = "Desaturate image",
+        .tooltip = "Desaturate",
+        .icon = "desaturate",
+        .operation = [](CCorvaneDoc& doc, std::span<const int>) { doc.Desaturate(); },
+        .step = {.option = "--desaturate", .help = "Edit > Desaturate: zone B, grey, into zone C"}},
+    FilterRow{
+        .id = cmd::kInvert,
+        .menuText = "&Invert",
+        .prompt = "Invert image",
+        .tooltip = "Invert",
+        .icon = "invert",
+        .operation = [](CCorvaneDoc& doc, std::span<const int>) { doc.Invert(); },
+        .step = {.option = "--invert", .help = "Edit > Invert: zone B, inverted, into zone C"}},
+    FilterRow{
+        .id = cmd::kOrderedDithering,
+        .menuText = "&Ordered Dithering",
+        .prompt = "Ordered dithering",
+        .tooltip = "Ordered dithering",
+        .icon = "ordered-dithering",
+        .operation = [](CCorvaneDoc& doc, std::span<const int>) { doc.OrderedDither(); },
+        .step = {.option = "--ordered-dithering",
+                 .help = "Edit > Ordered Dithering: zone B, each channel 0 or 255, into zone C"}},
+    FilterRow{
+        .id = cmd::kFloydSteinberg,
+        .menuText = "&Floyd-Steinberg Dithering...",
+        .prompt = "Floyd-Stainberg dithering",
+        .tooltip = "Floyd-Stainberg dithering",
+        .icon = "floyd-steinberg",
+        .params = kDitherLevelsParams,
+        .dialog = AskDitherLevels,
+        .operation =
+            [](CCorvaneDoc& doc, std::span<const int> levels) {
+                doc.FloydSteinbergDither(levels[0], levels[1], levels[2]);
+            },
+        .step = {.option = "--floyd-steinberg",
+                 .help = "Edit > Floyd-Steinberg Dithering with R, G and B levels per channel"}},
+    FilterRow{.id = cmd::kDouble,
+              .menuText = "&Double",
+              .prompt = "Double image",
+              .tooltip = "Double",
+              .icon = "double",
+              .operation = [](CCorvaneDoc& doc, std::span<const int>) { doc.DoubleSize(); },
+              .step = {.option = "--double",
+                       .help = "Edit > Double: zone B at twice its size, its centre at most "
+                               "350 x 350, into zone C"}},
+    FilterRow{.id = cmd::kRoberts,
+              .menuText = "Find Ed&ges (Roberts)...",
+              .prompt = "Find edges using Roberts operator",
+              .tooltip = "Find edges (Roberts)",
+              .icon = "roberts",
+              .params = kEdgeThresholdParams,
+              .dialog = AskEdgeThreshold,
+              .operation =
+                  [](CCorvaneDoc& doc, std::span<const int> threshold) {
+                      doc.FindEdgesRoberts(threshold[0]);
+                  },
+              .step = {.option = "--roberts",
+                       .help = "Edit > Find Edges (Roberts) with threshold T"}},
+    // Sobel shares Roberts' remembered threshold.
+    FilterRow{.id = cmd::kSobel,
+              .menuText = "Find Edges (Sobel)...",
+              .prompt = "Find edges using Sobel operator",
+              .tooltip = "Find edges (Sobel)",
+              .icon = "sobel",
+              .params = kEdgeThresholdParams,
+              .dialog = AskEdgeThreshold,
+              .remembersAs = cmd::kRoberts,
+              .operation = [](CCorvaneDoc& doc,
+                              std::span<const int> threshold) { doc.FindEdgesSobel(threshold[0]); },
+              .step = {.option = "--sobel", .help = "Edit > Find Edges (Sobel) with threshold T"}},
+    FilterRow{.id = cmd::kBlur,
+              .menuText = "&Blur",
+              .prompt = "Blur image",
+              .tooltip = "Blur",
+              .icon = "blur",
+              .operation = [](CCorvaneDoc& doc, std::span<const int>) { doc.Blur(); },
+              .step = {.option = "--blur", .help = "Edit > Blur: zone B, blurred, into zone C"}},
+    FilterRow{.id = cmd::kSharpen,
+              .menuText = "S&harpen",
+              .prompt = "Sharpen image",
+              .tooltip = "Sharpen",
+              .icon = "sharpen",
+              .operation = [](CCorvaneDoc& doc, std::span<const int>) { doc.Sharpen(); },
+              .step = {.option = "--sharpen",
+                       .help = "Edit > Sharpen: zone B, sharpened, into zone C"}},
+    FilterRow{.id = cmd::kEmboss,
+              .menuText = "&Emboss",
+              .prompt = "Emboss",
+              .tooltip = "Emboss",
+              .icon = "emboss",
+              .operation = [](CCorvaneDoc& doc, std::span<const int>) { doc.Emboss(); },
+              .step = {.option = "--emboss",
+                       .help = "Edit > Emboss: zone B, grey and embossed, into zone C"}},
+    FilterRow{.id = cmd::kWatercolor,
+              .menuText = "&Watercolor",
+              .prompt = "Watercolor",
+              .tooltip = "Watercolor",
+              .icon = "watercolor",
+              .operation = [](CCorvaneDoc& doc, std::span<const int>) { doc.Watercolor(); },
+              .step = {.option = "--watercolor",
+                       .help = "Edit > Watercolor: zone B, median-smoothed and sharpened, "
+                               "into zone C"}},
+    ActionRow{.id = cmd::kCopyRight,
+              .menuText = "Copy &Right",
+              .prompt = "Copy image from zone B to zone C",
+              .tooltip = "Copy right",
+              .icon = "copy-right",
+              .handler = OnCopyRight,
+              .step = {.option = "--copy-right", .help = "Edit > Copy Right: zone B into zone C"}},
+    ActionRow{.id = cmd::kCopyLeft,
+              .menuText = "Copy &Left",
+              .prompt = "Copy image from zone C to zone B",
+              .tooltip = "Copy left",
+              .icon = "copy-left",
+              .handler = OnCopyLeft,
+              .step = {.option = "--copy-left", .help = "Edit > Copy Left: zone C into zone B"}},
+    ActionRow{.id = cmd::kEnableAbsorption,
+              .menuText = "Enable Absorbtion",
+              .prompt = "Enable light absorbtion",
+              .tooltip = "Enable absorbtion",
+              .icon = "absorption",
+              .enable = NoConfiguration,
+              .checked = AbsorptionOn,
+              .handler = OnEnableAbsorption,
+              .step = {.option = "--absorption",
+                       .shape = S::Switch,
+                       .action = SetSwitch,
+                       .help = "set Edit > Enable Absorbtion (needs a loaded configuration)"}},
+    ActionRow{.id = cmd::kEnableEmission,
+              .menuText = "Enable Emission",
+              .prompt = "Enable light emission",
+              .tooltip = "Enable emission",
+              .icon = "emission",
+              .enable = NoConfiguration,
+              .checked = EmissionOn,
+              .handler = OnEnableEmission,
+              .step = {.option = "--emission",
+                       .shape = S::Switch,
+                       .action = SetSwitch,
+                       .help = "set Edit > Enable Emission (needs a loaded configuration)"}},
+    ActionRow{.id = cmd::kOpenConfiguration,
+              .menuText = "&Open Configuration...",
+              .prompt = "Open an existing configuration file",
+              .tooltip = "Open configuration",
+              .icon = "open-configuration",
+              .handler = OnOpenConfiguration,
+              .step = {.option = "--config",
+                       .shape = S::File,
+                       .help = "Edit > Open Configuration of FILE: the volume's transfer "
+                               "functions and charges"}},
+    JobRow{.id = cmd::kRenderVolume,
+           .menuText = "Render &Volume...",
+           .prompt = "Render volume",
+           .tooltip = "Render volume",
+           .icon = "render-volume",
+           .enable = CannotRender,
+           .params = kLayerParams,
+           .dialog = AskLayers,
+           .title = "Rendering volume",
+           .work =
+               [](const CCorvaneDoc& doc, std::span<const int> layers, Raster& target,
+                  JobProgress& progress) {
+                   return doc.RenderVolumeTo(target, layers[0], layers[1], layers[2], &progress);
                },
-               RunOperationCommand,
-               {"--floyd-steinberg", S::Integers, kGate,
-                "Edit > Floyd-Steinberg Dithering with R, G and B levels per channel"},
-               "floyd-steinberg"},
-    CommandRow{cmd::kDouble, "&Double", nullptr, "Double image", "Double",
-               nullptr, nullptr, {}, D0, 0,
-               [](CCorvaneDoc& doc, std::span<const int>) { doc.DoubleSize(); },
-               RunOperationCommand,
-               {"--double", S::None, kGate,
-                "Edit > Double: zone B at twice its size, its centre at most 350 x 350, "
-                "into zone C"}, "double"},
-    // Roberts and Sobel share one remembered threshold.
-    CommandRow{cmd::kRoberts, "Find Ed&ges (Roberts)...", nullptr,
-               "Find edges using Roberts operator", "Find edges (Roberts)", nullptr, nullptr,
-               kEdgeThresholdParams, ParamDialog::EdgeThreshold, 0,
-               [](CCorvaneDoc& doc, std::span<const int> threshold) {
-                   doc.FindEdgesRoberts(threshold[0]);
-               },
-               RunOperationCommand,
-               {"--roberts", S::Integers, kGate, "Edit > Find Edges (Roberts) with threshold T"},
-               "roberts"},
-    CommandRow{cmd::kSobel, "Find Edges (Sobel)...", nullptr, "Find edges using Sobel operator",
-               "Find edges (Sobel)", nullptr, nullptr,
-               kEdgeThresholdParams, ParamDialog::EdgeThreshold, cmd::kRoberts,
-               [](CCorvaneDoc& doc, std::span<const int> threshold) {
-                   doc.FindEdgesSobel(threshold[0]);
-               },
-               RunOperationCommand,
-               {"--sobel", S::Integers, kGate, "Edit > Find Edges (Sobel) with threshold T"},
-               "sobel"},
-    CommandRow{cmd::kBlur, "&Blur", nullptr, "Blur image", "Blur",
-               nullptr, nullptr, {}, D0, 0,
-               [](CCorvaneDoc& doc, std::span<const int>) { doc.Blur(); }, RunOperationCommand,
-               {"--blur", S::None, kGate, "Edit > Blur: zone B, blurred, into zone C"}, "blur"},
-    CommandRow{cmd::kSharpen, "S&harpen", nullptr, "Sharpen image", "Sharpen",
-               nullptr, nullptr, {}, D0, 0,
-               [](CCorvaneDoc& doc, std::span<const int>) { doc.Sharpen(); }, RunOperationCommand,
-               {"--sharpen", S::None, kGate, "Edit > Sharpen: zone B, sharpened, into zone C"},
-               "sharpen"},
-    CommandRow{cmd::kEmboss, "&Emboss", nullptr, "Emboss", "Emboss",
-               nullptr, nullptr, {}, D0, 0,
-               [](CCorvaneDoc& doc, std::span<const int>) { doc.Emboss(); }, RunOperationCommand,
-               {"--emboss", S::None, kGate,
-                "Edit > Emboss: zone B, grey and embossed, into zone C"}, "emboss"},
-    CommandRow{cmd::kWatercolor, "&Watercolor", nullptr, "Watercolor", "Watercolor",
-               nullptr, nullptr, {}, D0, 0,
-               [](CCorvaneDoc& doc, std::span<const int>) { doc.Watercolor(); },
-               RunOperationCommand,
-               {"--watercolor", S::None, kGate,
-                "Edit > Watercolor: zone B, median-smoothed and sharpened, into zone C"},
-               "watercolor"},
-    CommandRow{cmd::kCopyRight, "Copy &Right", nullptr, "Copy image from zone B to zone C",
-               "Copy right", nullptr, nullptr, {}, D0, 0, nullptr, OnCopyRight,
-               {"--copy-right", S::None, kGate, "Edit > Copy Right: zone B into zone C"},
-               "copy-right"},
-    CommandRow{cmd::kCopyLeft, "Copy &Left", nullptr, "Copy image from zone C to zone B",
-               "Copy left", nullptr, nullptr, {}, D0, 0, nullptr, OnCopyLeft,
-               {"--copy-left", S::None, kGate, "Edit > Copy Left: zone C into zone B"},
-               "copy-left"},
-    CommandRow{cmd::kEnableAbsorption, "Enable Absorbtion", nullptr, "Enable light absorbtion",
-               "Enable absorbtion", NoConfiguration, AbsorptionOn, {}, D0, 0, nullptr,
-               OnEnableAbsorption,
-               {"--absorption", S::Switch, SetSwitch,
-                "set Edit > Enable Absorbtion (needs a loaded configuration)"}, "absorption"},
-    CommandRow{cmd::kEnableEmission, "Enable Emission", nullptr, "Enable light emission",
-               "Enable emission", NoConfiguration, EmissionOn, {}, D0, 0, nullptr, OnEnableEmission,
-               {"--emission", S::Switch, SetSwitch,
-                "set Edit > Enable Emission (needs a loaded configuration)"}, "emission"},
-    CommandRow{cmd::kOpenConfiguration, "&Open Configuration...", nullptr,
-               "Open an existing configuration file", "Open configuration",
-               nullptr, nullptr, {}, D0, 0, nullptr, OnOpenConfiguration,
-               {"--config", S::File, kGate,
-                "Edit > Open Configuration of FILE: the volume's transfer functions and charges"},
-               "open-configuration"},
-    CommandRow{cmd::kRenderVolume, "Render &Volume...", nullptr, "Render volume", "Render volume",
-               CannotRender, nullptr, kLayerParams, ParamDialog::Layers, 0, nullptr, RunJobCommand,
-               {"--render", S::Integers, kGate,
-                "Edit > Render Volume with X, Y and Z layers, which become the remembered "
-                "layer counts; zone B, seen through the volume, into zone C"}, "render-volume",
-               {"Rendering volume",
-                [](const CCorvaneDoc& doc, std::span<const int> layers, Raster& target,
-                   JobProgress& progress) {
-                    return doc.RenderVolumeTo(target, layers[0], layers[1], layers[2], &progress);
-                }}},
+           .step = {.option = "--render",
+                    .help = "Edit > Render Volume with X, Y and Z layers, which become the "
+                            "remembered layer counts; zone B, seen through the volume, into "
+                            "zone C"}},
     // Commands of the window only: no batch step.
-    CommandRow{cmd::kFileMru1, "Recent File", nullptr, "Open this document", nullptr,
-               nullptr, nullptr, {}, D0, 0, nullptr, WindowCommand<cmd::kFileMru1>, {}, nullptr},
-    CommandRow{cmd::kAppExit, "E&xit", nullptr, "Quit the application; prompts to save documents",
-               "Exit", nullptr, nullptr, {}, D0, 0, nullptr, WindowCommand<cmd::kAppExit>, {},
-               nullptr},
-    CommandRow{cmd::kViewToolbar, "&Toolbar", nullptr, "Show or hide the toolbar",
-               "Toggle ToolBar", nullptr, nullptr, {}, D0, 0, nullptr,
-               WindowCommand<cmd::kViewToolbar>, {}, nullptr},
-    CommandRow{cmd::kViewStatusBar, "&Status Bar", nullptr, "Show or hide the status bar",
-               "Toggle StatusBar", nullptr, nullptr, {}, D0, 0, nullptr,
-               WindowCommand<cmd::kViewStatusBar>, {}, nullptr},
-    CommandRow{cmd::kAppAbout, "&About Corvane...", nullptr,
-               "Display program information and version", "About",
-               nullptr, nullptr, {}, D0, 0, nullptr, WindowCommand<cmd::kAppAbout>, {}, "about"},
+    ActionRow{.id = cmd::kFileMru1,
+              .menuText = "Recent File",
+              .prompt = "Open this document",
+              .enable = NoRecentFile,
+              .handler = OnWindowCommand},
+    ActionRow{.id = cmd::kAppExit,
+              .menuText = "E&xit",
+              .prompt = "Quit the application; prompts to save documents",
+              .tooltip = "Exit",
+              .handler = OnWindowCommand},
+    ActionRow{.id = cmd::kViewToolbar,
+              .menuText = "&Toolbar",
+              .prompt = "Show or hide the toolbar",
+              .tooltip = "Toggle ToolBar",
+              .checked = ToolbarShown,
+              .handler = OnWindowCommand},
+    ActionRow{.id = cmd::kViewStatusBar,
+              .menuText = "&Status Bar",
+              .prompt = "Show or hide the status bar",
+              .tooltip = "Toggle StatusBar",
+              .checked = StatusBarShown,
+              .handler = OnWindowCommand},
+    ActionRow{.id = cmd::kAppAbout,
+              .menuText = "&About Corvane...",
+              .prompt = "Display program information and version",
+              .tooltip = "About",
+              .icon = "about",
+              .handler = OnWindowCommand},
     // Accelerators only: the frame has no panes, so both do nothing.
-    CommandRow{cmd::kNextPane, nullptr, "F6", "Switch to the next window pane", "Next Pane",
-               nullptr, nullptr, {}, D0, 0, nullptr, WindowCommand<cmd::kNextPane>, {}, nullptr},
-    CommandRow{cmd::kPrevPane, nullptr, "Shift+F6", "Switch back to the previous window pane",
-               "Previous Pane", nullptr, nullptr, {}, D0, 0, nullptr,
-               WindowCommand<cmd::kPrevPane>, {}, nullptr},
-    // clang-format on
+    ActionRow{.id = cmd::kNextPane,
+              .key = "F6",
+              .prompt = "Switch to the next window pane",
+              .tooltip = "Next Pane",
+              .handler = OnWindowCommand},
+    ActionRow{.id = cmd::kPrevPane,
+              .key = "Shift+F6",
+              .prompt = "Switch back to the previous window pane",
+              .tooltip = "Previous Pane",
+              .handler = OnWindowCommand},
 };
 
 constexpr std::array kFileMenu{cmd::kFileNew, cmd::kFileOpen,  kSeparator, cmd::kFileMru1,
@@ -425,7 +571,7 @@ bool IsWindowCommand(const CommandRow& row) {
 }
 
 const char* CommandDisabledReason(const CommandRow& row, const CorvaneSession& session) {
-    return row.disabledReason ? row.disabledReason(session) : nullptr;
+    return row.enable ? row.enable(session) : nullptr;
 }
 
 bool IsCommandEnabled(const CommandRow& row, const CorvaneSession& session) {
@@ -456,32 +602,45 @@ std::span<const int> ToolbarLayout() {
     return kToolbar;
 }
 
-void RunOperationCommand(CommandContext& context) {
-    const CommandRow* row = context.row;
-    if (!row || !row->operation) {
-        throw std::logic_error("command without an operation");
+void RunFilter(CommandContext& c) {
+    const CommandRow& row = *c.row;
+    c.session.EndSelectMode();
+    std::span<const int> values;
+    if (!AskParameters(c, values)) {
+        return;
     }
-    RunCommandWithParameters(context, row->operation);
+    CCorvaneDoc& doc = c.session.GetDocument();
+    // A filter that runs out of memory part way leaves zone C as it was; the
+    // copy is made first, so it failing changes nothing either.
+    Raster before = doc.m_zoneC;
+    try {
+        row.operation(doc, values);
+    } catch (const std::bad_alloc&) {
+        doc.m_zoneC = std::move(before);
+        throw;
+    }
+    c.session.InvalidateZone(2);
 }
 
-void RunJobCommand(CommandContext& context) {
-    const CommandRow* row = context.row;
-    if (!row || !row->job.work) {
-        throw std::logic_error("command without a job");
+void RunJob(CommandContext& c) {
+    const JobColumn& job = c.row->job;
+    c.session.EndSelectMode();
+    std::span<const int> values;
+    if (!AskParameters(c, values)) {
+        return;
     }
-    const JobColumn& job = row->job;
-    RunCommandWithParameters(context, [&](CCorvaneDoc& doc, std::span<const int> values) {
-        Raster result = doc.m_zoneC;
-        bool completed = false;
-        const bool kept = context.host.RunWithProgress(job.title, [&](JobProgress& progress) {
-            completed = job.work(doc, values, result, progress);
-        });
-        if (kept && completed) {
-            doc.m_zoneC = std::move(result);
-        } else {
-            context.changedNothing = true;
-        }
+    CCorvaneDoc& doc = c.session.GetDocument();
+    Raster result = doc.m_zoneC;
+    bool completed = false;
+    const bool kept = c.host.RunWithProgress(job.title, [&](JobProgress& progress) {
+        completed = job.work(doc, values, result, progress);
     });
+    if (kept && completed) {
+        doc.m_zoneC = std::move(result);
+    } else {
+        c.changedNothing = true;
+    }
+    c.session.InvalidateZone(2);
 }
 
 void ReportImproperArgument() {
@@ -498,6 +657,7 @@ CommandResult ExecuteCommand(const CommandRow& row, CommandContext& context) {
     }
     CommandContext running{context.session, context.host, &row};
     running.givenFile = context.givenFile;
+    running.givenPlace = context.givenPlace;
     const bool finished = RunGuarded([&] { row.handler(running); });
     context.openStatus = running.openStatus;
     const CommandResult result = finished ? CommandResult::Done : CommandResult::Failed;
@@ -510,4 +670,30 @@ CommandResult ExecuteCommand(const CommandRow& row, CommandContext& context) {
 CommandResult ExecuteCommand(int id, CommandContext& context) {
     const CommandRow* row = FindCommand(id);
     return row ? ExecuteCommand(*row, context) : CommandResult::NotAvailable;
+}
+
+namespace {
+
+// The host of a command that asks nothing: every question is a fault.
+class NoQuestionsHost final : public CommandHost {
+public:
+    std::optional<std::string> AskOpenFileName() override { throw Unexpected(); }
+    std::optional<std::string> AskSaveImageFileName() override { throw Unexpected(); }
+    std::optional<std::string> AskConfigurationFileName() override { throw Unexpected(); }
+    bool FillParameters(const CommandRow& row, std::span<int>) override {
+        throw std::logic_error("command " + std::to_string(row.id) + " asked for parameters");
+    }
+
+private:
+    static std::logic_error Unexpected() {
+        return std::logic_error("a command without a host asked for a file name");
+    }
+};
+
+} // namespace
+
+CommandResult ExecuteCommand(int id, CorvaneSession& session) {
+    NoQuestionsHost host;
+    CommandContext context{session, host};
+    return ExecuteCommand(id, context);
 }

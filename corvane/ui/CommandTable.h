@@ -3,6 +3,7 @@
 #include "store/InvalidArgument.h"
 #include "ui/CommandHost.h"
 
+#include <cstddef>
 #include <new>
 #include <span>
 #include <string>
@@ -10,20 +11,13 @@
 
 class CCorvaneDoc;
 class CorvaneSession;
+class QWidget;
 class Raster;
 
 enum class CommandResult {
     Done,         // the handler ran (it may have shown a message of its own)
     NotAvailable, // refused: disabled in this state
     Failed,       // an invalid-argument error or exhausted memory ended it; the message was shown
-};
-
-// Which dialog asks for a command's parameters in the window.
-enum class ParamDialog {
-    None,
-    DitherLevels,  // three level edits
-    EdgeThreshold, // one threshold edit
-    Layers,        // three layer-count edits
 };
 
 // What a batch step option takes after it.
@@ -73,12 +67,105 @@ struct JobColumn {
     LongWork work = nullptr;
 };
 
-// One command of the menu, the accelerators, the toolbar and batch mode.
-// Menus, toolbar, accelerators, the window's enable updates, the gate below,
-// the batch steps and a headless run all read these rows.
+// Asks the user for a command's parameters in the window: values holds the
+// remembered ones on the way in and the accepted ones on the way out (one
+// per entry of params); false when cancelled.
+using ParamDialog = bool (*)(QWidget* parent, ParamList params, std::span<int> values);
+
+// nullptr when the command may run, else why it may not ("zone C is empty").
+using EnableRule = const char* (*)(const CorvaneSession&);
+// Whether the command's menu item carries a check mark and its button is down.
+using CheckRule = bool (*)(const CorvaneSession&);
+using CommandHandler = void (*)(CommandContext&);
+
+// A column that a row of its kind must fill: it has no default, so a row
+// that leaves it out does not compile.
+template <class T> class Required {
+public:
+    // Anything that converts to T: a function, or a lambda without captures.
+    template <class U> constexpr Required(U value) : m_value(value) {}
+    Required(std::nullptr_t) = delete;
+    constexpr operator T() const { return m_value; }
+
+private:
+    T m_value;
+};
+
+// The batch step of a filter or a long command: it takes the command's
+// parameters (integers), or nothing when it has none, and runs it through
+// the gate.
+struct ParamStep {
+    const char* option = nullptr; // "--sobel"
+    const char* help = nullptr;
+};
+
+// The three kinds of row, written with designated initializers. What runs
+// follows from the kind: a filter row runs its operation through RunFilter,
+// a job row its work through RunJob, an action row its own handler.
+
+// A command that reads zone B and writes zone C, after asking for its
+// parameters, if it declares any.
+struct FilterRow {
+    Required<int> id;
+    // Menu text with "&" before the mnemonic and "\t" before the key text.
+    const char* menuText = nullptr;
+    const char* key = nullptr; // "Ctrl+N"
+    const char* prompt = nullptr;
+    const char* tooltip = nullptr;
+    const char* icon = nullptr; // res/toolbar/<icon>.png
+    EnableRule enable = nullptr;
+    ParamList params = {};
+    ParamDialog dialog = nullptr;
+    // Another command's id to share its remembered values; 0 for its own.
+    int remembersAs = 0;
+    Required<Operation> operation;
+    ParamStep step = {};
+};
+
+// A command whose work takes long (the render): asked for its parameters as
+// a filter is, then run with progress into a copy of zone C.
+struct JobRow {
+    Required<int> id;
+    const char* menuText = nullptr;
+    const char* key = nullptr;
+    const char* prompt = nullptr;
+    const char* tooltip = nullptr;
+    const char* icon = nullptr;
+    EnableRule enable = nullptr;
+    ParamList params = {};
+    ParamDialog dialog = nullptr;
+    int remembersAs = 0;
+    Required<const char*> title; // on the progress: "Rendering volume"
+    Required<LongWork> work;
+    ParamStep step = {};
+};
+
+// Any other command (files, copies, switches, the window's own): it runs its
+// handler and asks for what it needs itself.
+struct ActionRow {
+    Required<int> id;
+    const char* menuText = nullptr;
+    const char* key = nullptr;
+    const char* prompt = nullptr;
+    const char* tooltip = nullptr;
+    const char* icon = nullptr;
+    EnableRule enable = nullptr;
+    CheckRule checked = nullptr;
+    Required<CommandHandler> handler;
+    // No option: a command of the window only.
+    StepColumn step = {};
+};
+
+// One command of the menu, the accelerators, the toolbar and batch mode, as
+// its kind of row declares it. Menus, toolbar, accelerators, the window's
+// enable updates, the gate below, the batch steps and a headless run all
+// read these.
 struct CommandRow {
+    constexpr CommandRow(const FilterRow& filter);
+    constexpr CommandRow(const JobRow& job);
+    constexpr CommandRow(const ActionRow& action);
+
     int id;
-    // Menu text with "&" before the mnemonic and "\t" before the key text;
     // nullptr for a command that has no menu item.
     const char* menuText;
     // Accelerator key in portable text form ("Ctrl+N"), or nullptr.
@@ -86,46 +173,64 @@ struct CommandRow {
     // Status-bar prompt and toolbar tooltip.
     const char* prompt;
     const char* tooltip;
-    // nullptr when the command is enabled, else why it is not. A row without
-    // a rule is always enabled.
-    const char* (*disabledReason)(const CorvaneSession&);
-    // A row without a rule never carries a check mark.
-    bool (*checked)(const CorvaneSession&);
-    // The command's parameters with their defaults, declared beside its
-    // operation; empty for a command without any.
-    ParamList params;
-    // The dialog that asks for params in the window.
-    ParamDialog dialog;
-    // Whose remembered values the command presets its dialog from and stores
-    // back into: 0 for its own; another command's id to share them.
-    int remembersAs;
-    // The filter the generic handler RunOperationCommand runs; nullptr for
-    // any other command.
-    Operation operation;
-    // Runs the command: RunOperationCommand for a filter, RunJobCommand for
-    // long work.
-    void (*handler)(CommandContext&);
-    StepColumn step;
     // The toolbar image, res/toolbar/<icon>.png; nullptr for a command
     // without a button.
     const char* icon;
-    // The long work the generic handler RunJobCommand runs; empty for any
-    // other command.
-    JobColumn job = {};
+    // A row without a rule is always enabled.
+    EnableRule enable;
+    // A row without a rule never carries a check mark.
+    CheckRule checked;
+    // The parameters with their defaults, declared beside the operation;
+    // empty for a command without any. The dialog asks for them in the
+    // window; remembersAs as in FilterRow.
+    ParamList params;
+    ParamDialog dialog;
+    int remembersAs;
+    // What the gate runs: RunFilter, RunJob or an action row's handler.
+    CommandHandler handler;
+    // A filter row's operation, for RunFilter; nullptr for other kinds.
+    Operation operation;
+    // A job row's work, for RunJob; empty for other kinds.
+    JobColumn job;
+    StepColumn step;
 };
 
 // The one path of a filter command: end select mode, ask for the row's
 // parameters (preset from the remembered values, stored back when
 // accepted), run the row's operation on the document, repaint zone C.
 // Cancelled: nothing changes but select mode, which ends before any dialog.
-void RunOperationCommand(CommandContext& context);
+void RunFilter(CommandContext& context);
 
 // The one path of a long command: the same parameters as a filter's, then
 // the row's job through the host's RunWithProgress into a copy of zone C,
 // which becomes zone C only when the job completed. Cancelled or failed,
 // zone C stays exactly as it was (a save writes what the screen shows) and
 // the command changed nothing.
-void RunJobCommand(CommandContext& context);
+void RunJob(CommandContext& context);
+
+// The step of a filter or a job: the command's integers, or nothing.
+constexpr StepColumn StepOf(const ParamStep& step, ParamList params) {
+    return {.option = step.option,
+            .shape = params.empty() ? BatchShape::None : BatchShape::Integers,
+            .help = step.help};
+}
+
+constexpr CommandRow::CommandRow(const FilterRow& r)
+    : id(r.id), menuText(r.menuText), key(r.key), prompt(r.prompt), tooltip(r.tooltip),
+      icon(r.icon), enable(r.enable), checked(nullptr), params(r.params), dialog(r.dialog),
+      remembersAs(r.remembersAs), handler(RunFilter), operation(r.operation), job(),
+      step(StepOf(r.step, r.params)) {}
+
+constexpr CommandRow::CommandRow(const JobRow& r)
+    : id(r.id), menuText(r.menuText), key(r.key), prompt(r.prompt), tooltip(r.tooltip),
+      icon(r.icon), enable(r.enable), checked(nullptr), params(r.params), dialog(r.dialog),
+      remembersAs(r.remembersAs), handler(RunJob), operation(nullptr), job{r.title, r.work},
+      step(StepOf(r.step, r.params)) {}
+
+constexpr CommandRow::CommandRow(const ActionRow& r)
+    : id(r.id), menuText(r.menuText), key(r.key), prompt(r.prompt), tooltip(r.tooltip),
+      icon(r.icon), enable(r.enable), checked(r.checked), params(), dialog(nullptr), remembersAs(0),
+      handler(r.handler), operation(nullptr), job(), step(r.step) {}
 
 // Every row: first those with a batch step, in the order --help lists the
 // steps, then the others.
@@ -163,6 +268,9 @@ std::span<const int> ToolbarLayout();
 // Memory that runs out ends the command with a stop box of its own.
 CommandResult ExecuteCommand(const CommandRow& row, CommandContext& context);
 CommandResult ExecuteCommand(int id, CommandContext& context);
+// The gate for a command that asks nothing of a host (the selection the
+// mouse made): a question would be a fault, thrown as std::logic_error.
+CommandResult ExecuteCommand(int id, CorvaneSession& session);
 
 inline constexpr const char* kImproperArgumentText = "Encountered an improper argument.";
 inline constexpr const char* kOutOfMemoryText = "Not enough memory to complete the operation.";

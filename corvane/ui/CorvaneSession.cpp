@@ -4,8 +4,8 @@
 #include "store/FileByteStream.h"
 #include "store/InvalidArgument.h"
 #include "store/MessageSink.h"
+#include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
-#include "ui/ScriptRecorder.h"
 
 #include <optional>
 #include <stdexcept>
@@ -185,9 +185,8 @@ void CorvaneSession::CommitSelection() {
         return;
     }
     m_selectionPending = false;
-    if (m_recorder) {
-        m_recorder->Selected(m_selCol, m_selRow);
-    }
+    // Through the gate, as the --select step: it records the selection.
+    ExecuteCommand(cmd::kPlaceSelection, *this);
 }
 
 void CorvaneSession::PlaceSelection(int row, int column) {

@@ -46,8 +46,7 @@ public:
     ViewWindow* GetWindow() const { return m_window; }
     // The recorder that writes what the user does as a batch script, or
     // nullptr. It is told of every command at the gate, which every picture
-    // goes through however it arrives, and of every selection once it is
-    // made.
+    // goes through however it arrives, and every selection once it is made.
     void SetRecorder(ScriptRecorder* recorder) { m_recorder = recorder; }
     ScriptRecorder* GetRecorder() const { return m_recorder; }
 
@@ -102,7 +101,8 @@ public:
     // Removes the frame and leaves select mode; zone B keeps its picture.
     void EndSelectMode();
     // A selection moved by the mouse is made once the button is released (or
-    // select mode ends first): the recorder is told of its final place.
+    // select mode ends first): its final place passes the gate as the
+    // selection command (cmd::kPlaceSelection), which records it.
     void CommitSelection();
 
     // --- commands of the view ---------------------------------------------
@@ -120,6 +120,16 @@ public:
     // parameter; the initial update resets them all to the rows' initial
     // values.
     std::vector<int>& RememberedValues(int id);
+
+    // What the window around the session shows, for the rules of its own
+    // commands (the bars' check marks, the recent-file item); the window
+    // keeps it current. A session without a window shows nothing.
+    struct WindowState {
+        bool toolbarShown = false;
+        bool statusBarShown = false;
+        int recentFiles = 0;
+    };
+    WindowState m_windowState;
 
     bool m_dragging = false;
     bool m_frameShown = false;

@@ -52,6 +52,10 @@ void RecordImported(ScriptRecorder& recorder, const CommandContext& context) {
     recorder.Imported(context.file);
 }
 
+void RecordSelection(ScriptRecorder& recorder, const CommandContext& context) {
+    recorder.Selected(context.session.m_selCol, context.session.m_selRow);
+}
+
 void RecordCommand(ScriptRecorder& recorder, const CommandContext& context, CommandResult result) {
     const CommandRow* row = context.row;
     if (result != CommandResult::Done || context.changedNothing || !row || !row->step.option) {

@@ -12,9 +12,8 @@ struct CommandContext;
 // state or the remembered values. What a step without a record function of
 // its own does.
 void RecordByShape(ScriptRecorder& recorder, const CommandContext& context);
-// Open and Import are written where the file is opened, which every way of
-// opening reaches; select mode alone changes no picture, the selection is
-// written once made.
+// Select mode alone changes no picture: the selection is written once made,
+// by the selection command (RecordSelection).
 void RecordNothing(ScriptRecorder& recorder, const CommandContext& context);
 // A new document, written once anything else is: a batch run starts with one.
 void RecordNew(ScriptRecorder& recorder, const CommandContext& context);
@@ -25,5 +24,7 @@ void RecordNew(ScriptRecorder& recorder, const CommandContext& context);
 // argument, as Open or Import.
 void RecordOpened(ScriptRecorder& recorder, const CommandContext& context);
 void RecordImported(ScriptRecorder& recorder, const CommandContext& context);
+// The selection where it is now, made by the mouse or placed by the step.
+void RecordSelection(ScriptRecorder& recorder, const CommandContext& context);
 
 void RecordCommand(ScriptRecorder& recorder, const CommandContext& context, CommandResult result);

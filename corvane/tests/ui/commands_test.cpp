@@ -269,6 +269,29 @@ private slots:
         QVERIFY(State(p, cmd::kViewToolbar).checked);
     }
 
+    // The window's own commands follow what the window shows through their
+    // rows' rules, as every other command follows the session.
+    void windowCommandsFollowTheWindowState() {
+        CCorvaneDoc doc;
+        CorvaneSession session(doc);
+        const CommandRow& toolbar = *FindCommand(cmd::kViewToolbar);
+        const CommandRow& statusBar = *FindCommand(cmd::kViewStatusBar);
+        const CommandRow& recent = *FindCommand(cmd::kFileMru1);
+        QVERIFY(!IsCommandChecked(toolbar, session));
+        QVERIFY(!IsCommandChecked(statusBar, session));
+        QVERIFY(!IsCommandEnabled(recent, session));
+        session.m_windowState = {.toolbarShown = true, .statusBarShown = false, .recentFiles = 2};
+        QVERIFY(IsCommandChecked(toolbar, session));
+        QVERIFY(!IsCommandChecked(statusBar, session));
+        QVERIFY(IsCommandEnabled(recent, session));
+
+        Program p;
+        QVERIFY(p.session().m_windowState.toolbarShown);
+        p.frame().RunCommand(cmd::kViewToolbar);
+        QVERIFY(!p.session().m_windowState.toolbarShown);
+        QVERIFY(p.session().m_windowState.statusBarShown);
+    }
+
     void displayNames() {
         QCOMPARE(CommandDisplayName(*FindCommand(cmd::kFloydSteinberg)),
                  std::string("Floyd-Steinberg Dithering"));

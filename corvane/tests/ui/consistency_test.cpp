@@ -4,6 +4,8 @@
 
 #include "TestSupport.h"
 
+#include "filters/EdgeDetection.h"
+#include "store/CCorvaneDoc.h"
 #include "ui/BatchSteps.h"
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
@@ -18,6 +20,71 @@ using namespace testsupport;
 
 namespace {
 
+// A row of the wrong make does not compile: each kind has the columns of
+// what it runs and no others, and the ones it runs by cannot be left out.
+void NoOperation(CCorvaneDoc&, std::span<const int>) {}
+bool NoWork(const CCorvaneDoc&, std::span<const int>, Raster&, JobProgress&) {
+    return true;
+}
+void NoHandler(CommandContext&) {}
+bool NoCheck(const CorvaneSession&) {
+    return false;
+}
+
+// Nothing but an id: no row kind runs without what it runs by.
+template <class Row>
+concept IdAlone = requires {
+    Row{.id = 1};
+};
+template <class Row>
+concept FilterWithOperation = requires {
+    Row{.id = 1, .operation = NoOperation};
+};
+template <class Row>
+concept FilterWithNullOperation = requires {
+    Row{.id = 1, .operation = nullptr};
+};
+template <class Row>
+concept FilterWithCheckMark = requires {
+    Row{.id = 1, .checked = NoCheck, .operation = NoOperation};
+};
+template <class Row>
+concept JobWithWork = requires {
+    Row{.id = 1, .title = "t", .work = NoWork};
+};
+template <class Row>
+concept JobWithoutTitle = requires {
+    Row{.id = 1, .work = NoWork};
+};
+template <class Row>
+concept JobWithoutWork = requires {
+    Row{.id = 1, .title = "t"};
+};
+template <class Row>
+concept ActionWithHandler = requires {
+    Row{.id = 1, .handler = NoHandler};
+};
+template <class Row>
+concept ActionWithJob = requires {
+    Row{.id = 1, .handler = NoHandler, .work = NoWork};
+};
+template <class Row>
+concept ActionWithOperation = requires {
+    Row{.id = 1, .handler = NoHandler, .operation = NoOperation};
+};
+template <class Row>
+concept ActionWithParameters = requires {
+    Row{.id = 1, .handler = NoHandler, .params = kEdgeThresholdParams};
+};
+
+static_assert(FilterWithOperation<FilterRow> && JobWithWork<JobRow> &&
+              ActionWithHandler<ActionRow>);
+static_assert(!IdAlone<FilterRow> && !FilterWithNullOperation<FilterRow> &&
+              !FilterWithCheckMark<FilterRow>);
+static_assert(!IdAlone<JobRow> && !JobWithoutTitle<JobRow> && !JobWithoutWork<JobRow>);
+static_assert(!IdAlone<ActionRow> && !ActionWithJob<ActionRow> && !ActionWithOperation<ActionRow> &&
+              !ActionWithParameters<ActionRow>);
+
 class ConsistencyTest : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
@@ -29,30 +96,9 @@ private slots:
         std::set<std::string> options;
         for (const BatchStep& step : BatchStepTable()) {
             QVERIFY2(options.insert(step.option).second, step.option);
-            if (step.commandId == 0) {
-                QVERIFY2(step.action, step.option); // a step of its own
-                continue;
-            }
             const CommandRow* row = FindCommand(step.commandId);
             QVERIFY2(row && row->handler, step.option);
             QVERIFY2(!IsWindowCommand(*row), step.option);
-        }
-    }
-
-    // A row run by a generic handler names what that handler runs, and only
-    // such a row names it: an operation no handler runs, or a job beside an
-    // operation, is a column someone filled in vain. A dialog is named only
-    // where there are parameters to ask.
-    void everyGenericRowNamesWhatItRuns() {
-        for (const CommandRow& row : CommandTable()) {
-            const std::string name = CommandDisplayName(row);
-            QVERIFY2(row.handler, name.c_str());
-            const bool filter = row.handler == RunOperationCommand;
-            const bool longWork = row.handler == RunJobCommand;
-            QVERIFY2(filter == (row.operation != nullptr), name.c_str());
-            QVERIFY2(longWork == (row.job.work != nullptr), name.c_str());
-            QVERIFY2(longWork == (row.job.title != nullptr), name.c_str());
-            QVERIFY2(row.params.empty() == (row.dialog == ParamDialog::None), name.c_str());
         }
     }
 
@@ -88,7 +134,7 @@ private slots:
             if (row.params.empty()) {
                 continue;
             }
-            QVERIFY2(row.dialog != ParamDialog::None, name.c_str());
+            QVERIFY2(row.dialog, name.c_str());
             std::vector<int> values(row.params.size());
             for (std::size_t i = 0; i < values.size(); ++i) {
                 values[i] = row.params[i].min;
@@ -112,7 +158,7 @@ private slots:
         Program p;
         QVERIFY(p.started);
         CommandRow row = *FindCommand(cmd::kSobel);
-        row.dialog = ParamDialog::None;
+        row.dialog = nullptr;
         int value = 0;
         QVERIFY_THROWS_EXCEPTION(std::logic_error, p.frame().FillParameters(row, {&value, 1}));
     }

@@ -6,6 +6,7 @@
 
 #include "ui/CAboutDlg.h"
 #include "ui/CommandIds.h"
+#include "ui/CommandTable.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -59,6 +60,18 @@ private slots:
         QCOMPARE(p.frame().windowTitle(), QStringLiteral("Untitled - Corvane"));
         p.frame().UpdateCommandUI();
         QVERIFY(!p.frame().GetAction(cmd::kFileMru1)->isEnabled());
+    }
+
+    // The recent-file item follows the list: greyed, and refused at the gate,
+    // while the list is empty.
+    void recentFileItemFollowsTheList() {
+        Program p;
+        QCOMPARE(p.frame().RunCommand(cmd::kFileMru1), CommandResult::NotAvailable);
+        QVERIFY(!p.frame().GetAction(cmd::kFileMru1)->isEnabled());
+        AnswerOpenDialog(Picture(QStringLiteral("shapes.bmp"), 30, 20));
+        QCOMPARE(p.frame().RunCommand(cmd::kFileOpen), CommandResult::Done);
+        // The placeholder itself is hidden now, behind the file's own item.
+        QVERIFY(IsCommandEnabled(*FindCommand(cmd::kFileMru1), p.session()));
     }
 
     void openThroughTheDialog() {

@@ -339,6 +339,48 @@ private slots:
         QCOMPARE(after.mid(before.size()), step.isEmpty() ? QStringList() : QStringList{step});
     }
 
+    // A selection passes the gate however it is made, and the gate writes
+    // it: the mouse's once the button is released, or before the command
+    // that ends select mode during a drag; the step's where it places it.
+    void selectionIsWrittenAtTheGate() {
+        QTemporaryDir dir;
+        const QString script = dir.filePath(QStringLiteral("s.sh"));
+        ScriptRecorder recorder(script.toStdString(), "/bin/true");
+        CCorvaneDoc doc;
+        CorvaneSession session(doc);
+        session.SetRecorder(&recorder);
+        FixedHost host;
+        CommandContext context{session, host};
+        context.givenFile = PatternFile(dir, 900, 700).toStdString();
+        QCOMPARE(ExecuteCommand(cmd::kFileOpen, context), CommandResult::Done);
+        context.givenFile.reset();
+        QStringList expected{QStringLiteral("--open \"$picture\"")};
+
+        QCOMPARE(ExecuteCommand(cmd::kSelect, context), CommandResult::Done);
+        session.OnLButtonDown({116, 116});
+        session.OnMouseMove({200, 180}, true);
+        QCOMPARE(StepLines(script), expected); // not made while the button is held
+        session.OnLButtonUp();
+        expected << QStringLiteral("--select %1,%2").arg(session.m_selCol).arg(session.m_selRow);
+        QCOMPARE(StepLines(script), expected);
+
+        session.OnLButtonDown({150, 120});
+        const QString dragged =
+            QStringLiteral("--select %1,%2").arg(session.m_selCol).arg(session.m_selRow);
+        QCOMPARE(ExecuteCommand(cmd::kCopyRight, context), CommandResult::Done);
+        session.OnLButtonUp(); // select mode has ended: nothing more
+        expected << dragged << QStringLiteral("--copy-right");
+        QCOMPARE(StepLines(script), expected);
+
+        CommandContext step{session, host};
+        step.givenPlace = SelectionPlace{.row = 7, .column = 9};
+        QCOMPARE(ExecuteCommand(cmd::kPlaceSelection, step), CommandResult::Done);
+        QCOMPARE(session.m_selCol, 9);
+        QCOMPARE(session.m_selRow, 7);
+        expected << QStringLiteral("--select 9,7");
+        QCOMPARE(StepLines(script), expected);
+    }
+
     // A new document before anything else is where a batch run starts: no
     // step, so that the script's first step may still be its picture.
     void newBeforeAnyStepIsNotWritten() {
@@ -417,8 +459,9 @@ private slots:
             }
             host.file = picture.toStdString();
             ExecuteCommand(imported ? cmd::kImportPicture : cmd::kFileOpen, context);
-            session.PlaceSelection(0, 0);
-            recorder.Selected(0, 0); // as the mouse would have it written
+            CommandContext select{session, host};
+            select.givenPlace = SelectionPlace{};
+            ExecuteCommand(cmd::kPlaceSelection, select);
             ExecuteCommand(cmd::kCopyRight, context);
             ExecuteCommand(cmd::kInvert, context);
             host.file = out.toStdString();
