@@ -7,6 +7,8 @@
 #include "ui/CommandTable.h"
 #include "ui/PictureFiles.h"
 #include "ui/Session.h"
+#include "volume/VolumeMessages.h"
+#include "volume/VolumeRender.h"
 
 #include <optional>
 #include <utility>
@@ -131,19 +133,19 @@ std::optional<ParamValues> acceptedParams(CommandHost& host, const CommandRow& r
 
 } // namespace
 
-// Every picture command: its parameters (when it declares any), its
-// operation from picture B to picture C, then a repaint.
+// Every filter row: its parameters (when it declares any), its operation
+// from picture B to picture C, then a repaint.
 
-void runZoneCommand(CommandHost& host, const CommandRow& row) {
+void runFilterCommand(CommandHost& host, const CommandRow& row) {
     const std::optional<ParamValues> values = acceptedParams(host, row);
     if (!values)
         return;
     Session& s = host.session();
-    s.doc.zones.setPictureC(row.operation(s.doc.zones, *values), s.view.dcZoneC);
+    s.doc.zones.setPictureC(row.operation.run(s.doc.zones, *values), s.view.dcZoneC);
     host.invalidate();
 }
 
-// Every long command: its parameters, its job under the host's progress (a
+// Every job row: its parameters, its job under the host's progress (a
 // dialog with Cancel in the window, a progress line in batch mode), then the
 // job's result, applied here once.
 
@@ -171,6 +173,26 @@ void runJobCommand(CommandHost& host, const CommandRow& row) {
         host.invalidate();
         return;
     }
+}
+
+JobResult renderVolume(Session& s, const ParamValues& v, JobProgress& progress) {
+    VolumeSettings settings;
+    settings.absorptionOn = s.view.absorptionOn;
+    settings.emissionOn = s.view.emissionOn;
+    settings.nx = int(v[0]);
+    settings.ny = int(v[1]);
+    settings.nz = int(v[2]);
+    settings.zoneWidth = s.doc.zoneWidth;
+    settings.zoneHeight = s.doc.zoneHeight;
+    VolumeResult result = RenderVolume(s.view.vrConfig, s.doc.zones.gridB, settings, &progress);
+    if (result.outcome == RenderOutcome::Cancelled)
+        return JobResult::cancelled(); // nothing of the render is kept
+    // A refused render has still measured the field.
+    s.view.fieldMin = result.fieldMin;
+    s.view.fieldMax = result.fieldMax;
+    if (result.outcome == RenderOutcome::ImproperArgument)
+        return JobResult::failed(kImproperArgument);
+    return JobResult::done(TakePicture(result));
 }
 
 // Volume configuration.

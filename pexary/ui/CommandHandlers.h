@@ -1,12 +1,17 @@
 #pragma once
 
-class CommandHost;
-struct CommandRow;
+#include "filters/ParamRange.h"
 
-// Command handlers. Picture commands all go through runZoneCommand, which
-// takes the operation from the row, and long commands (the render) through
-// runJobCommand, which takes the job from the row; the rest (files, zone
-// copies, switches, frame services) have their own.
+class CommandHost;
+class JobProgress;
+struct CommandRow;
+struct JobResult;
+struct Session;
+
+// The handlers of the action rows (files, zone copies, switches, frame
+// services), and the jobs of the job rows. Filter and job rows share the
+// handlers of their kind, runFilterCommand and runJobCommand (declared with
+// the kinds in ui/CommandTable.h, defined here).
 
 void onFileNew(CommandHost& host, const CommandRow& row);
 void onFileOpen(CommandHost& host, const CommandRow& row);
@@ -26,12 +31,10 @@ void onSelect(CommandHost& host, const CommandRow& row);
 void onCopyBtoC(CommandHost& host, const CommandRow& row);
 void onCopyCtoB(CommandHost& host, const CommandRow& row);
 
-// Runs row.operation with the parameters the host asked for.
-void runZoneCommand(CommandHost& host, const CommandRow& row);
-// Runs row.job with the parameters the host asked for, under the host's
-// progress.
-void runJobCommand(CommandHost& host, const CommandRow& row);
-
 void onOpenConfigFile(CommandHost& host, const CommandRow& row);
 void onAbsorption(CommandHost& host, const CommandRow& row);
 void onEmission(CommandHost& host, const CommandRow& row);
+
+// Run's job: renders the volume over picture B with the voxel counts
+// accepted, the renderer's switches as they stand.
+JobResult renderVolume(Session& session, const ParamValues& values, JobProgress& progress);
