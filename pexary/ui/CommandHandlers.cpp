@@ -6,6 +6,7 @@
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
 #include "ui/PictureFiles.h"
+#include "ui/Selection.h"
 #include "ui/Session.h"
 #include "volume/VolumeMessages.h"
 #include "volume/VolumeRender.h"
@@ -107,6 +108,16 @@ void onAppAbout(CommandHost& host, const CommandRow&) {
 void onSelect(CommandHost& host, const CommandRow&) {
     ViewState& view = host.session().view;
     view.selectMode = 1 - view.selectMode;
+}
+
+void onTakeSelection(CommandHost& host, const CommandRow&) {
+    Session& s = host.session();
+    if (!takeSelection(s)) {
+        host.outcome.changedNothing = true;
+        return;
+    }
+    // Written as the step that places it: its top-left in picture A.
+    host.outcome.values = {double(s.doc.zones.selX), double(s.doc.zones.selY)};
 }
 
 void onCopyBtoC(CommandHost& host, const CommandRow&) {

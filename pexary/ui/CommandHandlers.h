@@ -28,6 +28,9 @@ void onViewStatusBar(CommandHost& host, const CommandRow& row);
 void onAppAbout(CommandHost& host, const CommandRow& row);
 
 void onSelect(CommandHost& host, const CommandRow& row);
+// Takes the selection where the mouse released it or a step placed it into
+// zone B; changes nothing while no picture is fitted.
+void onTakeSelection(CommandHost& host, const CommandRow& row);
 void onCopyBtoC(CommandHost& host, const CommandRow& row);
 void onCopyCtoB(CommandHost& host, const CommandRow& row);
 
