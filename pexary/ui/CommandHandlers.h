@@ -1,17 +1,11 @@
 #pragma once
 
-#include "filters/ParamRange.h"
-
 class CommandHost;
-class JobProgress;
 struct CommandRow;
-struct JobResult;
-struct Session;
 
-// The handlers of the action rows (files, zone copies, switches, frame
-// services), and the jobs of the job rows. Filter and job rows share the
-// handlers of their kind, runFilterCommand and runJobCommand (declared with
-// the kinds in ui/CommandTable.h, defined here).
+// The handlers of the action rows: files, zone copies, switches, frame
+// services. Filter and job rows share the handlers of their kind,
+// runFilterCommand and runJobCommand (ui/CommandTable.h).
 
 void onFileNew(CommandHost& host, const CommandRow& row);
 void onFileOpen(CommandHost& host, const CommandRow& row);
@@ -37,7 +31,3 @@ void onCopyCtoB(CommandHost& host, const CommandRow& row);
 void onOpenConfigFile(CommandHost& host, const CommandRow& row);
 void onAbsorption(CommandHost& host, const CommandRow& row);
 void onEmission(CommandHost& host, const CommandRow& row);
-
-// Run's job: renders the volume over picture B with the voxel counts
-// accepted, the renderer's switches as they stand.
-JobResult renderVolume(Session& session, const ParamValues& values, JobProgress& progress);

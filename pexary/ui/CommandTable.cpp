@@ -23,11 +23,15 @@
 #include "ui/ScriptRecorder.h"
 #include "ui/Session.h"
 #include "ui/StepRecording.h"
+#include "volume/VolumeMessages.h"
 #include "volume/VolumeParams.h"
+#include "volume/VolumeRender.h"
 
 #include <array>
 #include <new>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -48,6 +52,28 @@ ZonePicture special(const ImageZones& zones, const ParamValues& v) {
     for (std::size_t i = 0; i < values.size(); ++i)
         values[i] = int(v[i]);
     return Special(zones, specialMatrix(values));
+}
+
+// Run's job: the volume over picture B with the accepted voxel counts and
+// the renderer's switches as they stand.
+JobResult renderVolume(Session& s, const ParamValues& v, JobProgress& progress) {
+    VolumeSettings settings;
+    settings.absorptionOn = s.view.absorptionOn;
+    settings.emissionOn = s.view.emissionOn;
+    settings.nx = int(v[0]);
+    settings.ny = int(v[1]);
+    settings.nz = int(v[2]);
+    settings.zoneWidth = s.doc.zoneWidth;
+    settings.zoneHeight = s.doc.zoneHeight;
+    VolumeResult result = RenderVolume(s.view.vrConfig, s.doc.zones.gridB, settings, &progress);
+    if (result.outcome == RenderOutcome::Cancelled)
+        return JobResult::cancelled(); // nothing of the render is kept
+    // A refused render has still measured the field.
+    s.view.fieldMin = result.fieldMin;
+    s.view.fieldMax = result.fieldMax;
+    if (result.outcome == RenderOutcome::ImproperArgument)
+        return JobResult::failed(kImproperArgument);
+    return JobResult::done(TakePicture(result));
 }
 
 constexpr ParamField kPoint[] = {intField("X"), intField("Y")};
@@ -470,6 +496,60 @@ CommandResult runCommand(CommandHost& host, int id) {
     if (ScriptRecorder* recorder = host.session().recorder)
         recordCommand(*recorder, *row, host);
     return CommandResult::Ran;
+}
+
+namespace {
+
+// The row's parameters as the user accepted them (none asked when it
+// declares none); nothing for Cancel.
+std::optional<ParamValues> acceptedParams(CommandHost& host, const CommandRow& row) {
+    if (row.params.empty())
+        return ParamValues{};
+    return host.askParams(row);
+}
+
+} // namespace
+
+// Every filter row: its parameters (when it declares any), its operation
+// from picture B to picture C, then a repaint.
+
+void runFilterCommand(CommandHost& host, const CommandRow& row) {
+    const std::optional<ParamValues> values = acceptedParams(host, row);
+    if (!values)
+        return;
+    Session& s = host.session();
+    s.doc.zones.setPictureC(row.operation.run(s.doc.zones, *values), s.view.dcZoneC);
+    host.invalidate();
+}
+
+// Every job row: its parameters, its job under the host's progress (a
+// dialog with Cancel in the window, a progress line in batch mode), then the
+// job's result, applied here once.
+
+void runJobCommand(CommandHost& host, const CommandRow& row) {
+    Session& s = host.session();
+    // Long commands work from picture B: without one nothing is asked.
+    if (s.doc.zones.hasB != 1)
+        return;
+    const std::optional<ParamValues> values = acceptedParams(host, row);
+    if (!values)
+        return;
+    JobResult result;
+    host.runWithProgress(
+        row.job.title, [&](JobProgress& progress) { result = row.job.run(s, *values, progress); });
+    switch (result.end) {
+    case JobResult::End::Cancelled:
+        host.outcome.changedNothing = true;
+        return;
+    case JobResult::End::Failed:
+        host.outcome.changedNothing = true;
+        showMessage(result.message); // zone C stays as it was
+        return;
+    case JobResult::End::Done:
+        s.doc.zones.setPictureC(std::move(result.picture), s.view.dcZoneC);
+        host.invalidate();
+        return;
+    }
 }
 
 int commandForKey(int key, Qt::KeyboardModifiers modifiers) {

@@ -198,7 +198,7 @@ struct ActionRow {
     StepDecl step = {};
 };
 
-// The handlers of the filter and job kinds (ui/CommandHandlers.cpp).
+// The handlers of the filter and job kinds, beside the gate.
 void runFilterCommand(CommandHost& host, const CommandRow& row);
 void runJobCommand(CommandHost& host, const CommandRow& row);
 

@@ -10,6 +10,10 @@
 #include "ui/ParamDialogs.h"
 #include "volume/VolumeParams.h"
 
+JobResult probeJob(Session&, const ParamValues&, JobProgress&) {
+    return JobResult::cancelled();
+}
+
 #if PROBE == 1 // a filter row without its operation
 constexpr CommandRow kRow = FilterRow{.id = 1, .name = "probe"};
 #elif PROBE == 2 // an operation taking other than one value per declared field
@@ -22,7 +26,7 @@ constexpr CommandRow kRow = FilterRow{.id = 1,
                                       .operation = withValues<GammaCorrection>};
 #elif PROBE == 4 // an action row with a job
 constexpr CommandRow kRow =
-    ActionRow{.id = 1, .name = "probe", .run = onSelect, .job = {"Rendering", renderVolume}};
+    ActionRow{.id = 1, .name = "probe", .run = onSelect, .job = {"Rendering", probeJob}};
 #elif PROBE == 5 // an action row without its handler
 constexpr CommandRow kRow = ActionRow{.id = 1, .name = "probe"};
 #elif PROBE == 6 // a job row without its job
@@ -40,7 +44,7 @@ constexpr CommandRow kRows[] = {
     JobRow{.id = 2,
            .name = "probe",
            .params = {kRunFields, askVoxelCounts},
-           .job = {"Rendering", renderVolume}},
+           .job = {"Rendering", probeJob}},
     ActionRow{.id = 3, .name = "probe", .run = onSelect},
 };
 static_assert(kRows[0].handler == runFilterCommand && kRows[1].handler == runJobCommand &&
