@@ -144,9 +144,9 @@ std::string carryOut(BatchHost& host, const StepCall& call) {
         return runThroughGate(host, step.commandId);
     }
     case StepRun::SelectAt:
-        if (!selectAtPicture(session, call.integer(0), call.integer(1)))
+        if (!placeSelectionAt(session, call.integer(0), call.integer(1)))
             return "not available: no picture is loaded";
-        return {};
+        return runThroughGate(host, step.commandId);
     case StepRun::ClickAt: {
         const CommandRow* row = findCommand(step.commandId);
         if (row && !isChecked(*row, session)) {
@@ -157,7 +157,8 @@ std::string carryOut(BatchHost& host, const StepCall& call) {
         // As the mouse does it: without a picture the click only starts and
         // ends a drag.
         selectionPress(session, call.integer(0), call.integer(1), 0, 0, nullptr);
-        selectionRelease(session, call.integer(0), call.integer(1), 0, 0, nullptr);
+        if (selectionRelease(session, call.integer(0), call.integer(1), 0, 0, nullptr))
+            return runThroughGate(host, ID_TAKE_SELECTION);
         return {};
     }
     }

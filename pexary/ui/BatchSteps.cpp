@@ -7,15 +7,6 @@
 
 namespace {
 
-constexpr ParamField kPoint[] = {intField("X"), intField("Y")};
-
-// The one step that is no command: it moves the selection itself. It comes
-// just before the step of Select, so the two selection steps stand together.
-constexpr BatchStep kSelectStep{
-    "--select", StepShape::Numbers,
-    kPoint,     StepRun::SelectAt,
-    0,          "selection's top-left at column X, row Y (clamped); fills zone B"};
-
 // The steps as the command rows declare them, in table order.
 std::vector<BatchStep> stepsOfTheRows() {
     std::vector<BatchStep> steps;
@@ -23,8 +14,6 @@ std::vector<BatchStep> stepsOfTheRows() {
         const StepDecl& decl = row.step;
         if (!decl.option)
             continue;
-        if (decl.run == StepRun::ClickAt)
-            steps.push_back(kSelectStep);
         if (row.params.empty())
             steps.push_back({decl.option, decl.shape, decl.fields, decl.run, row.id, decl.help});
         else

@@ -24,7 +24,7 @@ enum class StepShape {
 enum class StepRun {
     Command,  // the command `commandId` through the gate, dialogs answered by the step
     SwitchTo, // toggle command `commandId` runs only when its check differs from the step
-    SelectAt, // selection window's top-left at a column and row of picture A
+    SelectAt, // selection's top-left at a column and row of picture A, then taken by `commandId`
     ClickAt,  // select mode on through `commandId`, then press and release at a view point
 };
 

@@ -92,6 +92,9 @@ CMainFrame::CMainFrame(Session& session, CPexaryApp& app, QWidget* parent)
     buildMenus();
     buildToolBar();
     buildStatusBar();
+    // The mouse's selection goes through the gate, as the --select step does,
+    // and is recorded there.
+    connect(view_, &CPexaryView::selectionReleased, this, [this] { OnCommand(ID_TAKE_SELECTION); });
     connect(view_, &CPexaryView::selectionChanged, this, &CMainFrame::updateCommandUI);
     qApp->installEventFilter(this);
     setAcceptDrops(true);

@@ -20,8 +20,9 @@ class QMenu;
 class QToolBar;
 
 // The main window: menu bar, toolbar, status bar and the view. Every menu
-// item, toolbar button and accelerator key goes through OnCommand, which
-// asks the command table whether the command may run. As the commands' host
+// item, toolbar button and accelerator key, and every selection the mouse
+// releases, goes through OnCommand, which asks the command table whether the
+// command may run. As the commands' host
 // it gathers parameters with dialogs.
 class CMainFrame : public QMainWindow, public CommandHost {
     Q_OBJECT

@@ -259,10 +259,10 @@ void CPexaryView::mouseReleaseEvent(QMouseEvent* event) {
     }
     const QPoint p = clientPoint(event);
     const QPoint scroll = GetScrollPosition();
-    const bool selecting = selectionPossible(session_);
-    selectionRelease(session_, p.x(), p.y(), scroll.x(), scroll.y(), this);
-    if (selecting)
+    if (selectionRelease(session_, p.x(), p.y(), scroll.x(), scroll.y(), this)) {
         Invalidate();
+        emit selectionReleased();
+    }
     emit selectionChanged();
 }
 

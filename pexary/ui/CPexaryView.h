@@ -33,8 +33,11 @@ public:
     QSize lineSize() const;
 
 signals:
-    // A mouse action changed the session (select mode on, zone B filled).
+    // A mouse action changed the session (a press marks zone B as filled).
     void selectionChanged();
+    // The button was released on a selection, which the command gate is to
+    // take into zone B (ID_TAKE_SELECTION).
+    void selectionReleased();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,15 +1,12 @@
 #include "ui/CommandHandlers.h"
 
-#include "store/MessageSink.h"
 #include "ui/CommandActions.h"
 #include "ui/CommandHost.h"
 #include "ui/CommandIds.h"
 #include "ui/CommandTable.h"
 #include "ui/PictureFiles.h"
+#include "ui/Selection.h"
 #include "ui/Session.h"
-
-#include <optional>
-#include <utility>
 
 // File commands.
 
@@ -107,6 +104,16 @@ void onSelect(CommandHost& host, const CommandRow&) {
     view.selectMode = 1 - view.selectMode;
 }
 
+void onTakeSelection(CommandHost& host, const CommandRow&) {
+    Session& s = host.session();
+    if (!takeSelection(s)) {
+        host.outcome.changedNothing = true;
+        return;
+    }
+    // Written as the step that places it: its top-left in picture A.
+    host.outcome.values = {double(s.doc.zones.selX), double(s.doc.zones.selY)};
+}
+
 void onCopyBtoC(CommandHost& host, const CommandRow&) {
     Session& s = host.session();
     s.doc.zones.copyBtoC(s.view.dcZoneC);
@@ -117,60 +124,6 @@ void onCopyCtoB(CommandHost& host, const CommandRow&) {
     Session& s = host.session();
     s.doc.zones.copyCtoB(s.view.dcZoneB);
     host.invalidate();
-}
-
-namespace {
-
-// The row's parameters as the user accepted them (none asked when it
-// declares none); nothing for Cancel.
-std::optional<ParamValues> acceptedParams(CommandHost& host, const CommandRow& row) {
-    if (row.params.empty())
-        return ParamValues{};
-    return host.askParams(row);
-}
-
-} // namespace
-
-// Every picture command: its parameters (when it declares any), its
-// operation from picture B to picture C, then a repaint.
-
-void runZoneCommand(CommandHost& host, const CommandRow& row) {
-    const std::optional<ParamValues> values = acceptedParams(host, row);
-    if (!values)
-        return;
-    Session& s = host.session();
-    s.doc.zones.setPictureC(row.operation(s.doc.zones, *values), s.view.dcZoneC);
-    host.invalidate();
-}
-
-// Every long command: its parameters, its job under the host's progress (a
-// dialog with Cancel in the window, a progress line in batch mode), then the
-// job's result, applied here once.
-
-void runJobCommand(CommandHost& host, const CommandRow& row) {
-    Session& s = host.session();
-    // Long commands work from picture B: without one nothing is asked.
-    if (s.doc.zones.hasB != 1)
-        return;
-    const std::optional<ParamValues> values = acceptedParams(host, row);
-    if (!values)
-        return;
-    JobResult result;
-    host.runWithProgress(
-        row.job.title, [&](JobProgress& progress) { result = row.job.run(s, *values, progress); });
-    switch (result.end) {
-    case JobResult::End::Cancelled:
-        host.outcome.changedNothing = true;
-        return;
-    case JobResult::End::Failed:
-        host.outcome.changedNothing = true;
-        showMessage(result.message); // zone C stays as it was
-        return;
-    case JobResult::End::Done:
-        s.doc.zones.setPictureC(std::move(result.picture), s.view.dcZoneC);
-        host.invalidate();
-        return;
-    }
 }
 
 // Volume configuration.

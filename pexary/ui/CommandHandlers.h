@@ -3,10 +3,9 @@
 class CommandHost;
 struct CommandRow;
 
-// Command handlers. Picture commands all go through runZoneCommand, which
-// takes the operation from the row, and long commands (the render) through
-// runJobCommand, which takes the job from the row; the rest (files, zone
-// copies, switches, frame services) have their own.
+// The handlers of the action rows: files, zone copies, switches, frame
+// services. Filter and job rows share the handlers of their kind,
+// runFilterCommand and runJobCommand (ui/CommandTable.h).
 
 void onFileNew(CommandHost& host, const CommandRow& row);
 void onFileOpen(CommandHost& host, const CommandRow& row);
@@ -23,14 +22,11 @@ void onViewStatusBar(CommandHost& host, const CommandRow& row);
 void onAppAbout(CommandHost& host, const CommandRow& row);
 
 void onSelect(CommandHost& host, const CommandRow& row);
+// Takes the selection where the mouse released it or a step placed it into
+// zone B; changes nothing while no picture is fitted.
+void onTakeSelection(CommandHost& host, const CommandRow& row);
 void onCopyBtoC(CommandHost& host, const CommandRow& row);
 void onCopyCtoB(CommandHost& host, const CommandRow& row);
-
-// Runs row.operation with the parameters the host asked for.
-void runZoneCommand(CommandHost& host, const CommandRow& row);
-// Runs row.job with the parameters the host asked for, under the host's
-// progress.
-void runJobCommand(CommandHost& host, const CommandRow& row);
 
 void onOpenConfigFile(CommandHost& host, const CommandRow& row);
 void onAbsorption(CommandHost& host, const CommandRow& row);

@@ -53,6 +53,9 @@ enum CommandId : int {
     // Batch steps only; a file dropped onto the window is imported directly.
     ID_IMPORT_PICTURE = 32900,
     ID_EXPORT_PICTURE = 32901,
+    // The selection released with the mouse or placed by a step, taken into
+    // zone B; no menu item, button or key sends it.
+    ID_TAKE_SELECTION = 32902,
 };
 
 // Number of entries of the recent-file list.

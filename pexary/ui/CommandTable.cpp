@@ -29,7 +29,9 @@
 
 #include <array>
 #include <new>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -38,21 +40,23 @@ using K = CheckRule;
 using S = StepShape;
 using R = StepRun;
 
-// The operations of the picture commands, from the accepted values to the
-// arguments the filters take.
-ZonePicture blur(const ImageZones& z, const ParamValues& v) {
-    return Blur(z, blurKernel(int(v[0])));
+// Filters whose arguments are no plain accepted values.
+ZonePicture blurWithChoice(const ImageZones& zones, int choice) {
+    return Blur(zones, blurKernel(choice));
 }
-ZonePicture special(const ImageZones& z, const ParamValues& v) {
+ZonePicture sharpness(const ImageZones& zones) {
+    return Sharpness(zones, kSharpnessKernel);
+}
+ZonePicture special(const ImageZones& zones, const ParamValues& v) {
     std::array<int, kSpecialValueCount> values{};
     for (std::size_t i = 0; i < values.size(); ++i)
         values[i] = int(v[i]);
-    return Special(z, specialMatrix(values));
+    return Special(zones, specialMatrix(values));
 }
 
-// The jobs of the long commands, from the session and the accepted values to
-// the renderer's arguments.
-JobResult renderVolumeJob(Session& s, const ParamValues& v, JobProgress& progress) {
+// Run's job: the volume over picture B with the accepted voxel counts and
+// the renderer's switches as they stand.
+JobResult renderVolume(Session& s, const ParamValues& v, JobProgress& progress) {
     VolumeSettings settings;
     settings.absorptionOn = s.view.absorptionOn;
     settings.emissionOn = s.view.emissionOn;
@@ -74,200 +78,201 @@ JobResult renderVolumeJob(Session& s, const ParamValues& v, JobProgress& progres
 
 constexpr ParamField kPoint[] = {intField("X"), intField("Y")};
 
+// Rows with a batch step come in the order --help lists them.
 // clang-format off
-constexpr std::array kCommands = {
-    // File. Rows with a batch step come in the order --help lists them.
-    CommandRow{ID_FILE_OPEN, "Open", "&Open...\tCtrl+O",
-               "Open an existing document", "Open", "open", E::Always, K::Never, onFileOpen,
-               {}, nullptr, nullptr,
-               {.option = "--open", .help = "File > Open of FILE", .shape = S::File,
-                .record = recordOpened}},
+constexpr CommandRow kCommands[] = {
+    // File
+    ActionRow{.id = ID_FILE_OPEN, .name = "Open", .menuText = "&Open...\tCtrl+O",
+              .prompt = "Open an existing document", .tooltip = "Open", .icon = "open",
+              .run = onFileOpen,
+              .step = {.option = "--open", .help = "File > Open of FILE", .shape = S::File,
+                       .record = recordOpened}},
     // A picture in another format; in the window a file dropped onto it is
     // imported directly.
-    CommandRow{ID_IMPORT_PICTURE, "Import", nullptr,
-               "Import a picture in another format", nullptr, nullptr, E::Always, K::Never,
-               onImportPicture, {}, nullptr, nullptr,
-               {.option = "--import",
-                .help = "picture A from FILE in any format read (PNG, JPEG, GIF, BMP, ...), "
-                        "as Open would",
-                .shape = S::File,
-                .record = recordImported}},
-    CommandRow{ID_FILE_NEW, "New", "&New\tCtrl+N",
-               "Create a new document", "New", "new", E::Always, K::Never, onFileNew,
-               {}, nullptr, nullptr, {.option = "--new", .help = "File > New", .record = recordNew}},
-    CommandRow{ID_SELECT, "Select", "Select\tS",
-               "Select", "Select", "select", E::Always, K::SelectMode, onSelect,
-               {}, nullptr, nullptr,
-               {.option = "--click",
-                .help = "select mode on, then a click at view point (X, Y), not scrolled",
-                .shape = S::Numbers,
-                .run = R::ClickAt,
-                .fields = kPoint,
-                .record = recordNothing}},
-    CommandRow{ID_FILE_SAVE_AS, "Save As", "Save &As...",
-               "Save the active document with a new name", "Save As", "save_as", E::Always, K::Never,
-               onFileSaveAs, {}, nullptr, nullptr, {"--save", "Save As of zone C to FILE", S::File}},
-    CommandRow{ID_EXPORT_PICTURE, "Export", nullptr,
-               "Export zone C in another format", nullptr, nullptr, E::Always, K::Never,
-               onExportPicture,
-               {}, nullptr, nullptr,
-               {"--export", "zone C to FILE in the format its extension names (png, jpg, bmp, ...)",
-                S::File}},
-    CommandRow{ID_FILE_SAVE, "Save", nullptr,
-               "Save the active document", "Save", nullptr, E::Always, K::Never, onFileSave,
-               {}, nullptr, nullptr, {.record = recordSaveAs}},
-    CommandRow{ID_FILE_MRU_FILE1, "Recent file 1", "Recent File",
-               "Open this document", nullptr, nullptr, E::RecentEntry, K::Never, onRecentFile,
-               {}, nullptr, nullptr, {.record = recordOpened}},
-    CommandRow{ID_FILE_MRU_FILE2, "Recent file 2", nullptr,
-               "Open this document", nullptr, nullptr, E::RecentEntry, K::Never, onRecentFile,
-               {}, nullptr, nullptr, {.record = recordOpened}},
-    CommandRow{ID_FILE_MRU_FILE3, "Recent file 3", nullptr,
-               "Open this document", nullptr, nullptr, E::RecentEntry, K::Never, onRecentFile,
-               {}, nullptr, nullptr, {.record = recordOpened}},
-    CommandRow{ID_FILE_MRU_FILE4, "Recent file 4", nullptr,
-               "Open this document", nullptr, nullptr, E::RecentEntry, K::Never, onRecentFile,
-               {}, nullptr, nullptr, {.record = recordOpened}},
-    CommandRow{ID_APP_EXIT, "Exit", "E&xit",
-               "Quit the application; prompts to save documents", "Exit", nullptr, E::Always, K::Never,
-               onAppExit},
+    ActionRow{.id = ID_IMPORT_PICTURE, .name = "Import",
+              .prompt = "Import a picture in another format",
+              .run = onImportPicture,
+              .step = {.option = "--import",
+                       .help = "picture A from FILE in any format read (PNG, JPEG, GIF, BMP, ...), "
+                               "as Open would",
+                       .shape = S::File,
+                       .record = recordImported}},
+    ActionRow{.id = ID_FILE_NEW, .name = "New", .menuText = "&New\tCtrl+N",
+              .prompt = "Create a new document", .tooltip = "New", .icon = "new",
+              .run = onFileNew,
+              .step = {.option = "--new", .help = "File > New", .record = recordNew}},
+    // The selection the mouse releases, or the step places, becomes zone B.
+    ActionRow{.id = ID_TAKE_SELECTION, .name = "Selection",
+              .run = onTakeSelection,
+              .step = {.option = "--select",
+                       .help = "selection's top-left at column X, row Y (clamped); fills zone B",
+                       .shape = S::Numbers,
+                       .run = R::SelectAt,
+                       .fields = kPoint}},
+    ActionRow{.id = ID_SELECT, .name = "Select", .menuText = "Select\tS",
+              .prompt = "Select", .tooltip = "Select", .icon = "select",
+              .check = K::SelectMode, .run = onSelect,
+              .step = {.option = "--click",
+                       .help = "select mode on, then a click at view point (X, Y), not scrolled",
+                       .shape = S::Numbers,
+                       .run = R::ClickAt,
+                       .fields = kPoint,
+                       .record = recordNothing}},
+    ActionRow{.id = ID_FILE_SAVE_AS, .name = "Save As", .menuText = "Save &As...",
+              .prompt = "Save the active document with a new name", .tooltip = "Save As",
+              .icon = "save_as", .run = onFileSaveAs,
+              .step = {"--save", "Save As of zone C to FILE", S::File}},
+    ActionRow{.id = ID_EXPORT_PICTURE, .name = "Export",
+              .prompt = "Export zone C in another format",
+              .run = onExportPicture,
+              .step = {"--export", "zone C to FILE in the format its extension names (png, jpg, bmp, ...)",
+                       S::File}},
+    ActionRow{.id = ID_FILE_SAVE, .name = "Save", .prompt = "Save the active document",
+              .tooltip = "Save", .run = onFileSave, .step = {.record = recordSaveAs}},
+    ActionRow{.id = ID_FILE_MRU_FILE1, .name = "Recent file 1", .menuText = "Recent File",
+              .prompt = "Open this document", .enable = E::RecentEntry, .run = onRecentFile,
+              .step = {.record = recordOpened}},
+    ActionRow{.id = ID_FILE_MRU_FILE2, .name = "Recent file 2", .prompt = "Open this document",
+              .enable = E::RecentEntry, .run = onRecentFile, .step = {.record = recordOpened}},
+    ActionRow{.id = ID_FILE_MRU_FILE3, .name = "Recent file 3", .prompt = "Open this document",
+              .enable = E::RecentEntry, .run = onRecentFile, .step = {.record = recordOpened}},
+    ActionRow{.id = ID_FILE_MRU_FILE4, .name = "Recent file 4", .prompt = "Open this document",
+              .enable = E::RecentEntry, .run = onRecentFile, .step = {.record = recordOpened}},
+    ActionRow{.id = ID_APP_EXIT, .name = "Exit", .menuText = "E&xit",
+              .prompt = "Quit the application; prompts to save documents", .tooltip = "Exit",
+              .run = onAppExit},
     // View, Help
-    CommandRow{ID_VIEW_TOOLBAR, "Toolbar", "&Toolbar",
-               "Show or hide the toolbar", "Toggle ToolBar", nullptr, E::Always, K::ToolbarShown,
-               onViewToolbar},
-    CommandRow{ID_VIEW_STATUS_BAR, "Status Bar", "&Status Bar",
-               "Show or hide the status bar", "Toggle StatusBar", nullptr, E::Always, K::StatusBarShown,
-               onViewStatusBar},
-    CommandRow{ID_APP_ABOUT, "About", "&About Pexary...",
-               "Display program information, version number and copyright", "About",
-               "about", E::Always, K::Never, onAppAbout},
+    ActionRow{.id = ID_VIEW_TOOLBAR, .name = "Toolbar", .menuText = "&Toolbar",
+              .prompt = "Show or hide the toolbar", .tooltip = "Toggle ToolBar",
+              .check = K::ToolbarShown, .run = onViewToolbar},
+    ActionRow{.id = ID_VIEW_STATUS_BAR, .name = "Status Bar", .menuText = "&Status Bar",
+              .prompt = "Show or hide the status bar", .tooltip = "Toggle StatusBar",
+              .check = K::StatusBarShown, .run = onViewStatusBar},
+    ActionRow{.id = ID_APP_ABOUT, .name = "About", .menuText = "&About Pexary...",
+              .prompt = "Display program information, version number and copyright",
+              .tooltip = "About", .icon = "about", .run = onAppAbout},
     // Filters
-    CommandRow{ID_COPY_B_TO_C, "Copy B to C", "Copy B to C\tB",
-               "Copy B to C", "Copy B to C", "copy_bc", E::HasB, K::Never, onCopyBtoC,
-               {}, nullptr, nullptr, {"--copy-b-to-c", "Copy B to C"}},
-    CommandRow{ID_COPY_C_TO_B, "Copy C to B", "Copy C to B\tC",
-               "Copy C to B", "Copy C to B", "copy_cb", E::HasC, K::Never, onCopyCtoB,
-               {}, nullptr, nullptr, {"--copy-c-to-b", "Copy C to B"}},
-    CommandRow{ID_BLACK_AND_WHITE, "Black and white", "Black and white\tW",
-               "Black and white", "Black and white", "bw", E::HasB, K::Never, runZoneCommand,
-               {}, nullptr,
-               [](const ImageZones& z, const ParamValues&) { return BlackAndWhite(z); },
-               {"--black-and-white", "Black and white"}},
-    CommandRow{ID_NEGATIVE, "Negative", "Negative\tN",
-               "Negative", "Negative", "negative", E::HasB, K::Never, runZoneCommand,
-               {}, nullptr,
-               [](const ImageZones& z, const ParamValues&) { return Negative(z); },
-               {"--negative", "Negative"}},
-    CommandRow{ID_DELETE_R_CANAL, "Delete R-canal", "Delete R-canal\tCtrl+R",
-               "Delete R-canal", "Delete R-cana", "del_r", E::HasB, K::Never, runZoneCommand,
-               {}, nullptr,
-               [](const ImageZones& z, const ParamValues&) { return DeleteRCanal(z); },
-               {"--delete-r", "Delete R-canal"}},
-    CommandRow{ID_DELETE_G_CANAL, "Delete G-canal", "Delete G-canal\tCtrl+G",
-               "Delete G-canal", "Delete G-canal", "del_g", E::HasB, K::Never, runZoneCommand,
-               {}, nullptr,
-               [](const ImageZones& z, const ParamValues&) { return DeleteGCanal(z); },
-               {"--delete-g", "Delete G-canal"}},
-    CommandRow{ID_DELETE_B_CANAL, "Delete B-canal", "Delete B-canal\tCtrl+B",
-               "Delete B-canal", "Delete B-cana", "del_b", E::HasB, K::Never, runZoneCommand,
-               {}, nullptr,
-               [](const ImageZones& z, const ParamValues&) { return DeleteBCanal(z); },
-               {"--delete-b", "Delete B-canal"}},
-    CommandRow{ID_GAMMA_CORRECTION, "Gamma correction", "Gamma correction\tG",
-               "Gamma correction", "Gamma correction", "gamma", E::HasB, K::Never, runZoneCommand,
-               kGammaFields, askValue<CPexaryGamma>,
-               [](const ImageZones& z, const ParamValues& v) { return GammaCorrection(z, v[0]); },
-               {"--gamma", "Gamma correction with exponent G"}},
-    CommandRow{ID_BRIGHTNESS, "Brightness", "Brightness\tR",
-               "Brightness", "Brightness", "bright", E::HasB, K::Never, runZoneCommand,
-               kBrightnessFields, askValue<CPexaryBrightness>,
-               [](const ImageZones& z, const ParamValues& v) { return Brightness(z, int(v[0])); },
-               {"--brightness", "Brightness, shifting every component by N"}},
-    CommandRow{ID_CONTRAST, "Contrast", "Contrast\tQ",
-               "Contrast", "Contrast", "contrast", E::HasB, K::Never, runZoneCommand,
-               kContrastFields, askValue<CPexaryContrast>,
-               [](const ImageZones& z, const ParamValues& v) { return Contrast(z, v[0]); },
-               {"--contrast", "Contrast with factor K"}},
-    CommandRow{ID_BLUR, "Blur", "Blur\tL",
-               "Blur", "Blur", "blur", E::HasB, K::Never, runZoneCommand,
-               kBlurFields, askValue<CPexaryBlur>, blur,
-               {"--blur", "Blur with kernel N"}},
-    CommandRow{ID_SHARPNESS, "Sharpness", "Sharpness\tH",
-               "Sharpness", "Sharpness", "sharp", E::HasB, K::Never, runZoneCommand,
-               {}, nullptr,
-               [](const ImageZones& z, const ParamValues&) { return Sharpness(z, kSharpnessKernel); },
-               {"--sharpness", "Sharpness"}},
-    CommandRow{ID_SPECIAL, "Special", "Special\tP",
-               "Input your matrix", "Input your matrix", "special", E::HasB, K::Never, runZoneCommand,
-               kSpecialFields, askValues<CPexarySpecial>, special,
-               {"--special", "Special with the 5 x 5 matrix typed row by row (value i in box 1004 + i)"}},
-    CommandRow{ID_EMBOSS_1, "Emboss \u21161", "Emboss \u21161\tE",
-               "Emboss \u21161(core + shift)", "Emboss \u21161(core + shift)", "emboss1", E::HasB, K::Never,
-               runZoneCommand, {}, nullptr,
-               [](const ImageZones& z, const ParamValues&) { return Emboss1(z); },
-               {"--emboss1", "Emboss \u21161"}},
-    CommandRow{ID_EMBOSS_2, "Emboss \u21162", "Emboss \u21162\tM",
-               "Emboss \u21162(core + BW + shift)", "Emboss \u21162(core + BW + shift)", "emboss2", E::HasB,
-               K::Never, runZoneCommand, {}, nullptr,
-               [](const ImageZones& z, const ParamValues&) { return Emboss2(z); },
-               {"--emboss2", "Emboss \u21162"}},
-    CommandRow{ID_THRESHOLD_DITHERING, "Threshold dithering", "Threshold dithering\tT",
-               "Threshold dithering", "Threshold dithering", "threshold", E::HasB, K::Never, runZoneCommand,
-               kDitheringFields, askValues<CPexaryDithering>,
-               [](const ImageZones& z, const ParamValues& v) { return ThresholdDithering(z, int(v[0]), int(v[1]), int(v[2])); },
-               {"--threshold", "Threshold dithering with R, G and B levels"}},
-    CommandRow{ID_ORDERED_DITHERING, "Ordered dithering", "Ordered dithering\tO",
-               "Ordered dithering", "Ordered dithering", "ordered", E::HasB, K::Never, runZoneCommand,
-               kOrderedDitheringFields,
-               askInTurn<askValues<CPexaryDithering>, askValue<CPexaryMat, 3>>,
-               [](const ImageZones& z, const ParamValues& v) { return OrderedDithering(z, int(v[0]), int(v[1]), int(v[2]), int(v[3])); },
-               {"--ordered", "Ordered dithering with R, G and B levels and a SIZE matrix"}},
-    CommandRow{ID_FLOYD_STEINBERG, "Floyd-Steinberg", "Floyd-Steinberg\tF",
-               "Floyd-Steinberg", "Floyd-Steinberg", "floyd", E::HasB, K::Never, runZoneCommand,
-               kDitheringFields, askValues<CPexaryDithering>,
-               [](const ImageZones& z, const ParamValues& v) { return FloydSteinberg(z, int(v[0]), int(v[1]), int(v[2])); },
-               {"--floyd-steinberg", "Floyd-Steinberg with R, G and B levels"}},
-    CommandRow{ID_MATRIX_EDGES, "Matrix's edges", "Matrix's edges\tD",
-               "Matrix's edges", "Matrix's edges", "edge_m", E::HasB, K::Never, runZoneCommand,
-               kMatrixEdgesFields, askLevel<kMatrixEdgesLevelParam>,
-               [](const ImageZones& z, const ParamValues& v) { return MatrixEdges(z, int(v[0])); },
-               {"--matrix-edges", "Matrix's edges above level L (as typed and confirmed with Enter: unclamped)"}},
-    CommandRow{ID_ROBERTS_EDGES, "Robert's edges", "Robert's edges\tI",
-               "Robert's edges", "Robert's edges", "edge_r", E::HasB, K::Never, runZoneCommand,
-               kRobertsEdgesFields, askLevel<kRobertsEdgesLevelParam>,
-               [](const ImageZones& z, const ParamValues& v) { return RobertsEdges(z, int(v[0])); },
-               {"--roberts-edges", "Robert's edges above level L (as typed and confirmed with Enter: unclamped)"}},
-    CommandRow{ID_SOBEL_EDGES, "Sobel's edges", "Sobel's edges\tS",
-               "Sobel's edges", "Sobel's edges", "edge_s", E::HasB, K::Never, runZoneCommand,
-               kSobelEdgesFields, askLevel<kSobelEdgesLevelParam>,
-               [](const ImageZones& z, const ParamValues& v) { return SobelEdges(z, int(v[0])); },
-               {"--sobel-edges", "Sobel's edges above level L (as typed and confirmed with Enter: unclamped)"}},
-    CommandRow{ID_WATERCOLOR, "Watercolor", "Watercolor\tA",
-               "Watercolor", "Watercolor", "water", E::HasB, K::Never, runZoneCommand,
-               {}, nullptr,
-               [](const ImageZones& z, const ParamValues&) { return Watercolor(z); },
-               {"--watercolor", "Watercolor"}},
-    CommandRow{ID_ZOOM, "Zoom", "Zoom\tZ",
-               "Zoom", "Zoom", "zoom", E::HasB, K::Never, runZoneCommand,
-               {}, nullptr,
-               [](const ImageZones& z, const ParamValues&) { return Zoom(z); },
-               {"--zoom", "Zoom"}},
-    CommandRow{ID_ABSORPTION, "Absorbtion", "Absorbtion\tShift+A",
-               "Absrbtion", "Absorbtion", "absorb", E::Always, K::Absorption, onAbsorption,
-               {}, nullptr, nullptr,
-               {"--absorption", "set the renderer's absorption switch", S::OnOff, R::SwitchTo}},
-    CommandRow{ID_EMISSION, "Emission", "Emission\tShift+E",
-               "Emission", "Emission", "emission", E::Always, K::Emission, onEmission,
-               {}, nullptr, nullptr,
-               {"--emission", "set the renderer's emission switch", S::OnOff, R::SwitchTo}},
-    CommandRow{ID_OPEN_CONFIG_FILE, "Open config file", "Open config file",
-               "Open config file", "Open config file", "config", E::Always, K::Never, onOpenConfigFile,
-               {}, nullptr, nullptr,
-               {"--config", "Open config file of FILE (volume configuration)", S::File}},
-    CommandRow{ID_RUN, "Run", "Run\tShift+R",
-               "Run", "Run", "run", E::HasBAndConfig, K::Never, runJobCommand, kRunFields, askVoxelCounts,
-               nullptr, {"--run", "Run: render the volume over zone B with NX x NY x NZ voxels"},
-               {"Rendering the volume", renderVolumeJob}},
+    ActionRow{.id = ID_COPY_B_TO_C, .name = "Copy B to C", .menuText = "Copy B to C\tB",
+              .prompt = "Copy B to C", .tooltip = "Copy B to C", .icon = "copy_bc",
+              .enable = E::HasB, .run = onCopyBtoC, .step = {"--copy-b-to-c", "Copy B to C"}},
+    ActionRow{.id = ID_COPY_C_TO_B, .name = "Copy C to B", .menuText = "Copy C to B\tC",
+              .prompt = "Copy C to B", .tooltip = "Copy C to B", .icon = "copy_cb",
+              .enable = E::HasC, .run = onCopyCtoB, .step = {"--copy-c-to-b", "Copy C to B"}},
+    FilterRow{.id = ID_BLACK_AND_WHITE, .name = "Black and white", .menuText = "Black and white\tW",
+              .prompt = "Black and white", .tooltip = "Black and white", .icon = "bw",
+              .operation = withValues<BlackAndWhite>,
+              .step = {"--black-and-white", "Black and white"}},
+    FilterRow{.id = ID_NEGATIVE, .name = "Negative", .menuText = "Negative\tN",
+              .prompt = "Negative", .tooltip = "Negative", .icon = "negative",
+              .operation = withValues<Negative>,
+              .step = {"--negative", "Negative"}},
+    FilterRow{.id = ID_DELETE_R_CANAL, .name = "Delete R-canal", .menuText = "Delete R-canal\tCtrl+R",
+              .prompt = "Delete R-canal", .tooltip = "Delete R-cana", .icon = "del_r",
+              .operation = withValues<DeleteRCanal>,
+              .step = {"--delete-r", "Delete R-canal"}},
+    FilterRow{.id = ID_DELETE_G_CANAL, .name = "Delete G-canal", .menuText = "Delete G-canal\tCtrl+G",
+              .prompt = "Delete G-canal", .tooltip = "Delete G-canal", .icon = "del_g",
+              .operation = withValues<DeleteGCanal>,
+              .step = {"--delete-g", "Delete G-canal"}},
+    FilterRow{.id = ID_DELETE_B_CANAL, .name = "Delete B-canal", .menuText = "Delete B-canal\tCtrl+B",
+              .prompt = "Delete B-canal", .tooltip = "Delete B-cana", .icon = "del_b",
+              .operation = withValues<DeleteBCanal>,
+              .step = {"--delete-b", "Delete B-canal"}},
+    FilterRow{.id = ID_GAMMA_CORRECTION, .name = "Gamma correction", .menuText = "Gamma correction\tG",
+              .prompt = "Gamma correction", .tooltip = "Gamma correction", .icon = "gamma",
+              .params = {kGammaFields, askValue<CPexaryGamma>},
+              .operation = withValues<GammaCorrection>,
+              .step = {"--gamma", "Gamma correction with exponent G"}},
+    FilterRow{.id = ID_BRIGHTNESS, .name = "Brightness", .menuText = "Brightness\tR",
+              .prompt = "Brightness", .tooltip = "Brightness", .icon = "bright",
+              .params = {kBrightnessFields, askValue<CPexaryBrightness>},
+              .operation = withValues<Brightness>,
+              .step = {"--brightness", "Brightness, shifting every component by N"}},
+    FilterRow{.id = ID_CONTRAST, .name = "Contrast", .menuText = "Contrast\tQ",
+              .prompt = "Contrast", .tooltip = "Contrast", .icon = "contrast",
+              .params = {kContrastFields, askValue<CPexaryContrast>},
+              .operation = withValues<Contrast>,
+              .step = {"--contrast", "Contrast with factor K"}},
+    FilterRow{.id = ID_BLUR, .name = "Blur", .menuText = "Blur\tL",
+              .prompt = "Blur", .tooltip = "Blur", .icon = "blur",
+              .params = {kBlurFields, askValue<CPexaryBlur>},
+              .operation = withValues<blurWithChoice>,
+              .step = {"--blur", "Blur with kernel N"}},
+    FilterRow{.id = ID_SHARPNESS, .name = "Sharpness", .menuText = "Sharpness\tH",
+              .prompt = "Sharpness", .tooltip = "Sharpness", .icon = "sharp",
+              .operation = withValues<sharpness>,
+              .step = {"--sharpness", "Sharpness"}},
+    FilterRow{.id = ID_SPECIAL, .name = "Special", .menuText = "Special\tP",
+              .prompt = "Input your matrix", .tooltip = "Input your matrix", .icon = "special",
+              .params = {kSpecialFields, askValues<CPexarySpecial>},
+              .operation = {special, kSpecialValueCount},
+              .step = {"--special", "Special with the 5 x 5 matrix typed row by row (value i in box 1004 + i)"}},
+    FilterRow{.id = ID_EMBOSS_1, .name = "Emboss \u21161", .menuText = "Emboss \u21161\tE",
+              .prompt = "Emboss \u21161(core + shift)", .tooltip = "Emboss \u21161(core + shift)",
+              .icon = "emboss1", .operation = withValues<Emboss1>,
+              .step = {"--emboss1", "Emboss \u21161"}},
+    FilterRow{.id = ID_EMBOSS_2, .name = "Emboss \u21162", .menuText = "Emboss \u21162\tM",
+              .prompt = "Emboss \u21162(core + BW + shift)", .tooltip = "Emboss \u21162(core + BW + shift)",
+              .icon = "emboss2", .operation = withValues<Emboss2>,
+              .step = {"--emboss2", "Emboss \u21162"}},
+    FilterRow{.id = ID_THRESHOLD_DITHERING, .name = "Threshold dithering",
+              .menuText = "Threshold dithering\tT", .prompt = "Threshold dithering",
+              .tooltip = "Threshold dithering", .icon = "threshold",
+              .params = {kDitheringFields, askValues<CPexaryDithering>},
+              .operation = withValues<ThresholdDithering>,
+              .step = {"--threshold", "Threshold dithering with R, G and B levels"}},
+    FilterRow{.id = ID_ORDERED_DITHERING, .name = "Ordered dithering",
+              .menuText = "Ordered dithering\tO", .prompt = "Ordered dithering",
+              .tooltip = "Ordered dithering", .icon = "ordered",
+              .params = {kOrderedDitheringFields,
+                         askInTurn<askValues<CPexaryDithering>, askValue<CPexaryMat, 3>>},
+              .operation = withValues<OrderedDithering>,
+              .step = {"--ordered", "Ordered dithering with R, G and B levels and a SIZE matrix"}},
+    FilterRow{.id = ID_FLOYD_STEINBERG, .name = "Floyd-Steinberg", .menuText = "Floyd-Steinberg\tF",
+              .prompt = "Floyd-Steinberg", .tooltip = "Floyd-Steinberg", .icon = "floyd",
+              .params = {kDitheringFields, askValues<CPexaryDithering>},
+              .operation = withValues<FloydSteinberg>,
+              .step = {"--floyd-steinberg", "Floyd-Steinberg with R, G and B levels"}},
+    FilterRow{.id = ID_MATRIX_EDGES, .name = "Matrix's edges", .menuText = "Matrix's edges\tD",
+              .prompt = "Matrix's edges", .tooltip = "Matrix's edges", .icon = "edge_m",
+              .params = {kMatrixEdgesFields, askLevel<kMatrixEdgesLevelParam>},
+              .operation = withValues<MatrixEdges>,
+              .step = {"--matrix-edges", "Matrix's edges above level L (as typed and confirmed with Enter: unclamped)"}},
+    FilterRow{.id = ID_ROBERTS_EDGES, .name = "Robert's edges", .menuText = "Robert's edges\tI",
+              .prompt = "Robert's edges", .tooltip = "Robert's edges", .icon = "edge_r",
+              .params = {kRobertsEdgesFields, askLevel<kRobertsEdgesLevelParam>},
+              .operation = withValues<RobertsEdges>,
+              .step = {"--roberts-edges", "Robert's edges above level L (as typed and confirmed with Enter: unclamped)"}},
+    FilterRow{.id = ID_SOBEL_EDGES, .name = "Sobel's edges", .menuText = "Sobel's edges\tS",
+              .prompt = "Sobel's edges", .tooltip = "Sobel's edges", .icon = "edge_s",
+              .params = {kSobelEdgesFields, askLevel<kSobelEdgesLevelParam>},
+              .operation = withValues<SobelEdges>,
+              .step = {"--sobel-edges", "Sobel's edges above level L (as typed and confirmed with Enter: unclamped)"}},
+    FilterRow{.id = ID_WATERCOLOR, .name = "Watercolor", .menuText = "Watercolor\tA",
+              .prompt = "Watercolor", .tooltip = "Watercolor", .icon = "water",
+              .operation = withValues<Watercolor>,
+              .step = {"--watercolor", "Watercolor"}},
+    FilterRow{.id = ID_ZOOM, .name = "Zoom", .menuText = "Zoom\tZ",
+              .prompt = "Zoom", .tooltip = "Zoom", .icon = "zoom",
+              .operation = withValues<Zoom>,
+              .step = {"--zoom", "Zoom"}},
+    ActionRow{.id = ID_ABSORPTION, .name = "Absorbtion", .menuText = "Absorbtion\tShift+A",
+              .prompt = "Absrbtion", .tooltip = "Absorbtion", .icon = "absorb",
+              .check = K::Absorption, .run = onAbsorption,
+              .step = {"--absorption", "set the renderer's absorption switch", S::OnOff, R::SwitchTo}},
+    ActionRow{.id = ID_EMISSION, .name = "Emission", .menuText = "Emission\tShift+E",
+              .prompt = "Emission", .tooltip = "Emission", .icon = "emission",
+              .check = K::Emission, .run = onEmission,
+              .step = {"--emission", "set the renderer's emission switch", S::OnOff, R::SwitchTo}},
+    ActionRow{.id = ID_OPEN_CONFIG_FILE, .name = "Open config file", .menuText = "Open config file",
+              .prompt = "Open config file", .tooltip = "Open config file", .icon = "config",
+              .run = onOpenConfigFile,
+              .step = {"--config", "Open config file of FILE (volume configuration)", S::File}},
+    JobRow{.id = ID_RUN, .name = "Run", .menuText = "Run\tShift+R",
+           .prompt = "Run", .tooltip = "Run", .icon = "run", .enable = E::HasBAndConfig,
+           .params = {kRunFields, askVoxelCounts},
+           .job = {"Rendering the volume", renderVolume},
+           .step = {"--run", "Run: render the volume over zone B with NX x NY x NZ voxels"}},
 };
 
 using M = MenuEntryKind;
@@ -491,6 +496,60 @@ CommandResult runCommand(CommandHost& host, int id) {
     if (ScriptRecorder* recorder = host.session().recorder)
         recordCommand(*recorder, *row, host);
     return CommandResult::Ran;
+}
+
+namespace {
+
+// The row's parameters as the user accepted them (none asked when it
+// declares none); nothing for Cancel.
+std::optional<ParamValues> acceptedParams(CommandHost& host, const CommandRow& row) {
+    if (row.params.empty())
+        return ParamValues{};
+    return host.askParams(row);
+}
+
+} // namespace
+
+// Every filter row: its parameters (when it declares any), its operation
+// from picture B to picture C, then a repaint.
+
+void runFilterCommand(CommandHost& host, const CommandRow& row) {
+    const std::optional<ParamValues> values = acceptedParams(host, row);
+    if (!values)
+        return;
+    Session& s = host.session();
+    s.doc.zones.setPictureC(row.operation.run(s.doc.zones, *values), s.view.dcZoneC);
+    host.invalidate();
+}
+
+// Every job row: its parameters, its job under the host's progress (a
+// dialog with Cancel in the window, a progress line in batch mode), then the
+// job's result, applied here once.
+
+void runJobCommand(CommandHost& host, const CommandRow& row) {
+    Session& s = host.session();
+    // Long commands work from picture B: without one nothing is asked.
+    if (s.doc.zones.hasB != 1)
+        return;
+    const std::optional<ParamValues> values = acceptedParams(host, row);
+    if (!values)
+        return;
+    JobResult result;
+    host.runWithProgress(
+        row.job.title, [&](JobProgress& progress) { result = row.job.run(s, *values, progress); });
+    switch (result.end) {
+    case JobResult::End::Cancelled:
+        host.outcome.changedNothing = true;
+        return;
+    case JobResult::End::Failed:
+        host.outcome.changedNothing = true;
+        showMessage(result.message); // zone C stays as it was
+        return;
+    case JobResult::End::Done:
+        s.doc.zones.setPictureC(std::move(result.picture), s.view.dcZoneC);
+        host.invalidate();
+        return;
+    }
 }
 
 int commandForKey(int key, Qt::KeyboardModifiers modifiers) {

@@ -6,8 +6,10 @@
 
 #include <Qt>
 
+#include <cstddef>
 #include <span>
 #include <string>
+#include <tuple>
 #include <utility>
 
 class CommandHost;
@@ -43,9 +45,49 @@ using CommandHandler = void (*)(CommandHost& host, const CommandRow& row);
 // (the declared defaults), leaves the accepted ones there; false for Cancel.
 using ParamDialog = bool (*)(QWidget* parent, ParamValues& values);
 
+// A command's parameters: the fields it declares (the batch step's numbers
+// too) and the dialog that asks for them in the window. Both or neither, so
+// a declaration no dialog asks for does not compile.
+struct Parameters {
+    std::span<const ParamField> fields = {};
+    ParamDialog dialog = nullptr;
+
+    constexpr Parameters() = default;
+    consteval Parameters(std::span<const ParamField> declared, ParamDialog asks)
+        : fields(declared), dialog(asks) {
+        if (declared.empty() || asks == nullptr)
+            throw "parameters need their fields and a dialog";
+    }
+};
+
 // What a picture command runs: reads picture B with the accepted values
-// (one per declared field) and makes picture C.
-using ZoneOperation = ZonePicture (*)(const ImageZones& zones, const ParamValues& values);
+// (`values` of them, one per declared field) and makes picture C. Written
+// as withValues<Filter> for a filter that takes the values as they come.
+struct ZoneOperation {
+    ZonePicture (*run)(const ImageZones& zones, const ParamValues& values) = nullptr;
+    std::size_t values = 0;
+};
+
+namespace command_detail {
+template <class Filter> struct FilterArguments;
+template <class... Args> struct FilterArguments<ZonePicture (*)(const ImageZones&, Args...)> {
+    using Types = std::tuple<Args...>;
+};
+template <auto Filter> ZonePicture applyWithValues(const ImageZones& zones, const ParamValues& v) {
+    using Types = typename FilterArguments<decltype(Filter)>::Types;
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return Filter(zones, static_cast<std::tuple_element_t<I, Types>>(v[I])...);
+    }
+    (std::make_index_sequence<std::tuple_size_v<Types>>{});
+}
+} // namespace command_detail
+
+// The filter `Filter(zones, a, b, ...)` with the accepted values as its
+// arguments, in declaration order, each converted to the argument's type.
+template <auto Filter>
+inline constexpr ZoneOperation withValues{
+    command_detail::applyWithValues<Filter>,
+    std::tuple_size_v<typename command_detail::FilterArguments<decltype(Filter)>::Types>};
 
 // How a long job ended: done with the picture that becomes picture C, failed
 // with a message for the user (zone C stays as it was), or cancelled
@@ -61,16 +103,22 @@ struct JobResult {
     static JobResult cancelled() { return {}; }
 };
 
-// What a long command runs (for runJobCommand): from the session and the
-// accepted values (one per declared field) to its result, reporting to
-// `progress` and returning soon once it is cancelled. It runs where the host
-// runs long work: in the window on a worker thread while a modal progress
-// dialog waits and the view repaints, so it reads the session and keeps in it
-// only what no repaint reads (the render's field range); storing picture C
-// is the handler's.
+// What a long command runs: from the session and the accepted values (one
+// per declared field) to its result, reporting to `progress` and returning
+// soon once it is cancelled. It runs where the host runs long work: in the
+// window on a worker thread while a modal progress dialog waits and the view
+// repaints, so it reads the session and keeps in it only what no repaint
+// reads (the render's field range); storing picture C is runJobCommand's.
+using JobRun = JobResult (*)(Session& session, const ParamValues& values, JobProgress& progress);
 struct ZoneJob {
     const char* title = nullptr; // names it on the progress: "Rendering the volume"
-    JobResult (*run)(Session& session, const ParamValues& values, JobProgress& progress) = nullptr;
+    JobRun run = nullptr;
+
+    constexpr ZoneJob() = default;
+    consteval ZoneJob(const char* progressTitle, JobRun job) : title(progressTitle), run(job) {
+        if (progressTitle == nullptr || *progressTitle == '\0' || job == nullptr)
+            throw "a job needs its progress title and its function";
+    }
 };
 
 // How a command that ran and changed something is written to a recorded
@@ -88,26 +136,111 @@ struct StepDecl {
     RecordStep record = nullptr; // nullptr: the step by its shape (recordByShape)
 };
 
-// Everything about one command: identifier, menu text (a tab separates the
-// key name), the status-bar prompt, the tooltip and toolbar image, its rules, its handler,
-// the declaration of its parameters with the dialog that asks for them,
-// the picture operation it runs (for runZoneCommand), its batch step and
-// the long job it runs instead of an operation (for runJobCommand).
+// A column no row of its kind does without: leaving it out, or giving
+// nullptr, does not compile.
+template <class Fn> struct Required {
+    Fn value;
+    consteval Required(Fn given) : value(given) {
+        if (given == nullptr)
+            throw "a required column is empty";
+    }
+};
+
+// The three kinds of row. Each is written with designated initializers and
+// has only the columns its kind uses; the gate's handler follows from the
+// kind. Common columns: the identifier, the plain name (for messages about
+// the command), the menu text (a tab separates the key name; nullptr: no
+// menu item of its own), the status-bar prompt, the tooltip and the toolbar
+// image res/toolbar/<icon>.png (nullptr: none).
+
+// A picture command: asks for its parameters (when it declares any), runs
+// its operation from picture B to picture C and repaints (runFilterCommand).
+// Enabled while zone B holds a picture, never checked.
+struct FilterRow {
+    int id;
+    const char* name;
+    const char* menuText = nullptr;
+    const char* prompt = nullptr;
+    const char* tooltip = nullptr;
+    const char* icon = nullptr;
+    Parameters params = {};
+    ZoneOperation operation;
+    StepDecl step = {};
+};
+
+// A long command: asks for its parameters, runs its job under the host's
+// progress and applies the job's end (runJobCommand). Never checked.
+struct JobRow {
+    int id;
+    const char* name;
+    const char* menuText = nullptr;
+    const char* prompt = nullptr;
+    const char* tooltip = nullptr;
+    const char* icon = nullptr;
+    EnableRule enable = EnableRule::HasB;
+    Parameters params = {};
+    ZoneJob job;
+    StepDecl step = {};
+};
+
+// Any other command (files, zone copies, switches, frame services): runs its
+// own handler and asks for no parameters.
+struct ActionRow {
+    int id;
+    const char* name;
+    const char* menuText = nullptr;
+    const char* prompt = nullptr;
+    const char* tooltip = nullptr;
+    const char* icon = nullptr;
+    EnableRule enable = EnableRule::Always;
+    CheckRule check = CheckRule::Never;
+    Required<CommandHandler> run;
+    StepDecl step = {};
+};
+
+// The handlers of the filter and job kinds, beside the gate.
+void runFilterCommand(CommandHost& host, const CommandRow& row);
+void runJobCommand(CommandHost& host, const CommandRow& row);
+
+// One command as the gate, the menus, the toolbar, the keys and the batch
+// steps read it, made from a row of one of the kinds.
 struct CommandRow {
     int id;
-    const char* name;     // plain name, for messages about the command
-    const char* menuText; // nullptr: no menu item of its own
+    const char* name;
+    const char* menuText;
     const char* prompt;
-    const char* tooltip; // nullptr: no tooltip
-    const char* icon;    // toolbar image res/toolbar/<icon>.png; nullptr: no button
+    const char* tooltip;
+    const char* icon;
     EnableRule enable;
     CheckRule check;
     CommandHandler handler;
-    std::span<const ParamField> params = {};
-    ParamDialog dialog = nullptr;
-    ZoneOperation operation = nullptr;
-    StepDecl step = {};
-    ZoneJob job = {};
+    std::span<const ParamField> params;
+    ParamDialog dialog;
+    StepDecl step;
+    ZoneOperation operation; // filter rows
+    ZoneJob job;             // job rows
+
+    consteval CommandRow(const FilterRow& r)
+        : id(r.id), name(r.name), menuText(r.menuText), prompt(r.prompt), tooltip(r.tooltip),
+          icon(r.icon), enable(EnableRule::HasB), check(CheckRule::Never),
+          handler(runFilterCommand), params(r.params.fields), dialog(r.params.dialog), step(r.step),
+          operation(r.operation), job() {
+        if (r.operation.run == nullptr)
+            throw "a filter row runs an operation";
+        if (r.operation.values != r.params.fields.size())
+            throw "the operation takes one value per declared field";
+    }
+    consteval CommandRow(const JobRow& r)
+        : id(r.id), name(r.name), menuText(r.menuText), prompt(r.prompt), tooltip(r.tooltip),
+          icon(r.icon), enable(r.enable), check(CheckRule::Never), handler(runJobCommand),
+          params(r.params.fields), dialog(r.params.dialog), step(r.step), operation(), job(r.job) {
+        if (r.job.run == nullptr)
+            throw "a job row runs a job";
+    }
+    consteval CommandRow(const ActionRow& r)
+        : id(r.id), name(r.name), menuText(r.menuText), prompt(r.prompt), tooltip(r.tooltip),
+          icon(r.icon), enable(r.enable), check(r.check), handler(r.run.value), params(),
+          dialog(nullptr), step(r.step), operation(), job() {}
 };
 
 std::span<const CommandRow> commandTable();

@@ -215,10 +215,6 @@ void ScriptRecorder::imported(const std::string& path) {
     picture("--import", path);
 }
 
-void ScriptRecorder::selected(int x, int y) {
-    step("--select", std::to_string(x) + "," + std::to_string(y));
-}
-
 void ScriptRecorder::renewed() {
     if (!steps_.empty())
         step("--new");

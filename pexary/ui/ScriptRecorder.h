@@ -37,8 +37,6 @@ public:
     void opened(const std::string& path);
     // A picture of any format was imported.
     void imported(const std::string& path);
-    // The selection was made with its top-left corner at column x, row y.
-    void selected(int x, int y);
     // A new document: written once anything else is, since a batch run
     // starts with one.
     void renewed();

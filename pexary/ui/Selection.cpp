@@ -1,6 +1,5 @@
 #include "ui/Selection.h"
 
-#include "ui/ScriptRecorder.h"
 #include "ui/Session.h"
 
 namespace {
@@ -70,13 +69,13 @@ void selectionMove(Session& session, int x, int y, int scrollX, int scrollY,
     view.lastDragRect = view.dragRect;
 }
 
-void selectionRelease(Session& session, int x, int y, int scrollX, int scrollY,
+bool selectionRelease(Session& session, int x, int y, int scrollX, int scrollY,
                       SelectionScreen* screen) {
     ViewState& view = session.view;
     ImageZones& zones = session.doc.zones;
     view.dragging = 0;
     if (!selectionPossible(session))
-        return;
+        return false;
     // The raw point: placeSelection clamps it the same way, so the result
     // equals the last preview.
     zones.placeSelection(x, y, scrollX, scrollY, session.doc.gap);
@@ -84,16 +83,31 @@ void selectionRelease(Session& session, int x, int y, int scrollX, int scrollY,
         screen->drawDragRect(view.lastDragRect, nullptr);
         previewSelection(session, scrollX, scrollY, *screen);
     }
-    zones.extractSelection(view.dcZoneB);
-    if (session.recorder)
-        session.recorder->selected(zones.selX, zones.selY);
+    return true;
+}
+
+namespace {
+
+bool pictureFitted(const Session& session) {
+    return session.doc.zones.hasA == 1 && session.doc.zones.zonesShown == 1;
+}
+
+} // namespace
+
+bool placeSelectionAt(Session& session, int column, int row) {
+    if (!pictureFitted(session))
+        return false;
+    session.doc.zones.moveSelectionTo(column, row);
+    return true;
+}
+
+bool takeSelection(Session& session) {
+    if (!pictureFitted(session))
+        return false;
+    session.doc.zones.extractSelection(session.view.dcZoneB);
+    return true;
 }
 
 bool selectAtPicture(Session& session, int column, int row) {
-    ImageZones& zones = session.doc.zones;
-    if (zones.hasA != 1 || zones.zonesShown != 1)
-        return false;
-    zones.moveSelectionTo(column, row);
-    zones.extractSelection(session.view.dcZoneB);
-    return true;
+    return placeSelectionAt(session, column, row) && takeSelection(session);
 }

@@ -101,7 +101,6 @@ private slots:
     void everyBatchStepNamesABuiltCommand();
     void everyCommandWithParametersHasABatchStep();
     void everyCommandWithParametersHasADialog();
-    void everyPictureCommandHasAnOperation();
     void aLongCommandAppliesItsJobsEndOnce_data();
     void aLongCommandAppliesItsJobsEndOnce();
     void helpListsEveryStepWithItsRanges();
@@ -177,20 +176,6 @@ void CommandsTest::everyCommandWithParametersHasADialog() {
         QVERIFY2(dialogs > before, row.name);
     }
     QVERIFY(capture.messages.empty());
-}
-
-// Every row runs something: a picture command names its operation and a
-// long command its job (with the title of its progress), each only where its
-// generic handler will call it; a dialog is only named where parameters are
-// asked.
-void CommandsTest::everyPictureCommandHasAnOperation() {
-    for (const CommandRow& row : commandTable()) {
-        QVERIFY2(row.handler, row.name);
-        QVERIFY2((row.handler == runZoneCommand) == (row.operation != nullptr), row.name);
-        QVERIFY2((row.handler == runJobCommand) == (row.job.run != nullptr), row.name);
-        QVERIFY2(!row.job.run || (row.job.title && *row.job.title), row.name);
-        QVERIFY2(row.params.empty() == (row.dialog == nullptr), row.name);
-    }
 }
 
 // "Run" through the generic long-work handler: the job's end is applied

@@ -263,7 +263,8 @@ void HeadlessTest::mouseSelectionPlacesTheWindow() {
     QTemporaryDir dir;
     const std::string file = path(dir, "wide.bmp");
     QVERIFY(writeFile(QString::fromStdString(file), bmpBytes(1000, 500, positionColour)));
-    Session s;
+    HeadlessHost host;
+    Session& s = host.session();
     QVERIFY(openDocument(s, file));
     s.view.paintPending(s.doc);
     s.view.selectMode = 1;
@@ -273,8 +274,10 @@ void HeadlessTest::mouseSelectionPlacesTheWindow() {
     QCOMPARE(s.doc.zones.hasB, 1);
     const DragRect expected{frame.left(), frame.top(), frame.right(), frame.bottom()};
     QVERIFY(s.view.dragRect == expected);
-    selectionRelease(s, click.x(), click.y(), scroll.x(), scroll.y(), nullptr);
+    // The release places the selection; the gate takes it into zone B.
+    QVERIFY(selectionRelease(s, click.x(), click.y(), scroll.x(), scroll.y(), nullptr));
     QCOMPARE(s.view.dragging, 0);
+    QCOMPARE(runCommand(host, ID_TAKE_SELECTION), CommandResult::Ran);
     QCOMPARE(s.doc.zones.selX, selX);
     QCOMPARE(s.doc.zones.selY, selY);
     QCOMPARE(s.doc.zones.bWidth, 350);
@@ -293,7 +296,7 @@ void HeadlessTest::pressOutsideSelectModeOnlyDrags() {
     selectionPress(s, 200, 100, 0, 0, nullptr);
     QCOMPARE(s.view.dragging, 1);
     QCOMPARE(s.doc.zones.hasB, 0);
-    selectionRelease(s, 200, 100, 0, 0, nullptr);
+    QVERIFY(!selectionRelease(s, 200, 100, 0, 0, nullptr));
     QCOMPARE(s.view.dragging, 0);
     QCOMPARE(s.doc.zones.hasB, 0);
 }

@@ -342,6 +342,8 @@ private slots:
         QTest::newRow("open of a missing file")
             << int(ID_FILE_OPEN) << "missing.bmp" << true << true << false << "";
         QTest::newRow("select mode alone") << int(ID_SELECT) << "" << true << true << false << "";
+        QTest::newRow("selection taken")
+            << int(ID_TAKE_SELECTION) << "" << true << true << false << "--select 0,0";
         QTest::newRow("new after a picture")
             << int(ID_FILE_NEW) << "" << true << true << false << "--new";
     }
@@ -382,6 +384,42 @@ private slots:
         QCOMPARE(after.mid(before.size()), step.isEmpty() ? QStringList() : QStringList{step});
     }
 
+    // The mouse's release only places the selection; the gate takes it and
+    // writes it, as every command is written. Without a picture the gate
+    // takes nothing and writes nothing.
+    void selectionIsWrittenByTheGate() {
+        QTemporaryDir here;
+        const QString script = here.filePath("s.sh");
+        ScriptRecorder recorder(script.toStdString(), "/bin/true");
+        Session session;
+        session.recorder = &recorder;
+        FixedHost host(session);
+        ScopedMessageCapture capture;
+        const QString picture = here.filePath("p.bmp");
+        QVERIFY(writeFile(picture, bmpBytes(400, 300, positionColour)));
+        QCOMPARE(runCommandOn(host, ID_FILE_OPEN, picture.toStdString()), CommandResult::Ran);
+        session.view.paintPending(session.doc);
+        QCOMPARE(runCommand(host, ID_SELECT), CommandResult::Ran);
+        const QStringList opened{"--open \"$picture\""};
+        QCOMPARE(stepLines(script), opened);
+
+        selectionPress(session, 200, 150, 0, 0, nullptr);
+        QVERIFY(selectionRelease(session, 200, 150, 0, 0, nullptr));
+        QCOMPARE(stepLines(script), opened);
+        QCOMPARE(runCommand(host, ID_TAKE_SELECTION), CommandResult::Ran);
+        const QString selected =
+            QString("--select %1,%2").arg(session.doc.zones.selX).arg(session.doc.zones.selY);
+        QCOMPARE(stepLines(script), opened + QStringList{selected});
+        const QColor corner = positionColour(session.doc.zones.selX, session.doc.zones.selY);
+        QCOMPARE(session.doc.zones.gridB[0][0], Color(corner.red(), corner.green(), corner.blue()));
+
+        QCOMPARE(runCommand(host, ID_FILE_NEW), CommandResult::Ran);
+        QCOMPARE(runCommand(host, ID_TAKE_SELECTION), CommandResult::Ran);
+        const QStringList renewed = opened + QStringList{selected, "--new"};
+        QCOMPARE(stepLines(script), renewed);
+        QVERIFY(capture.messages.empty());
+    }
+
     // A new document before anything else is where a batch run starts: no
     // step, so that the script's first step may still be its picture.
     void newBeforeAnyStepIsNotWritten() {
@@ -416,7 +454,7 @@ private slots:
             process.start(script);
             QVERIFY(process.waitForFinished(60000));
             QCOMPARE(process.exitCode(), 0);
-            recorder.selected(0, 0);
+            recorder.step("--select", "0,0");
         }
     }
 
@@ -458,8 +496,8 @@ private slots:
             host.file = picture.toStdString();
             runCommand(host, imported ? ID_IMPORT_PICTURE : ID_FILE_OPEN);
             session.view.paintPending(session.doc);
-            QVERIFY(selectAtPicture(session, 0, 0));
-            recorder.selected(0, 0); // as the mouse would have it written
+            QVERIFY(placeSelectionAt(session, 0, 0));
+            QCOMPARE(runCommand(host, ID_TAKE_SELECTION), CommandResult::Ran);
             runCommand(host, ID_NEGATIVE);
             host.file = out.toStdString();
             runCommand(host, ID_FILE_SAVE_AS);
@@ -563,7 +601,7 @@ private slots:
         ScriptRecorder recorder(script.toStdString(), "/bin/true", writer);
         ScopedMessageCapture capture;
         recorder.opened("in.bmp");
-        recorder.selected(208, 68);
+        recorder.step("--select", "208,68");
         const QByteArray before = readFile(script);
         full = true;
         recorder.step("--save", shellQuoted("keep'copy.bmp"));

@@ -26,6 +26,8 @@ void ViewScaledTest::clickSelectsSamePixelsAndDrawsThemUnsmoothed() {
     QVERIFY(writeFile(file, bmpBytes(1000, 500, positionColour)));
     Session session;
     CPexaryView view(session);
+    // In the window the frame takes a released selection through the gate.
+    QObject::connect(&view, &CPexaryView::selectionReleased, [&] { takeSelection(session); });
     view.resize(1100, 500);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));

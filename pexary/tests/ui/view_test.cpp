@@ -62,6 +62,9 @@ private:
 void ViewTest::init() {
     session = std::make_unique<Session>();
     view = std::make_unique<CPexaryView>(*session);
+    // In the window the frame takes a released selection through the gate.
+    QObject::connect(view.get(), &CPexaryView::selectionReleased,
+                     [s = session.get()] { takeSelection(*s); });
     view->resize(1100, 500);
     view->show();
     QVERIFY(QTest::qWaitForWindowExposed(view.get()));
