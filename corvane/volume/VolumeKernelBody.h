@@ -519,17 +519,25 @@ template <class L> struct KernelOf {
                     }
                 }
                 const Real rest = L::Sub(one, f);
-                // Neighbouring rays mostly read the same entry: then two
-                // loads broadcast it instead of a gather per table (the
-                // same values either way).
-                int first = 0;
-                const bool uniform = L::Uniform(a, first);
+                // Neighbouring rays mostly read the same entry, or entries
+                // a few apart: then two loads broadcast it, or one load and
+                // a permutation per table stand for a gather (the same
+                // values either way). Two lanes mostly agree, and the
+                // broadcast is the cheaper test there.
+                int base = 0;
+                typename L::Offsets offsets{};
+                const bool uniform = kLanes <= 2 && L::Uniform(a, base);
+                const bool window = !uniform && L::Window(a, base, offsets);
                 const Index next = L::Next(a);
                 const auto lookup = [&](const double* after, const double* before) {
-                    return uniform ? L::Add(L::Mul(rest, L::Splat(after[first])),
-                                            L::Mul(f, L::Splat(before[first + 1])))
-                                   : L::Add(L::Mul(rest, L::Gather(after, a)),
-                                            L::Mul(f, L::Gather(before, next)));
+                    if (uniform) {
+                        return L::Add(L::Mul(rest, L::Splat(after[base])),
+                                      L::Mul(f, L::Splat(before[base + 1])));
+                    }
+                    return window ? L::Add(L::Mul(rest, L::WindowLookup(after, base, offsets)),
+                                           L::Mul(f, L::WindowLookup(before + 1, base, offsets)))
+                                  : L::Add(L::Mul(rest, L::Gather(after, a)),
+                                           L::Mul(f, L::Gather(before, next)));
                 };
                 if (emission) {
                     const Real w = L::Mul(t, perLayer);
