@@ -313,20 +313,45 @@ template <class L> struct KernelOf {
 
     // The position's bound rs for each lane's column (see below): S sums
     // n terms of three roundings each, hence the factor 1 + (3 n + 4) u.
+    // Each lane sums its own terms in charge order, with the correctly
+    // rounded root and quotient, as one double at a time would.
     static void Reaches(const FieldGrid& g, const RayRow& row, const double* parts,
                         double fieldError, double* reach) {
         constexpr double u = 0x1p-53;
         const int n = g.charges;
+        const Real limit = L::Splat(0.1);
+        Real sums = L::Splat(0.0);
+        for (int c = 0; c < n; ++c) {
+            const Real root = L::AtLeast(limit, L::Sqrt(L::Load(parts + c * kLanes)));
+            sums = L::Add(sums, L::Div(L::Splat(__builtin_fabs(g.chargeQ[c])), root));
+        }
+        double lanes[kLanes];
+        L::Store(lanes, sums);
         for (int lane = 0; lane < kLanes; ++lane) {
-            double sum = 0.0;
-            for (int c = 0; c < n; ++c) {
-                const double root = __builtin_sqrt(parts[c * kLanes + lane]);
-                sum += __builtin_fabs(g.chargeQ[c]) / (root < 0.1 ? 0.1 : root);
-            }
-            const double s = sum * (1 + (3.0 * n + 4) * u);
+            const double s = lanes[lane] * (1 + (3.0 * n + 4) * u);
             const double fieldBound = fieldError * s * (1 + 0x1p-30) + n * 0x1p-1070;
             reach[lane] = 100.0 * fieldBound / row.range * (1 + 0x1p-40) + 1024 * u;
         }
+    }
+
+    // The lanes (bit per lane) whose positions ps within reach may truncate
+    // to entries on both sides of a jump, or two or more entries apart (see
+    // the index test below). Out of line: it is rarely called, and the
+    // layer loop keeps its accumulators in registers without it.
+    static HWY_NOINLINE unsigned Straddling(const double* ps, const double* reach,
+                                            const RayBounds& bounds) {
+        unsigned lanes = 0;
+        for (int lane = 0; lane < kLanes; ++lane) {
+            const double low = __builtin_fmax(ps[lane] - reach[lane], 0.0);
+            const double high = __builtin_fmin(ps[lane] + reach[lane], 100.0);
+            const int lowEntry = static_cast<int>(low);
+            const int highEntry = static_cast<int>(high);
+            if (highEntry != lowEntry &&
+                (highEntry - lowEntry > 1 || bounds.jumps[highEntry] != 0.0)) {
+                lanes |= 1u << lane;
+            }
+        }
+        return lanes;
     }
 
     // 100 u from the approximate field, clamped to [0, 100].
@@ -483,8 +508,9 @@ template <class L> struct KernelOf {
             const Real wideReach = L::Load(wider);
             const Real wideTop = L::Sub(one, wideReach);
 
+            // Named one by one, not an array: kept in registers.
             Real t = one;
-            Real e[3] = {zero, zero, zero};
+            Real red = zero, green = zero, blue = zero;
             Real weights = zero;
             unsigned undecidedLanes = 0;
             Real nextField = zero;
@@ -507,16 +533,7 @@ template <class L> struct KernelOf {
                 if (L::Any(L::Or(L::Less(f, wideReach), L::Greater(f, wideTop)))) {
                     double ps[kLanes];
                     L::Store(ps, p);
-                    for (int lane = 0; lane < kLanes; ++lane) {
-                        const double low = __builtin_fmax(ps[lane] - reach[lane], 0.0);
-                        const double high = __builtin_fmin(ps[lane] + reach[lane], 100.0);
-                        const int lowEntry = static_cast<int>(low);
-                        const int highEntry = static_cast<int>(high);
-                        if (highEntry != lowEntry &&
-                            (highEntry - lowEntry > 1 || bounds.jumps[highEntry] != 0.0)) {
-                            undecidedLanes |= 1u << lane;
-                        }
-                    }
+                    undecidedLanes |= Straddling(ps, reach, bounds);
                 }
                 const Real rest = L::Sub(one, f);
                 // Neighbouring rays mostly read the same entry, or entries
@@ -542,10 +559,9 @@ template <class L> struct KernelOf {
                 if (emission) {
                     const Real w = L::Mul(t, perLayer);
                     weights = L::Add(weights, w);
-                    for (int ch = 0; ch < 3; ++ch) {
-                        e[ch] =
-                            L::Add(e[ch], L::Mul(lookup(emissionAfter[ch], emissionBefore[ch]), w));
-                    }
+                    red = L::Add(red, L::Mul(lookup(emissionAfter[0], emissionBefore[0]), w));
+                    green = L::Add(green, L::Mul(lookup(emissionAfter[1], emissionBefore[1]), w));
+                    blue = L::Add(blue, L::Mul(lookup(emissionAfter[2], emissionBefore[2]), w));
                 }
                 if (absorption) {
                     const Real x = L::Mul(lookup(absorptionAfter, absorptionBefore), minusPerLayer);
@@ -554,9 +570,9 @@ template <class L> struct KernelOf {
             }
 
             double lanes[5][kLanes];
-            for (int ch = 0; ch < 3; ++ch) {
-                L::Store(lanes[ch], e[ch]);
-            }
+            L::Store(lanes[0], red);
+            L::Store(lanes[1], green);
+            L::Store(lanes[2], blue);
             L::Store(lanes[3], t);
             L::Store(lanes[4], weights);
             for (int lane = 0; lane < count; ++lane) {
