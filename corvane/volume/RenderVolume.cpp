@@ -66,6 +66,7 @@ namespace {
 struct Axis {
     std::vector<int> cells;       // distinct cells, increasing
     std::vector<int> slotOfPixel; // pixel -> index into cells
+    std::vector<int> firstPixel;  // slot -> its pixels firstPixel[s]..firstPixel[s + 1] - 1
 };
 
 Axis MapAxis(int layers, int pixels) {
@@ -76,9 +77,11 @@ Axis MapAxis(int layers, int pixels) {
         const int cell = static_cast<int>(std::floor(layers * ((p + 0.5) / 350.0)));
         if (axis.cells.empty() || axis.cells.back() != cell) {
             axis.cells.push_back(cell);
+            axis.firstPixel.push_back(p);
         }
         axis.slotOfPixel[static_cast<std::size_t>(p)] = static_cast<int>(axis.cells.size()) - 1;
     }
+    axis.firstPixel.push_back(pixels);
     return axis;
 }
 
@@ -284,55 +287,55 @@ bool CCorvaneDoc::RenderVolumeTo(Raster& target, int nx, int ny, int nz,
         for (std::size_t id = 0; id < open.size(); ++id) {
             open[id] = id;
         }
-        // The certified ray, then for the columns it leaves undecided the
-        // same with a Newton step more, narrower bounds.
-        for (int pass = 0; certified && pass < 2 && !open.empty(); ++pass) {
-            std::vector<LightRange> ranges(open.size());
-            forRuns(open, [&](const RayRow& row, std::size_t first, int, Scratch& s) {
-                kernel.certifiedRayRow(row, bounds, s.reals.data(), &ranges[first], pass == 1);
-            });
-            if (crew.Cancelled()) {
+        // A column is decided when every pixel it lights gets the same byte
+        // from both ends of its intervals (6.); then the low ends stand for
+        // the column.
+        const auto decide = [&](const LightRange& r, std::size_t id) {
+            const std::size_t a = id / nX;
+            const std::size_t b = id % nX;
+            if (!r.decided) {
                 return false;
             }
-            // A column is decided when every pixel it lights gets the same
-            // byte from both ends of its intervals (6.).
-            std::vector<int> slot(nX * nY, -1); // open column -> index into ranges
-            for (std::size_t n = 0; n < open.size(); ++n) {
-                slot[open[n]] = ranges[n].decided ? static_cast<int>(n) : -2;
-            }
-            for (int i = 0; i < height; ++i) {
+            for (int i = rows.firstPixel[a]; i < rows.firstPixel[a + 1]; ++i) {
                 const auto in = m_zoneB.Row(i);
-                const std::size_t base =
-                    static_cast<std::size_t>(rows.slotOfPixel[std::size_t(i)]) * nX;
-                for (int j = 0; j < width; ++j) {
-                    const std::size_t id =
-                        base + static_cast<std::size_t>(columns.slotOfPixel[std::size_t(j)]);
-                    if (slot[id] < 0) {
-                        continue;
-                    }
-                    const LightRange& r = ranges[static_cast<std::size_t>(slot[id])];
+                for (int j = columns.firstPixel[b]; j < columns.firstPixel[b + 1]; ++j) {
                     const FloatColor behind(in[std::size_t(j)]);
                     const double channels[3] = {behind.r, behind.g, behind.b};
                     for (int ch = 0; ch < 3; ++ch) {
                         if (corvane_detail::ChannelToByte(r.eLow[ch] + channels[ch] * r.tLow) !=
                             corvane_detail::ChannelToByte(r.eHigh[ch] + channels[ch] * r.tHigh)) {
-                            slot[id] = -2;
+                            return false;
                         }
                     }
                 }
             }
-            std::vector<std::size_t> undecided;
-            for (const std::size_t id : open) {
-                if (slot[id] == -2) {
-                    undecided.push_back(id);
-                } else {
-                    // Both ends agree on every pixel: the low ends stand for
-                    // the column.
-                    const LightRange& r = ranges[static_cast<std::size_t>(slot[id])];
-                    lights[id] = Light{r.eLow[0], r.eLow[1], r.eLow[2], r.tLow, false};
+            lights[id] = Light{r.eLow[0], r.eLow[1], r.eLow[2], r.tLow, false};
+            return true;
+        };
+        // The certified ray, then for the columns it leaves undecided the
+        // same with a Newton step more, narrower bounds. Each run's columns
+        // are decided on the thread that computed them, and no interval
+        // outlives its run.
+        for (int pass = 0; certified && pass < 2 && !open.empty(); ++pass) {
+            std::vector<char> undecided(open.size(), 0);
+            forRuns(open, [&](const RayRow& row, std::size_t first, int count, Scratch& s) {
+                LightRange ranges[kColumnsPerItem];
+                kernel.certifiedRayRow(row, bounds, s.reals.data(), ranges, pass == 1);
+                for (int c = 0; c < count; ++c) {
+                    const std::size_t n = first + static_cast<std::size_t>(c);
+                    undecided[n] = decide(ranges[c], open[n]) ? 0 : 1;
+                }
+            });
+            if (crew.Cancelled()) {
+                return false;
+            }
+            std::vector<std::size_t> left;
+            for (std::size_t n = 0; n < open.size(); ++n) {
+                if (undecided[n] != 0) {
+                    left.push_back(open[n]);
                 }
             }
-            open.swap(undecided);
+            open.swap(left);
             if (pass == 0) {
                 lastTighter = static_cast<long long>(open.size());
             }
