@@ -23,7 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -188,24 +188,40 @@ bool FindFieldRange(const VolumeKernel& kernel, const FieldGrid& grid, long long
         }
         crew.Replan(crew.Done() + candidates + laterUnits);
 
-        std::vector<int> order(lower.size());
+        // Only the blocks that can hold a value beyond what some block
+        // surely holds are ordered, with that block itself (its lower bound
+        // is surelyAbove): once it has been evaluated, or a block has shown
+        // a value at or above its upper bound, every block left out holds
+        // nothing above what was found. Likewise from below.
+        const auto at = [](int block) { return static_cast<std::size_t>(block); };
+        const int surelyAboveBlock =
+            static_cast<int>(std::max_element(lower.begin(), lower.end()) - lower.begin());
+        const int surelyBelowBlock =
+            static_cast<int>(std::min_element(upper.begin(), upper.end()) - upper.begin());
+        std::vector<std::pair<double, int>> fromAbove;
+        std::vector<std::pair<double, int>> fromBelow;
+        for (int block = 0; block < blocks.Count(); ++block) {
+            if (upper[at(block)] > surelyAbove || block == surelyAboveBlock) {
+                fromAbove.emplace_back(-upper[at(block)], block);
+            }
+            if (lower[at(block)] < surelyBelow || block == surelyBelowBlock) {
+                fromBelow.emplace_back(lower[at(block)], block);
+            }
+        }
         std::vector<char> done(lower.size(), 0);
-        std::iota(order.begin(), order.end(), 0);
         // Highest upper bound first, until no block left can raise the maximum.
-        std::sort(order.begin(), order.end(), [&](int a, int b) {
-            return upper[static_cast<std::size_t>(a)] > upper[static_cast<std::size_t>(b)];
-        });
+        std::sort(fromAbove.begin(), fromAbove.end());
         std::atomic<double> highest{kFieldMaxStart};
         std::atomic<bool> enough{false};
-        crew.For(blocks.Count(), [&](int item, int worker) {
-            const int block = order[static_cast<std::size_t>(item)];
-            if (enough.load() || upper[static_cast<std::size_t>(block)] <= highest.load()) {
+        crew.For(static_cast<int>(fromAbove.size()), [&](int item, int worker) {
+            const int block = fromAbove[at(item)].second;
+            if (enough.load() || upper[at(block)] <= highest.load()) {
                 enough.store(true); // the later blocks' bounds are lower still
                 return;
             }
             evaluate(block, worker);
-            done[static_cast<std::size_t>(block)] = 1;
-            Raise(highest, workers[static_cast<std::size_t>(worker)].max);
+            done[at(block)] = 1;
+            Raise(highest, workers[at(worker)].max);
         });
         if (crew.Cancelled()) {
             return false;
@@ -215,19 +231,17 @@ bool FindFieldRange(const VolumeKernel& kernel, const FieldGrid& grid, long long
         for (const Worker& w : workers) {
             Lower(lowest, w.min);
         }
-        std::sort(order.begin(), order.end(), [&](int a, int b) {
-            return lower[static_cast<std::size_t>(a)] < lower[static_cast<std::size_t>(b)];
-        });
+        std::sort(fromBelow.begin(), fromBelow.end());
         enough.store(false);
-        crew.For(blocks.Count(), [&](int item, int worker) {
-            const int block = order[static_cast<std::size_t>(item)];
-            if (enough.load() || lower[static_cast<std::size_t>(block)] >= lowest.load()) {
+        crew.For(static_cast<int>(fromBelow.size()), [&](int item, int worker) {
+            const int block = fromBelow[at(item)].second;
+            if (enough.load() || lower[at(block)] >= lowest.load()) {
                 enough.store(true);
                 return;
             }
-            if (done[static_cast<std::size_t>(block)] == 0) {
+            if (done[at(block)] == 0) {
                 evaluate(block, worker);
-                Lower(lowest, workers[static_cast<std::size_t>(worker)].min);
+                Lower(lowest, workers[at(worker)].min);
             }
         });
     }
