@@ -469,6 +469,8 @@ template <class L> struct KernelOf {
         double* xs = scratch;
         double* parts = xs + kLanes;
         double* squares = parts + n * kLanes;
+        // Every layer's positions, between the two loops below.
+        double* positions = squares + nz * n;
         LayerSquares(g, 0, nz, squares);
         const Real zero = L::Splat(0.0);
         const Real one = L::Splat(1.0);
@@ -508,33 +510,42 @@ template <class L> struct KernelOf {
             const Real wideReach = L::Load(wider);
             const Real wideTop = L::Sub(one, wideReach);
 
-            // Named one by one, not an array: kept in registers.
-            Real t = one;
-            Real red = zero, green = zero, blue = zero;
-            Real weights = zero;
+            // First every layer's position and the index test, the fields
+            // of two layers at a time: long chains of multiply-adds with
+            // nothing else in their way. Then the lookups, front layer first.
             unsigned undecidedLanes = 0;
-            Real nextField = zero;
-            for (int k = nz - 1; k >= 0; --k) {
+            for (int k = nz - 1; k >= 0; k -= 2) {
                 Real field;
-                if ((nz - 1 - k) % 2 == 1) {
-                    field = nextField; // taken with layer k + 1's
-                } else if (k > 0) {
+                Real nextField = zero;
+                if (k > 0) {
                     ApproximateFields<kSteps>(g, parts, squares + k * n, squares + (k - 1) * n,
                                               field, nextField);
                 } else {
                     field = ApproximateField<kSteps>(g, parts, squares + k * n);
                 }
-                const Real p = Position(field, min, scale);
+                for (int pair = 0; pair < 2 && k - pair >= 0; ++pair) {
+                    const Real p = Position(pair == 0 ? field : nextField, min, scale);
+                    const Real f = L::Sub(p, L::ToReal(L::Truncate(p)));
+                    L::Store(positions + (k - pair) * kLanes, p);
+                    // Rare: p's bounds may reach into another entry (the
+                    // test takes rs a little wider: a superset). Undecided
+                    // unless the ends are neighbours across a knot where no
+                    // table jumps.
+                    if (L::Any(L::Or(L::Less(f, wideReach), L::Greater(f, wideTop)))) {
+                        undecidedLanes |=
+                            Straddling(positions + (k - pair) * kLanes, reach, bounds);
+                    }
+                }
+            }
+
+            // Named one by one, not an array: kept in registers.
+            Real t = one;
+            Real red = zero, green = zero, blue = zero;
+            Real weights = zero;
+            for (int k = nz - 1; k >= 0; --k) {
+                const Real p = L::Load(positions + k * kLanes);
                 const Index a = L::Truncate(p);
                 const Real f = L::Sub(p, L::ToReal(a));
-                // Rare: p's bounds may reach into another entry (the test
-                // takes rs a little wider: a superset). Undecided unless the
-                // ends are neighbours across a knot where no table jumps.
-                if (L::Any(L::Or(L::Less(f, wideReach), L::Greater(f, wideTop)))) {
-                    double ps[kLanes];
-                    L::Store(ps, p);
-                    undecidedLanes |= Straddling(ps, reach, bounds);
-                }
                 const Real rest = L::Sub(one, f);
                 // Neighbouring rays mostly read the same entry, or entries
                 // a few apart: then two loads broadcast it, or one load and
