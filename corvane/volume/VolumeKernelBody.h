@@ -267,9 +267,15 @@ template <class L> struct KernelOf {
         }
         return p;
     }
-    template <bool kReduce> static HWY_INLINE Real Exp(Real x) {
-        if constexpr (!kReduce) {
-            return Taylor<8>(x);
+    // Short: the plan for |x| <= kExpShortReach = R. Unfused, the error at
+    // p_i is at most R times that at p_(i+1) plus u (|p_(i+1)| R + |p_i|),
+    // each |p_i| at most its value at r = R (all coefficients positive),
+    // plus u c_i R^i for the coefficients rounded (i >= 3): 1.031 u at p_0,
+    // 1.042 u of e^r >= e^-R, and the remainder R^7 / 7! e^R adds 0.022 u
+    // (fused: less). The tests sweep x and find more than half of 1.1 u.
+    template <int kDegree> static HWY_INLINE Real Exp(Real x) {
+        if constexpr (kDegree < 13) {
+            return Taylor<kDegree>(x);
         } else {
             constexpr double kLn2High = 0x1.62e42feep-1;
             constexpr double kLn2Low = 0x1.a39ef35793c76p-33;
@@ -304,7 +310,8 @@ template <class L> struct KernelOf {
             for (int lane = 0; lane < kLanes; ++lane) {
                 lanes[lane] = x[i + lane < count ? i + lane : count - 1];
             }
-            L::Store(lanes, plan.reduce ? Exp<true>(L::Load(lanes)) : Exp<false>(L::Load(lanes)));
+            const Real v = L::Load(lanes);
+            L::Store(lanes, plan.reduce ? Exp<13>(v) : plan.degree == 8 ? Exp<8>(v) : Exp<6>(v));
             for (int lane = 0; lane < kLanes && i + lane < count; ++lane) {
                 out[i + lane] = lanes[lane];
             }
@@ -576,7 +583,9 @@ template <class L> struct KernelOf {
                 }
                 if (absorption) {
                     const Real x = L::Mul(lookup(absorptionAfter, absorptionBefore), minusPerLayer);
-                    t = L::Mul(t, expPlan.reduce ? Exp<true>(x) : Exp<false>(x));
+                    t = L::Mul(t, expPlan.reduce        ? Exp<13>(x)
+                                  : expPlan.degree == 8 ? Exp<8>(x)
+                                                        : Exp<6>(x));
                 }
             }
 

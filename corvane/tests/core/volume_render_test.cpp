@@ -787,8 +787,8 @@ TEST(CertifiedRay, RootEstimatesAndNewtonStepsStayInsideTheirBounds) {
 
 TEST(CertifiedRay, ExpsStayInsideTheirBounds) {
     // Each plan over its whole reach: the reduced one at its widest and
-    // narrowest, the direct one.
-    for (const double reach : {700.0, 0.0626, 0.0625, 3.0 / 350}) {
+    // narrowest, the direct ones.
+    for (const double reach : {700.0, 0.0626, 0.0625, 0.0103, kExpShortReach, 3.0 / 350}) {
         SCOPED_TRACE(reach);
         const ExpPlan plan = ExpPlanFor(reach);
         std::vector<double> x;
@@ -823,7 +823,7 @@ TEST(CertifiedRay, ExpsStayInsideTheirBounds) {
         // Each plan at its widest reach: the bound is tight enough that
         // half of it is exceeded (by the one-double width, which rounds
         // every product and sum on its own).
-        if (reach == 700.0 || reach == kExpDirectReach) {
+        if (reach == 700.0 || reach == kExpDirectReach || reach == kExpShortReach) {
             EXPECT_GT(worstOfAll, plan.error / 2);
         }
     }
