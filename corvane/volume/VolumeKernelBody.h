@@ -10,6 +10,7 @@
 #include "volume/VolumeKernel.h"
 
 #include <cmath>
+#include <cstdint>
 
 #if defined(CORVANE_VOLUME_KERNEL_BODY_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef CORVANE_VOLUME_KERNEL_BODY_H_
@@ -341,6 +342,22 @@ template <class L> struct KernelOf {
         }
     }
 
+    // The next double above x, and below: nextafter toward +inf and -inf
+    // for finite x, without the library call. The bits of a positive
+    // double grow with it, those of a negative one shrink; from either
+    // zero the step is the smallest subnormal.
+    static double Above(double x) {
+        if (x == 0.0) {
+            return 0x1p-1074;
+        }
+        std::int64_t bits;
+        __builtin_memcpy(&bits, &x, sizeof bits);
+        bits += x > 0.0 ? 1 : -1;
+        __builtin_memcpy(&x, &bits, sizeof bits);
+        return x;
+    }
+    static double Below(double x) { return -Above(-x); }
+
     // The lanes (bit per lane) whose positions ps within reach may truncate
     // to entries on both sides of a jump, or two or more entries apart (see
     // the index test below). Out of line: it is rarely called, and the
@@ -607,8 +624,8 @@ template <class L> struct KernelOf {
                 const double tau = lambda * (1 + lambda) * (1 + 0x1p-40);
                 const double tFar = lambda * (1 + 0x1p-40);
                 const double tHere = lanes[3][lane];
-                light.tLow = __builtin_nextafter(tHere - tHere * tFar, -__builtin_huge_val());
-                light.tHigh = __builtin_nextafter(tHere + tHere * tau, __builtin_huge_val());
+                light.tLow = Below(tHere - tHere * tFar);
+                light.tHigh = Above(tHere + tHere * tau);
                 for (int ch = 0; ch < 3; ++ch) {
                     const double rE = row.emission
                                           ? EmissionBound(lanes[4][lane], tau,
@@ -617,8 +634,8 @@ template <class L> struct KernelOf {
                                                           bounds.emissionMax[ch], nz)
                                           : 0.0;
                     const double eHere = lanes[ch][lane];
-                    light.eLow[ch] = __builtin_nextafter(eHere - rE, -__builtin_huge_val());
-                    light.eHigh[ch] = __builtin_nextafter(eHere + rE, __builtin_huge_val());
+                    light.eLow[ch] = Below(eHere - rE);
+                    light.eHigh[ch] = Above(eHere + rE);
                 }
                 light.decided = (undecidedLanes >> lane & 1u) == 0 && lambda < 0x1p-10;
             }
