@@ -86,7 +86,7 @@ constexpr double NewtonError(double e, int steps) {
 // ScratchDoubles(charges, nz) doubles and ScratchInts(nz) ints, for
 // blockRange BlockScratchDoubles(charges, layers of the block).
 inline int ScratchDoubles(int charges, int nz) {
-    return 8 * (charges + 3 * nz + 1) + nz * charges;
+    return 8 * (charges + 3 * nz + 1) + nz * charges + charges;
 }
 inline int BlockScratchDoubles(int charges, int layers) {
     return 8 * (charges + 1) + layers * charges;

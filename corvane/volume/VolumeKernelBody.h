@@ -192,38 +192,64 @@ template <class L> struct KernelOf {
     // relative; q / 2 is exact otherwise). S comes from the ray's distance
     // in the xy plane: the literal's s = fl(parts + dz^2) >= parts, both
     // doubles, so |tau| <= |q| / max(0.1, sqrt(parts)) for every layer.
+    // halfQ[c] = q_c / 2, worked out once per row.
     template <int kSteps>
     static HWY_INLINE Real ApproximateField(const FieldGrid& g, const double* parts,
-                                            const double* layerSquares) {
+                                            const double* halfQ, const double* layerSquares) {
         const Real floor = L::Splat(0.01);
         Real sum = L::Splat(0.0);
         for (int c = 0; c < g.charges; ++c) {
             const Real s = L::Add(L::Load(parts + c * kLanes), L::Splat(layerSquares[c]));
-            sum = L::MulPlus(L::Splat(0.5 * g.chargeQ[c]),
-                             TwiceReciprocalRoot(L::Max(s, floor), kSteps), sum);
+            sum =
+                L::MulPlus(L::Splat(halfQ[c]), TwiceReciprocalRoot(L::Max(s, floor), kSteps), sum);
         }
         return sum;
     }
-    // Two layers' fields at once, each summed exactly as ApproximateField
-    // does: two independent chains of multiply-adds instead of one hide
-    // their latency.
-    template <int kSteps>
+    // The fields of layers k, k - 1, ..., k - kLayers + 1 (kLayers 2 or 4)
+    // into fields[(k - i) * kLanes], each summed exactly as
+    // ApproximateField does: independent chains of multiply-adds side by
+    // side hide their latency, and each charge's plane part and strength
+    // are read once for all of them.
+    template <int kSteps, int kLayers>
     static HWY_INLINE void ApproximateFields(const FieldGrid& g, const double* parts,
-                                             const double* squaresA, const double* squaresB,
-                                             Real& fieldA, Real& fieldB) {
+                                             const double* halfQ, const double* squares, int k,
+                                             double* fields) {
+        static_assert(kLayers == 2 || kLayers == 4);
+        const int n = g.charges;
         const Real floor = L::Splat(0.01);
-        Real sumA = L::Splat(0.0);
-        Real sumB = L::Splat(0.0);
-        for (int c = 0; c < g.charges; ++c) {
+        const double* sA = squares + k * n;
+        const double* sB = sA - n;
+        // Layers k - 2 and k - 3 only where there are four.
+        const double* sC = kLayers == 4 ? sB - n : sB;
+        const double* sD = kLayers == 4 ? sC - n : sB;
+        Real a = L::Splat(0.0), b = a, c2 = a, d = a;
+        for (int c = 0; c < n; ++c) {
             const Real part = L::Load(parts + c * kLanes);
-            const Real halfQ = L::Splat(0.5 * g.chargeQ[c]);
-            const Real sA = L::Add(part, L::Splat(squaresA[c]));
-            const Real sB = L::Add(part, L::Splat(squaresB[c]));
-            sumA = L::MulPlus(halfQ, TwiceReciprocalRoot(L::Max(sA, floor), kSteps), sumA);
-            sumB = L::MulPlus(halfQ, TwiceReciprocalRoot(L::Max(sB, floor), kSteps), sumB);
+            const Real q = L::Splat(halfQ[c]);
+            a = L::MulPlus(
+                q, TwiceReciprocalRoot(L::Max(L::Add(part, L::Splat(sA[c])), floor), kSteps), a);
+            b = L::MulPlus(
+                q, TwiceReciprocalRoot(L::Max(L::Add(part, L::Splat(sB[c])), floor), kSteps), b);
+            if constexpr (kLayers == 4) {
+                c2 = L::MulPlus(
+                    q, TwiceReciprocalRoot(L::Max(L::Add(part, L::Splat(sC[c])), floor), kSteps),
+                    c2);
+                d = L::MulPlus(
+                    q, TwiceReciprocalRoot(L::Max(L::Add(part, L::Splat(sD[c])), floor), kSteps),
+                    d);
+            }
         }
-        fieldA = sumA;
-        fieldB = sumB;
+        L::Store(fields + k * kLanes, a);
+        L::Store(fields + (k - 1) * kLanes, b);
+        if constexpr (kLayers == 4) {
+            L::Store(fields + (k - 2) * kLanes, c2);
+            L::Store(fields + (k - 3) * kLanes, d);
+        }
+    }
+    static void HalfCharges(const FieldGrid& g, double* halfQ) {
+        for (int c = 0; c < g.charges; ++c) {
+            halfQ[c] = 0.5 * g.chargeQ[c];
+        }
     }
 
     // exp(x) as ExpPlanFor(reach) says, for |x| <= reach <= 700.
@@ -402,7 +428,9 @@ template <class L> struct KernelOf {
         double* xs = scratch;
         double* parts = xs + kLanes;
         double* squares = parts + g.charges * kLanes;
+        double* halfQ = squares + nz * g.charges;
         LayerSquares(g, 0, nz, squares);
+        HalfCharges(g, halfQ);
         const double fieldError =
             NewtonError(L::kRootEstimateError, kSteps) + (2.0 * g.charges + 9) * 0x1p-53;
         for (int column = 0; column < row.columns; column += kLanes) {
@@ -415,9 +443,9 @@ template <class L> struct KernelOf {
             Reaches(g, row, parts, fieldError, reach);
             for (int k = 0; k < nz; ++k) {
                 double lanes[kLanes];
-                L::Store(lanes,
-                         Position(ApproximateField<kSteps>(g, parts, squares + k * g.charges),
-                                  L::Splat(row.min), L::Splat(100.0 / row.range)));
+                L::Store(lanes, Position(ApproximateField<kSteps>(g, parts, halfQ,
+                                                                  squares + k * g.charges),
+                                         L::Splat(row.min), L::Splat(100.0 / row.range)));
                 for (int lane = 0; lane < count; ++lane) {
                     positions[(column + lane) * nz + k] = lanes[lane];
                 }
@@ -493,9 +521,11 @@ template <class L> struct KernelOf {
         double* xs = scratch;
         double* parts = xs + kLanes;
         double* squares = parts + n * kLanes;
-        // Every layer's positions, between the two loops below.
+        // Every layer's field, then its position, between the loops below.
         double* positions = squares + nz * n;
+        double* halfQ = positions + nz * kLanes;
         LayerSquares(g, 0, nz, squares);
+        HalfCharges(g, halfQ);
         const Real zero = L::Splat(0.0);
         const Real one = L::Splat(1.0);
         const Real min = L::Splat(row.min);
@@ -534,31 +564,31 @@ template <class L> struct KernelOf {
             const Real wideReach = L::Load(wider);
             const Real wideTop = L::Sub(one, wideReach);
 
-            // First every layer's position and the index test, the fields
-            // of two layers at a time: long chains of multiply-adds with
-            // nothing else in their way. Then the lookups, front layer first.
+            // First every layer's field, four layers at a time: long chains
+            // of multiply-adds with nothing else in their way; then each
+            // layer's position and the index test; then the lookups, front
+            // layer first.
             unsigned undecidedLanes = 0;
-            for (int k = nz - 1; k >= 0; k -= 2) {
-                Real field;
-                Real nextField = zero;
-                if (k > 0) {
-                    ApproximateFields<kSteps>(g, parts, squares + k * n, squares + (k - 1) * n,
-                                              field, nextField);
-                } else {
-                    field = ApproximateField<kSteps>(g, parts, squares + k * n);
-                }
-                for (int pair = 0; pair < 2 && k - pair >= 0; ++pair) {
-                    const Real p = Position(pair == 0 ? field : nextField, min, scale);
-                    const Real f = L::Sub(p, L::ToReal(L::Truncate(p)));
-                    L::Store(positions + (k - pair) * kLanes, p);
-                    // Rare: p's bounds may reach into another entry (the
-                    // test takes rs a little wider: a superset). Undecided
-                    // unless the ends are neighbours across a knot where no
-                    // table jumps.
-                    if (L::Any(L::Or(L::Less(f, wideReach), L::Greater(f, wideTop)))) {
-                        undecidedLanes |=
-                            Straddling(positions + (k - pair) * kLanes, reach, bounds);
-                    }
+            int layer = nz - 1;
+            for (; layer >= 3; layer -= 4) {
+                ApproximateFields<kSteps, 4>(g, parts, halfQ, squares, layer, positions);
+            }
+            if (layer >= 1) {
+                ApproximateFields<kSteps, 2>(g, parts, halfQ, squares, layer, positions);
+                layer -= 2;
+            }
+            if (layer == 0) {
+                L::Store(positions, ApproximateField<kSteps>(g, parts, halfQ, squares));
+            }
+            for (int k = 0; k < nz; ++k) {
+                const Real p = Position(L::Load(positions + k * kLanes), min, scale);
+                const Real f = L::Sub(p, L::ToReal(L::Truncate(p)));
+                L::Store(positions + k * kLanes, p);
+                // Rare: p's bounds may reach into another entry (the test
+                // takes rs a little wider: a superset). Undecided unless the
+                // ends are neighbours across a knot where no table jumps.
+                if (L::Any(L::Or(L::Less(f, wideReach), L::Greater(f, wideTop)))) {
+                    undecidedLanes |= Straddling(positions + k * kLanes, reach, bounds);
                 }
             }
 
