@@ -86,7 +86,7 @@ constexpr double NewtonError(double e, int steps) {
 // ScratchDoubles(charges, nz) doubles and ScratchInts(nz) ints, for
 // blockRange BlockScratchDoubles(charges, layers of the block).
 inline int ScratchDoubles(int charges, int nz) {
-    return 8 * (charges + 3 * nz + 1) + nz * charges + charges;
+    return 8 * (charges + 3 * nz + 1) + nz * charges + charges + 4 * 102;
 }
 inline int BlockScratchDoubles(int charges, int layers) {
     return 8 * (charges + 1) + layers * charges;
@@ -168,7 +168,7 @@ constexpr ExpPlan ExpPlanFor(double reach) {
 // positions differ by at most `reach` (entries within `largest`, neighbours
 // within `slope` of each other where the table is continuous): rA, rC;
 constexpr double LookupBound(double slope, double reach, double largest) {
-    return slope * reach + 7 * 0x1p-53 * largest + 0x1p-1000;
+    return slope * reach + 8.1 * 0x1p-53 * largest + 0x1p-1000;
 }
 // Lambda, how far apart the logarithms of the two T may drift over nz
 // layers, each absorption lookup within `lookup` (rA), entries within

@@ -475,11 +475,15 @@ template <class L> struct KernelOf {
     // a value within slope x rs; anything else (a jump, or two integers in
     // between) leaves the column undecided.
     //
-    // Lookup. (1 - f) After[a] + f Before[a + 1] in doubles is within
-    // 3.01 u max|entry| of its exact value (three roundings, weights
-    // summing to 1), here and in the literal; the exact values at the two
-    // positions differ by at most slope rs. So
-    //   rA = slope rs + 7 u max|entry| + 2^-1000
+    // Lookup. The literal's (1 - f) After[a] + f Before[a + 1] in doubles
+    // is within 3.01 u M of its exact value E = After[a] + f (Before[a + 1]
+    // - After[a]) (three roundings, weights summing to 1; M = max|entry|).
+    // Here After[a] + f D[a], D[a] = fl(Before[a + 1] - After[a]) worked out
+    // once per row: D is within u |D| <= 2 u M of the difference, the
+    // product f D rounds by at most 2 u M (not where fused) and the sum by
+    // u |E| (1 + 4.01 u) <= 1.01 u M: within 5.02 u M of E. The exact
+    // values at the two positions differ by at most slope rs. So
+    //   rA = slope rs + 8.1 u M + 2^-1000
     // (the last for products that underflow), the same for each emission
     // channel (rC). No NaN arises: every entry is finite.
     //
@@ -524,8 +528,24 @@ template <class L> struct KernelOf {
         // Every layer's field, then its position, between the loops below.
         double* positions = squares + nz * n;
         double* halfQ = positions + nz * kLanes;
+        // Each table's steps D[m] = Before[m + 1] - After[m], m <= 100: the
+        // absorption's at slopes[0..101], channel ch's at slopes[102 (ch +
+        // 1)...]; entry 101 stays 0, for the windows' last lane.
+        double* slopes = halfQ + n;
         LayerSquares(g, 0, nz, squares);
         HalfCharges(g, halfQ);
+        const auto takeSlopes = [&](const double* after, const double* before, double* into) {
+            for (int m = 0; m <= 100; ++m) {
+                into[m] = before[m + 1] - after[m];
+            }
+            into[101] = 0.0;
+        };
+        if (row.absorption) {
+            takeSlopes(row.absorptionAfter, row.absorptionBefore, slopes);
+        }
+        for (int ch = 0; row.emission && ch < 3; ++ch) {
+            takeSlopes(row.emissionAfter[ch], row.emissionBefore[ch], slopes + 102 * (ch + 1));
+        }
         const Real zero = L::Splat(0.0);
         const Real one = L::Splat(1.0);
         const Real min = L::Splat(row.min);
@@ -538,10 +558,9 @@ template <class L> struct KernelOf {
         const bool absorption = row.absorption;
         const double* const emissionAfter[3] = {row.emissionAfter[0], row.emissionAfter[1],
                                                 row.emissionAfter[2]};
-        const double* const emissionBefore[3] = {row.emissionBefore[0], row.emissionBefore[1],
-                                                 row.emissionBefore[2]};
+        const double* const emissionSlopes[3] = {slopes + 102, slopes + 204, slopes + 306};
         const double* const absorptionAfter = row.absorptionAfter;
-        const double* const absorptionBefore = row.absorptionBefore;
+        const double* const absorptionSlopes = slopes;
         // exp's arguments: |A| / nz at most, A within rounding of a table
         // entry.
         const ExpPlan expPlan = ExpPlanFor(bounds.absorptionMax * (1 + 0x1p-40) / nz);
@@ -600,7 +619,6 @@ template <class L> struct KernelOf {
                 const Real p = L::Load(positions + k * kLanes);
                 const Index a = L::Truncate(p);
                 const Real f = L::Sub(p, L::ToReal(a));
-                const Real rest = L::Sub(one, f);
                 // Neighbouring rays mostly read the same entry, or entries
                 // a few apart: then two loads broadcast it, or one load and
                 // a permutation per table stand for a gather (the same
@@ -610,26 +628,23 @@ template <class L> struct KernelOf {
                 typename L::Offsets offsets{};
                 const bool uniform = kLanes <= 2 && L::Uniform(a, base);
                 const bool window = !uniform && L::Window(a, base, offsets);
-                const Index next = L::Next(a);
-                const auto lookup = [&](const double* after, const double* before) {
+                const auto lookup = [&](const double* after, const double* steps) {
                     if (uniform) {
-                        return L::Add(L::Mul(rest, L::Splat(after[base])),
-                                      L::Mul(f, L::Splat(before[base + 1])));
+                        return L::MulPlus(f, L::Splat(steps[base]), L::Splat(after[base]));
                     }
-                    return window ? L::Add(L::Mul(rest, L::WindowLookup(after, base, offsets)),
-                                           L::Mul(f, L::WindowLookup(before + 1, base, offsets)))
-                                  : L::Add(L::Mul(rest, L::Gather(after, a)),
-                                           L::Mul(f, L::Gather(before, next)));
+                    return window ? L::MulPlus(f, L::WindowLookup(steps, base, offsets),
+                                               L::WindowLookup(after, base, offsets))
+                                  : L::MulPlus(f, L::Gather(steps, a), L::Gather(after, a));
                 };
                 if (emission) {
                     const Real w = L::Mul(t, perLayer);
                     weights = L::Add(weights, w);
-                    red = L::Add(red, L::Mul(lookup(emissionAfter[0], emissionBefore[0]), w));
-                    green = L::Add(green, L::Mul(lookup(emissionAfter[1], emissionBefore[1]), w));
-                    blue = L::Add(blue, L::Mul(lookup(emissionAfter[2], emissionBefore[2]), w));
+                    red = L::Add(red, L::Mul(lookup(emissionAfter[0], emissionSlopes[0]), w));
+                    green = L::Add(green, L::Mul(lookup(emissionAfter[1], emissionSlopes[1]), w));
+                    blue = L::Add(blue, L::Mul(lookup(emissionAfter[2], emissionSlopes[2]), w));
                 }
                 if (absorption) {
-                    const Real x = L::Mul(lookup(absorptionAfter, absorptionBefore), minusPerLayer);
+                    const Real x = L::Mul(lookup(absorptionAfter, absorptionSlopes), minusPerLayer);
                     t = L::Mul(t, expPlan.reduce        ? Exp<13>(x)
                                   : expPlan.degree == 8 ? Exp<8>(x)
                                                         : Exp<6>(x));

@@ -156,9 +156,9 @@ template <class D> struct Lanes {
     }
     // Each lane's offset from `base` for WindowLookup, when every lane's
     // index lies in [base, base + kCount) for base = min(smallest index,
-    // 101 - kCount): then both windows WindowLookup reads, [base,
-    // base + kCount) and [base + 1, base + 1 + kCount), lie inside the
-    // 102-entry tables. Neighbouring rays mostly read neighbouring entries.
+    // 101 - kCount): then a window [base, base + kCount), and one an entry
+    // further, lie inside 102-entry tables. Neighbouring rays mostly read
+    // neighbouring entries.
     // Whether every lane holds the same index, that index in `first`.
     static HWY_INLINE bool Uniform(Index i, int& first) {
         first = hn::GetLane(i);
