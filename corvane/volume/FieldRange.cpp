@@ -23,7 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,13 +39,15 @@ constexpr int kBlockLayers = 16;
 // so the bounds keep their share of the progress at any charge count.
 constexpr long long kBoundUnits = 16;
 
+// The grid cut into blocks, or with `scale` 2 into boxes of 2 x 2 x 2
+// blocks.
 struct Blocks {
     int columns, rows, layers;
 
-    Blocks(const FieldGrid& g)
-        : columns((g.nx + kBlockColumns - 1) / kBlockColumns),
-          rows((g.ny + kBlockRows - 1) / kBlockRows),
-          layers((g.nz + kBlockLayers - 1) / kBlockLayers) {}
+    explicit Blocks(const FieldGrid& g, int scale = 1)
+        : columns((g.nx + scale * kBlockColumns - 1) / (scale * kBlockColumns)),
+          rows((g.ny + scale * kBlockRows - 1) / (scale * kBlockRows)),
+          layers((g.nz + scale * kBlockLayers - 1) / (scale * kBlockLayers)) {}
 
     int Count() const { return columns * rows * layers; }
     int Index(int bx, int by, int bz) const { return (bx * rows + by) * layers + bz; }
@@ -141,35 +143,81 @@ bool FindFieldRange(const VolumeKernel& kernel, const FieldGrid& grid, long long
         // Until the bounds tell how many, every cell may need evaluating.
         const long long cells = static_cast<long long>(grid.nx) * grid.ny * grid.nz;
         crew.Replan(crew.Done() + blocks.Count() * kBoundUnits + cells + laterUnits);
+        // Bounds of a box of cells from its reach along each axis to every
+        // charge.
+        const auto bound = [&](const Reach* x, const Reach* y, const Reach* z, double& lo,
+                               double& hi) {
+            lo = 0.0;
+            hi = 0.0;
+            for (int c = 0; c < charges; ++c) {
+                const double nearD = std::max(std::sqrt(x[c].near2 + y[c].near2 + z[c].near2), 0.1);
+                const double farD = std::max(std::sqrt(x[c].far2 + y[c].far2 + z[c].far2), 0.1);
+                const double q = grid.chargeQ[c];
+                lo += q >= 0.0 ? q / farD : q / nearD;
+                hi += q >= 0.0 ? q / nearD : q / farD;
+            }
+            lo -= margin;
+            hi += margin;
+        };
+        // First boxes of 2 x 2 x 2 blocks: only those that may hold a value
+        // beyond what another box surely holds have their blocks bounded
+        // one by one; the blocks of the others take the box's bounds, which
+        // hold for them too (the box is around them).
+        const Blocks boxes(grid, 2);
+        const auto at = [](int i) { return static_cast<std::size_t>(i); };
+        const std::vector<Reach> bx2 = AxisReach(grid.nx, 2 * kBlockColumns, grid.chargeX, charges);
+        const std::vector<Reach> by2 = AxisReach(grid.ny, 2 * kBlockRows, grid.chargeY, charges);
+        const std::vector<Reach> bz2 = AxisReach(grid.nz, 2 * kBlockLayers, grid.chargeZ, charges);
+        std::vector<double> boxLower(at(boxes.Count()));
+        std::vector<double> boxUpper(boxLower.size());
+        // One column of boxes along z at a time: with many charges the
+        // bounds take long, and the progress moves and a cancel is seen
+        // between columns.
+        crew.For(boxes.columns * boxes.rows, [&](int column, int) {
+            const int sx = column / boxes.rows;
+            const int sy = column % boxes.rows;
+            for (int sz = 0; sz < boxes.layers; ++sz) {
+                const auto index = at(boxes.Index(sx, sy, sz));
+                bound(&bx2[at(sx * charges)], &by2[at(sy * charges)], &bz2[at(sz * charges)],
+                      boxLower[index], boxUpper[index]);
+            }
+            crew.Advance(8 * boxes.layers * kBoundUnits);
+        });
+        if (crew.Cancelled()) {
+            return false;
+        }
+        const double boxSurelyAbove = *std::max_element(boxLower.begin(), boxLower.end());
+        const double boxSurelyBelow = *std::min_element(boxUpper.begin(), boxUpper.end());
         const std::vector<Reach> rx = AxisReach(grid.nx, kBlockColumns, grid.chargeX, charges);
         const std::vector<Reach> ry = AxisReach(grid.ny, kBlockRows, grid.chargeY, charges);
         const std::vector<Reach> rz = AxisReach(grid.nz, kBlockLayers, grid.chargeZ, charges);
         std::vector<double> lower(static_cast<std::size_t>(blocks.Count()));
         std::vector<double> upper(lower.size());
-        // One column of blocks along z at a time: with many charges the
-        // bounds take long, and the progress moves and a cancel is seen
-        // between columns.
-        crew.For(blocks.columns * blocks.rows, [&](int column, int) {
-            const int bx = column / blocks.rows;
-            const int by = column % blocks.rows;
-            for (int bz = 0; bz < blocks.layers; ++bz) {
-                double lo = 0.0;
-                double hi = 0.0;
-                for (int c = 0; c < charges; ++c) {
-                    const Reach& x = rx[static_cast<std::size_t>(bx * charges + c)];
-                    const Reach& y = ry[static_cast<std::size_t>(by * charges + c)];
-                    const Reach& z = rz[static_cast<std::size_t>(bz * charges + c)];
-                    const double nearD = std::max(std::sqrt(x.near2 + y.near2 + z.near2), 0.1);
-                    const double farD = std::max(std::sqrt(x.far2 + y.far2 + z.far2), 0.1);
-                    const double q = grid.chargeQ[c];
-                    lo += q >= 0.0 ? q / farD : q / nearD;
-                    hi += q >= 0.0 ? q / nearD : q / farD;
+        crew.For(boxes.columns * boxes.rows, [&](int column, int) {
+            const int sx = column / boxes.rows;
+            const int sy = column % boxes.rows;
+            for (int sz = 0; sz < boxes.layers; ++sz) {
+                const auto box = at(boxes.Index(sx, sy, sz));
+                const bool open = boxUpper[box] > boxSurelyAbove || boxLower[box] < boxSurelyBelow;
+                for (int bx = 2 * sx; bx < std::min(2 * sx + 2, blocks.columns); ++bx) {
+                    for (int by = 2 * sy; by < std::min(2 * sy + 2, blocks.rows); ++by) {
+                        for (int bz = 2 * sz; bz < std::min(2 * sz + 2, blocks.layers); ++bz) {
+                            const auto index = at(blocks.Index(bx, by, bz));
+                            lower[index] = boxLower[box];
+                            upper[index] = boxUpper[box];
+                            if (open) {
+                                double lo = 0.0;
+                                double hi = 0.0;
+                                bound(&rx[at(bx * charges)], &ry[at(by * charges)],
+                                      &rz[at(bz * charges)], lo, hi);
+                                // Both bounds hold: the tighter of each.
+                                lower[index] = std::max(lo, lower[index]);
+                                upper[index] = std::min(hi, upper[index]);
+                            }
+                        }
+                    }
                 }
-                const auto index = static_cast<std::size_t>(blocks.Index(bx, by, bz));
-                lower[index] = lo - margin;
-                upper[index] = hi + margin;
             }
-            crew.Advance(blocks.layers * kBoundUnits);
         });
         if (crew.Cancelled()) {
             return false;
@@ -181,31 +229,45 @@ bool FindFieldRange(const VolumeKernel& kernel, const FieldGrid& grid, long long
         const double surelyBelow = *std::min_element(upper.begin(), upper.end());
         long long candidates = 0;
         for (int block = 0; block < blocks.Count(); ++block) {
-            const auto at = static_cast<std::size_t>(block);
-            if (upper[at] > surelyAbove || lower[at] < surelyBelow) {
+            if (upper[at(block)] > surelyAbove || lower[at(block)] < surelyBelow) {
                 candidates += CellCount(blocks.Cells(grid, block));
             }
         }
         crew.Replan(crew.Done() + candidates + laterUnits);
 
-        std::vector<int> order(lower.size());
+        // Only the blocks that can hold a value beyond what some block
+        // surely holds are ordered, with that block itself (its lower bound
+        // is surelyAbove): once it has been evaluated, or a block has shown
+        // a value at or above its upper bound, every block left out holds
+        // nothing above what was found. Likewise from below.
+        const int surelyAboveBlock =
+            static_cast<int>(std::max_element(lower.begin(), lower.end()) - lower.begin());
+        const int surelyBelowBlock =
+            static_cast<int>(std::min_element(upper.begin(), upper.end()) - upper.begin());
+        std::vector<std::pair<double, int>> fromAbove;
+        std::vector<std::pair<double, int>> fromBelow;
+        for (int block = 0; block < blocks.Count(); ++block) {
+            if (upper[at(block)] > surelyAbove || block == surelyAboveBlock) {
+                fromAbove.emplace_back(-upper[at(block)], block);
+            }
+            if (lower[at(block)] < surelyBelow || block == surelyBelowBlock) {
+                fromBelow.emplace_back(lower[at(block)], block);
+            }
+        }
         std::vector<char> done(lower.size(), 0);
-        std::iota(order.begin(), order.end(), 0);
         // Highest upper bound first, until no block left can raise the maximum.
-        std::sort(order.begin(), order.end(), [&](int a, int b) {
-            return upper[static_cast<std::size_t>(a)] > upper[static_cast<std::size_t>(b)];
-        });
+        std::sort(fromAbove.begin(), fromAbove.end());
         std::atomic<double> highest{kFieldMaxStart};
         std::atomic<bool> enough{false};
-        crew.For(blocks.Count(), [&](int item, int worker) {
-            const int block = order[static_cast<std::size_t>(item)];
-            if (enough.load() || upper[static_cast<std::size_t>(block)] <= highest.load()) {
+        crew.For(static_cast<int>(fromAbove.size()), [&](int item, int worker) {
+            const int block = fromAbove[at(item)].second;
+            if (enough.load() || upper[at(block)] <= highest.load()) {
                 enough.store(true); // the later blocks' bounds are lower still
                 return;
             }
             evaluate(block, worker);
-            done[static_cast<std::size_t>(block)] = 1;
-            Raise(highest, workers[static_cast<std::size_t>(worker)].max);
+            done[at(block)] = 1;
+            Raise(highest, workers[at(worker)].max);
         });
         if (crew.Cancelled()) {
             return false;
@@ -215,19 +277,17 @@ bool FindFieldRange(const VolumeKernel& kernel, const FieldGrid& grid, long long
         for (const Worker& w : workers) {
             Lower(lowest, w.min);
         }
-        std::sort(order.begin(), order.end(), [&](int a, int b) {
-            return lower[static_cast<std::size_t>(a)] < lower[static_cast<std::size_t>(b)];
-        });
+        std::sort(fromBelow.begin(), fromBelow.end());
         enough.store(false);
-        crew.For(blocks.Count(), [&](int item, int worker) {
-            const int block = order[static_cast<std::size_t>(item)];
-            if (enough.load() || lower[static_cast<std::size_t>(block)] >= lowest.load()) {
+        crew.For(static_cast<int>(fromBelow.size()), [&](int item, int worker) {
+            const int block = fromBelow[at(item)].second;
+            if (enough.load() || lower[at(block)] >= lowest.load()) {
                 enough.store(true);
                 return;
             }
-            if (done[static_cast<std::size_t>(block)] == 0) {
+            if (done[at(block)] == 0) {
                 evaluate(block, worker);
-                Lower(lowest, workers[static_cast<std::size_t>(worker)].min);
+                Lower(lowest, workers[at(worker)].min);
             }
         });
     }

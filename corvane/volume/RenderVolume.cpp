@@ -66,6 +66,7 @@ namespace {
 struct Axis {
     std::vector<int> cells;       // distinct cells, increasing
     std::vector<int> slotOfPixel; // pixel -> index into cells
+    std::vector<int> firstPixel;  // slot -> its pixels firstPixel[s]..firstPixel[s + 1] - 1
 };
 
 Axis MapAxis(int layers, int pixels) {
@@ -76,9 +77,11 @@ Axis MapAxis(int layers, int pixels) {
         const int cell = static_cast<int>(std::floor(layers * ((p + 0.5) / 350.0)));
         if (axis.cells.empty() || axis.cells.back() != cell) {
             axis.cells.push_back(cell);
+            axis.firstPixel.push_back(p);
         }
         axis.slotOfPixel[static_cast<std::size_t>(p)] = static_cast<int>(axis.cells.size()) - 1;
     }
+    axis.firstPixel.push_back(pixels);
     return axis;
 }
 
@@ -195,7 +198,13 @@ bool CCorvaneDoc::RenderVolumeTo(Raster& target, int nx, int ny, int nz,
     const Axis rows = MapAxis(ny, height);
     const std::size_t nX = columns.cells.size();
     const std::size_t nY = rows.cells.size();
-    std::vector<Light> lights(nX * nY);
+    // What each cell column does to the light behind it, where the exact ray
+    // computed it; columns the certified ray decides write their pixels into
+    // `decided` instead, so a render that needs no exact ray keeps no Light
+    // per column (4.9 MB at 350 x 350, each page a fault to fill).
+    std::vector<Light> lights;
+    Raster decided;
+    bool direct = false; // every pixel is in `decided`
 
     if (lit) {
         const VolumeKernel& kernel = VolumeKernelFor(ChosenSimdLevel());
@@ -249,15 +258,13 @@ bool CCorvaneDoc::RenderVolumeTo(Raster& target, int nx, int ny, int nz,
                 {emissionTables[0].data(), emissionTables[1].data(), emissionTables[2].data()},
                 {emissionTables[3].data(), emissionTables[4].data(), emissionTables[5].data()}};
         };
-        // Runs the body over the listed cell columns (ids a x nX + b,
-        // increasing), in runs of up to kColumnsPerItem within one row:
-        // body(row, first, count, worker) for ids[first..first+count).
-        const auto forRuns = [&](const std::vector<std::size_t>& ids, auto&& body) {
-            std::vector<double> runXs(ids.size());
+        // Runs the body over the cell columns idAt(0..count) (ids a x nX +
+        // b, increasing), in runs of up to kColumnsPerItem within one row:
+        // body(row, first, count, worker) for the columns first..first+count.
+        const auto forRuns = [&](std::size_t count, auto&& idAt, auto&& body) {
             std::vector<std::size_t> starts;
-            for (std::size_t n = 0; n < ids.size(); ++n) {
-                runXs[n] = xs[ids[n] % nX];
-                if (starts.empty() || ids[n] / nX != ids[starts.back()] / nX ||
+            for (std::size_t n = 0; n < count; ++n) {
+                if (starts.empty() || idAt(n) / nX != idAt(starts.back()) / nX ||
                     n - starts.back() == static_cast<std::size_t>(kColumnsPerItem)) {
                     starts.push_back(n);
                 }
@@ -266,11 +273,15 @@ bool CCorvaneDoc::RenderVolumeTo(Raster& target, int nx, int ny, int nz,
                 const std::size_t first = starts[static_cast<std::size_t>(item)];
                 const std::size_t end = static_cast<std::size_t>(item) + 1 < starts.size()
                                             ? starts[static_cast<std::size_t>(item) + 1]
-                                            : ids.size();
-                const int count = static_cast<int>(end - first);
-                body(rowOf(ids[first] / nX, runXs.data() + first, count), first, count,
+                                            : count;
+                const int run = static_cast<int>(end - first);
+                double runXs[kColumnsPerItem];
+                for (int c = 0; c < run; ++c) {
+                    runXs[c] = xs[idAt(first + static_cast<std::size_t>(c)) % nX];
+                }
+                body(rowOf(idAt(first) / nX, runXs, run), first, run,
                      scratch[static_cast<std::size_t>(worker)]);
-                crew.Advance(static_cast<long long>(count) * nz);
+                crew.Advance(static_cast<long long>(run) * nz);
             });
         };
 
@@ -279,84 +290,142 @@ bool CCorvaneDoc::RenderVolumeTo(Raster& target, int nx, int ny, int nz,
         const bool certified =
             Certifiable(charges, extremes.min, extremes.max, absorption, m_absorptionAfter,
                         m_absorptionBefore, emission, emissionTables, bounds);
-        // The columns still to compute: all of them at first.
-        std::vector<std::size_t> open(nX * nY);
-        for (std::size_t id = 0; id < open.size(); ++id) {
-            open[id] = id;
-        }
-        // The certified ray, then for the columns it leaves undecided the
-        // same with a Newton step more, narrower bounds.
-        for (int pass = 0; certified && pass < 2 && !open.empty(); ++pass) {
-            std::vector<LightRange> ranges(open.size());
-            forRuns(open, [&](const RayRow& row, std::size_t first, int, Scratch& s) {
-                kernel.certifiedRayRow(row, bounds, s.reals.data(), &ranges[first], pass == 1);
-            });
-            if (crew.Cancelled()) {
+        // A column is decided when every pixel it lights gets the same byte
+        // from both ends of its intervals (6.); then the low ends' bytes are
+        // its pixels.
+        const auto decide = [&](const LightRange& r, std::size_t id) {
+            if (!r.decided) {
                 return false;
             }
-            // A column is decided when every pixel it lights gets the same
-            // byte from both ends of its intervals (6.).
-            std::vector<int> slot(nX * nY, -1); // open column -> index into ranges
-            for (std::size_t n = 0; n < open.size(); ++n) {
-                slot[open[n]] = ranges[n].decided ? static_cast<int>(n) : -2;
-            }
-            for (int i = 0; i < height; ++i) {
+            const std::size_t a = id / nX;
+            const std::size_t b = id % nX;
+            for (int i = rows.firstPixel[a]; i < rows.firstPixel[a + 1]; ++i) {
                 const auto in = m_zoneB.Row(i);
-                const std::size_t base =
-                    static_cast<std::size_t>(rows.slotOfPixel[std::size_t(i)]) * nX;
-                for (int j = 0; j < width; ++j) {
-                    const std::size_t id =
-                        base + static_cast<std::size_t>(columns.slotOfPixel[std::size_t(j)]);
-                    if (slot[id] < 0) {
-                        continue;
-                    }
-                    const LightRange& r = ranges[static_cast<std::size_t>(slot[id])];
+                for (int j = columns.firstPixel[b]; j < columns.firstPixel[b + 1]; ++j) {
                     const FloatColor behind(in[std::size_t(j)]);
                     const double channels[3] = {behind.r, behind.g, behind.b};
                     for (int ch = 0; ch < 3; ++ch) {
                         if (corvane_detail::ChannelToByte(r.eLow[ch] + channels[ch] * r.tLow) !=
                             corvane_detail::ChannelToByte(r.eHigh[ch] + channels[ch] * r.tHigh)) {
-                            slot[id] = -2;
+                            return false;
                         }
                     }
                 }
             }
-            std::vector<std::size_t> undecided;
-            for (const std::size_t id : open) {
-                if (slot[id] == -2) {
-                    undecided.push_back(id);
-                } else {
-                    // Both ends agree on every pixel: the low ends stand for
-                    // the column.
-                    const LightRange& r = ranges[static_cast<std::size_t>(slot[id])];
-                    lights[id] = Light{r.eLow[0], r.eLow[1], r.eLow[2], r.tLow, false};
+            for (int i = rows.firstPixel[a]; i < rows.firstPixel[a + 1]; ++i) {
+                const auto in = m_zoneB.Row(i);
+                const auto out = decided.Row(i);
+                for (int j = columns.firstPixel[b]; j < columns.firstPixel[b + 1]; ++j) {
+                    // The composition below, with the low ends.
+                    const FloatColor e(r.eLow[0], r.eLow[1], r.eLow[2]);
+                    out[std::size_t(j)] = (e + FloatColor(in[std::size_t(j)]) * r.tLow).ToColor();
                 }
             }
-            open.swap(undecided);
-            if (pass == 0) {
-                lastTighter = static_cast<long long>(open.size());
+            return true;
+        };
+        // The columns still to compute: all of them at first.
+        std::vector<std::size_t> open;
+        if (certified) {
+            decided.Resize(width, height);
+            // The certified ray, then for the columns it leaves undecided
+            // the same with a Newton step more, narrower bounds. Each run's
+            // columns are decided on the thread that computed them, and no
+            // interval outlives its run.
+            for (int pass = 0; pass < 2 && (pass == 0 || !open.empty()); ++pass) {
+                const std::size_t count = pass == 0 ? nX * nY : open.size();
+                const auto idAt = [&](std::size_t n) { return pass == 0 ? n : open[n]; };
+                std::vector<char> undecided(count, 0);
+                forRuns(count, idAt,
+                        [&](const RayRow& row, std::size_t first, int run, Scratch& s) {
+                            LightRange ranges[kColumnsPerItem];
+                            kernel.certifiedRayRow(row, bounds, s.reals.data(), ranges, pass == 1);
+                            for (int c = 0; c < run; ++c) {
+                                const std::size_t n = first + static_cast<std::size_t>(c);
+                                undecided[n] = decide(ranges[c], idAt(n)) ? 0 : 1;
+                            }
+                        });
+                if (crew.Cancelled()) {
+                    return false;
+                }
+                std::vector<std::size_t> left;
+                for (std::size_t n = 0; n < count; ++n) {
+                    if (undecided[n] != 0) {
+                        left.push_back(idAt(n));
+                    }
+                }
+                open.swap(left);
+                if (pass == 0) {
+                    lastTighter = static_cast<long long>(open.size());
+                }
+                // Each pass over the open columns costs about as much as the
+                // exact ray's: the plan grows by one more pass.
+                crew.Replan(crew.Done() + static_cast<long long>(open.size()) * nz);
             }
-            // Each pass over the open columns costs about as much as the
-            // exact ray's: the plan grows by one more pass.
-            crew.Replan(crew.Done() + static_cast<long long>(open.size()) * nz);
+        } else {
+            open.resize(nX * nY);
+            for (std::size_t id = 0; id < open.size(); ++id) {
+                open[id] = id;
+            }
         }
 
         // The exact ray over what is left.
-        forRuns(open, [&](const RayRow& row, std::size_t first, int count, Scratch& s) {
-            Light out[kColumnsPerItem];
-            kernel.rayRow(row, s.reals.data(), s.ints.data(), out);
-            for (int c = 0; c < count; ++c) {
-                lights[open[first + static_cast<std::size_t>(c)]] = out[c];
-            }
-        });
+        std::vector<Light> exact(open.size());
+        forRuns(
+            open.size(), [&](std::size_t n) { return open[n]; },
+            [&](const RayRow& row, std::size_t first, int, Scratch& s) {
+                kernel.rayRow(row, s.reals.data(), s.ints.data(), &exact[first]);
+            });
         if (crew.Cancelled()) {
             return false;
+        }
+        direct = certified;
+        for (std::size_t n = 0; n < open.size() && direct; ++n) {
+            // No position is NaN where the proof holds; were one, the
+            // composition below would report it at its pixel, as always.
+            direct = !exact[n].failed;
+        }
+        if (direct) {
+            for (std::size_t n = 0; n < open.size(); ++n) {
+                const Light& light = exact[n];
+                const std::size_t a = open[n] / nX;
+                const std::size_t b = open[n] % nX;
+                for (int i = rows.firstPixel[a]; i < rows.firstPixel[a + 1]; ++i) {
+                    const auto in = m_zoneB.Row(i);
+                    const auto out = decided.Row(i);
+                    for (int j = columns.firstPixel[b]; j < columns.firstPixel[b + 1]; ++j) {
+                        const FloatColor e(light.r, light.g, light.b);
+                        out[std::size_t(j)] =
+                            (e + FloatColor(in[std::size_t(j)]) * light.t).ToColor();
+                    }
+                }
+            }
+        } else if (!certified) {
+            lights.swap(exact);
+        } else {
+            // Not reached: the decided columns' Lights are gone, so every
+            // column is computed again by the exact ray.
+            lights.resize(nX * nY);
+            forRuns(
+                nX * nY, [](std::size_t n) { return n; },
+                [&](const RayRow& row, std::size_t first, int, Scratch& s) {
+                    kernel.rayRow(row, s.reals.data(), s.ints.data(), &lights[first]);
+                });
+            if (crew.Cancelled()) {
+                return false;
+            }
         }
         crew.Finish();
         lastColumns = certified ? static_cast<long long>(nX * nY) : 0;
         lastExact = certified ? static_cast<long long>(open.size()) : 0;
     }
 
+    if (direct) {
+        target = std::move(decided);
+        return true;
+    }
+    if (!lit) {
+        lights.assign(nX * nY, Light{});
+    }
     target.Resize(width, height);
     for (int i = 0; i < height; ++i) {
         const auto in = m_zoneB.Row(i);

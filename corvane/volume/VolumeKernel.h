@@ -86,7 +86,7 @@ constexpr double NewtonError(double e, int steps) {
 // ScratchDoubles(charges, nz) doubles and ScratchInts(nz) ints, for
 // blockRange BlockScratchDoubles(charges, layers of the block).
 inline int ScratchDoubles(int charges, int nz) {
-    return 8 * (charges + 3 * nz + 1) + nz * charges;
+    return 8 * (charges + 3 * nz + 1) + nz * charges + charges + 4 * 102;
 }
 inline int BlockScratchDoubles(int charges, int layers) {
     return 8 * (charges + 1) + layers * charges;
@@ -136,23 +136,30 @@ struct VolumeKernel {
 };
 
 // How the certified ray takes exp(x) for every |x| <= reach (derivations
-// beside the polynomial, volume/VolumeKernelBody.h): for reach <= 1/16 the
-// Taylor polynomial of degree 8 straight away, beyond that degree 13 after
-// taking out the nearest multiple of ln 2. `error` bounds its relative
-// error, fused multiply-adds or not.
+// beside the polynomial, volume/VolumeKernelBody.h): for reach <=
+// kExpShortReach the Taylor polynomial of degree 6 straight away, for reach
+// <= 1/16 that of degree 8, beyond that degree 13 after taking out the
+// nearest multiple of ln 2. `error` bounds its relative error, fused
+// multiply-adds or not; it never shrinks as the reach grows.
 struct ExpPlan {
     bool reduce;
+    int degree; // of the direct polynomial
     double error;
 };
 constexpr double kExpDirectReach = 0.0625;
+constexpr double kExpShortReach = 0x1.5p-7; // 0.01025..., above 3 / 350
 constexpr ExpPlan ExpPlanFor(double reach) {
     if (!(reach <= kExpDirectReach)) {
         // Horner's roundings and the remainder 2.09 u of e^r at worst
         // (r = -0.3466, unfused), r's own rounding 0.35 u: 2.44 u.
-        return {true, 2.5 * 0x1p-53};
+        return {true, 13, 2.5 * 0x1p-53};
     }
-    // Horner's roundings and the remainder: 1.55 u (r = -1/16, unfused).
-    return {false, 1.6 * 0x1p-53};
+    if (!(reach <= kExpShortReach)) {
+        // Horner's roundings and the remainder: 1.55 u (r = -1/16, unfused).
+        return {false, 8, 1.6 * 0x1p-53};
+    }
+    // Horner's roundings 1.042 u, the remainder 0.022 u: 1.064 u.
+    return {false, 6, 1.1 * 0x1p-53};
 }
 
 // The certified ray's bounds (derivations beside CertifiedRayWith,
@@ -161,7 +168,7 @@ constexpr ExpPlan ExpPlanFor(double reach) {
 // positions differ by at most `reach` (entries within `largest`, neighbours
 // within `slope` of each other where the table is continuous): rA, rC;
 constexpr double LookupBound(double slope, double reach, double largest) {
-    return slope * reach + 7 * 0x1p-53 * largest + 0x1p-1000;
+    return slope * reach + 8.1 * 0x1p-53 * largest + 0x1p-1000;
 }
 // Lambda, how far apart the logarithms of the two T may drift over nz
 // layers, each absorption lookup within `lookup` (rA), entries within

@@ -10,6 +10,7 @@
 #include "volume/VolumeKernel.h"
 
 #include <cmath>
+#include <cstdint>
 
 #if defined(CORVANE_VOLUME_KERNEL_BODY_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef CORVANE_VOLUME_KERNEL_BODY_H_
@@ -191,38 +192,64 @@ template <class L> struct KernelOf {
     // relative; q / 2 is exact otherwise). S comes from the ray's distance
     // in the xy plane: the literal's s = fl(parts + dz^2) >= parts, both
     // doubles, so |tau| <= |q| / max(0.1, sqrt(parts)) for every layer.
+    // halfQ[c] = q_c / 2, worked out once per row.
     template <int kSteps>
     static HWY_INLINE Real ApproximateField(const FieldGrid& g, const double* parts,
-                                            const double* layerSquares) {
+                                            const double* halfQ, const double* layerSquares) {
         const Real floor = L::Splat(0.01);
         Real sum = L::Splat(0.0);
         for (int c = 0; c < g.charges; ++c) {
             const Real s = L::Add(L::Load(parts + c * kLanes), L::Splat(layerSquares[c]));
-            sum = L::MulPlus(L::Splat(0.5 * g.chargeQ[c]),
-                             TwiceReciprocalRoot(L::Max(s, floor), kSteps), sum);
+            sum =
+                L::MulPlus(L::Splat(halfQ[c]), TwiceReciprocalRoot(L::Max(s, floor), kSteps), sum);
         }
         return sum;
     }
-    // Two layers' fields at once, each summed exactly as ApproximateField
-    // does: two independent chains of multiply-adds instead of one hide
-    // their latency.
-    template <int kSteps>
+    // The fields of layers k, k - 1, ..., k - kLayers + 1 (kLayers 2 or 4)
+    // into fields[(k - i) * kLanes], each summed exactly as
+    // ApproximateField does: independent chains of multiply-adds side by
+    // side hide their latency, and each charge's plane part and strength
+    // are read once for all of them.
+    template <int kSteps, int kLayers>
     static HWY_INLINE void ApproximateFields(const FieldGrid& g, const double* parts,
-                                             const double* squaresA, const double* squaresB,
-                                             Real& fieldA, Real& fieldB) {
+                                             const double* halfQ, const double* squares, int k,
+                                             double* fields) {
+        static_assert(kLayers == 2 || kLayers == 4);
+        const int n = g.charges;
         const Real floor = L::Splat(0.01);
-        Real sumA = L::Splat(0.0);
-        Real sumB = L::Splat(0.0);
-        for (int c = 0; c < g.charges; ++c) {
+        const double* sA = squares + k * n;
+        const double* sB = sA - n;
+        // Layers k - 2 and k - 3 only where there are four.
+        const double* sC = kLayers == 4 ? sB - n : sB;
+        const double* sD = kLayers == 4 ? sC - n : sB;
+        Real a = L::Splat(0.0), b = a, c2 = a, d = a;
+        for (int c = 0; c < n; ++c) {
             const Real part = L::Load(parts + c * kLanes);
-            const Real halfQ = L::Splat(0.5 * g.chargeQ[c]);
-            const Real sA = L::Add(part, L::Splat(squaresA[c]));
-            const Real sB = L::Add(part, L::Splat(squaresB[c]));
-            sumA = L::MulPlus(halfQ, TwiceReciprocalRoot(L::Max(sA, floor), kSteps), sumA);
-            sumB = L::MulPlus(halfQ, TwiceReciprocalRoot(L::Max(sB, floor), kSteps), sumB);
+            const Real q = L::Splat(halfQ[c]);
+            a = L::MulPlus(
+                q, TwiceReciprocalRoot(L::Max(L::Add(part, L::Splat(sA[c])), floor), kSteps), a);
+            b = L::MulPlus(
+                q, TwiceReciprocalRoot(L::Max(L::Add(part, L::Splat(sB[c])), floor), kSteps), b);
+            if constexpr (kLayers == 4) {
+                c2 = L::MulPlus(
+                    q, TwiceReciprocalRoot(L::Max(L::Add(part, L::Splat(sC[c])), floor), kSteps),
+                    c2);
+                d = L::MulPlus(
+                    q, TwiceReciprocalRoot(L::Max(L::Add(part, L::Splat(sD[c])), floor), kSteps),
+                    d);
+            }
         }
-        fieldA = sumA;
-        fieldB = sumB;
+        L::Store(fields + k * kLanes, a);
+        L::Store(fields + (k - 1) * kLanes, b);
+        if constexpr (kLayers == 4) {
+            L::Store(fields + (k - 2) * kLanes, c2);
+            L::Store(fields + (k - 3) * kLanes, d);
+        }
+    }
+    static void HalfCharges(const FieldGrid& g, double* halfQ) {
+        for (int c = 0; c < g.charges; ++c) {
+            halfQ[c] = 0.5 * g.chargeQ[c];
+        }
     }
 
     // exp(x) as ExpPlanFor(reach) says, for |x| <= reach <= 700.
@@ -267,9 +294,15 @@ template <class L> struct KernelOf {
         }
         return p;
     }
-    template <bool kReduce> static HWY_INLINE Real Exp(Real x) {
-        if constexpr (!kReduce) {
-            return Taylor<8>(x);
+    // Short: the plan for |x| <= kExpShortReach = R. Unfused, the error at
+    // p_i is at most R times that at p_(i+1) plus u (|p_(i+1)| R + |p_i|),
+    // each |p_i| at most its value at r = R (all coefficients positive),
+    // plus u c_i R^i for the coefficients rounded (i >= 3): 1.031 u at p_0,
+    // 1.042 u of e^r >= e^-R, and the remainder R^7 / 7! e^R adds 0.022 u
+    // (fused: less). The tests sweep x and find more than half of 1.1 u.
+    template <int kDegree> static HWY_INLINE Real Exp(Real x) {
+        if constexpr (kDegree < 13) {
+            return Taylor<kDegree>(x);
         } else {
             constexpr double kLn2High = 0x1.62e42feep-1;
             constexpr double kLn2Low = 0x1.a39ef35793c76p-33;
@@ -304,7 +337,8 @@ template <class L> struct KernelOf {
             for (int lane = 0; lane < kLanes; ++lane) {
                 lanes[lane] = x[i + lane < count ? i + lane : count - 1];
             }
-            L::Store(lanes, plan.reduce ? Exp<true>(L::Load(lanes)) : Exp<false>(L::Load(lanes)));
+            const Real v = L::Load(lanes);
+            L::Store(lanes, plan.reduce ? Exp<13>(v) : plan.degree == 8 ? Exp<8>(v) : Exp<6>(v));
             for (int lane = 0; lane < kLanes && i + lane < count; ++lane) {
                 out[i + lane] = lanes[lane];
             }
@@ -313,20 +347,61 @@ template <class L> struct KernelOf {
 
     // The position's bound rs for each lane's column (see below): S sums
     // n terms of three roundings each, hence the factor 1 + (3 n + 4) u.
+    // Each lane sums its own terms in charge order, with the correctly
+    // rounded root and quotient, as one double at a time would.
     static void Reaches(const FieldGrid& g, const RayRow& row, const double* parts,
                         double fieldError, double* reach) {
         constexpr double u = 0x1p-53;
         const int n = g.charges;
+        const Real limit = L::Splat(0.1);
+        Real sums = L::Splat(0.0);
+        for (int c = 0; c < n; ++c) {
+            const Real root = L::AtLeast(limit, L::Sqrt(L::Load(parts + c * kLanes)));
+            sums = L::Add(sums, L::Div(L::Splat(__builtin_fabs(g.chargeQ[c])), root));
+        }
+        double lanes[kLanes];
+        L::Store(lanes, sums);
         for (int lane = 0; lane < kLanes; ++lane) {
-            double sum = 0.0;
-            for (int c = 0; c < n; ++c) {
-                const double root = __builtin_sqrt(parts[c * kLanes + lane]);
-                sum += __builtin_fabs(g.chargeQ[c]) / (root < 0.1 ? 0.1 : root);
-            }
-            const double s = sum * (1 + (3.0 * n + 4) * u);
+            const double s = lanes[lane] * (1 + (3.0 * n + 4) * u);
             const double fieldBound = fieldError * s * (1 + 0x1p-30) + n * 0x1p-1070;
             reach[lane] = 100.0 * fieldBound / row.range * (1 + 0x1p-40) + 1024 * u;
         }
+    }
+
+    // The next double above x, and below: nextafter toward +inf and -inf
+    // for finite x, without the library call. The bits of a positive
+    // double grow with it, those of a negative one shrink; from either
+    // zero the step is the smallest subnormal.
+    static double Above(double x) {
+        if (x == 0.0) {
+            return 0x1p-1074;
+        }
+        std::int64_t bits;
+        __builtin_memcpy(&bits, &x, sizeof bits);
+        bits += x > 0.0 ? 1 : -1;
+        __builtin_memcpy(&x, &bits, sizeof bits);
+        return x;
+    }
+    static double Below(double x) { return -Above(-x); }
+
+    // The lanes (bit per lane) whose positions ps within reach may truncate
+    // to entries on both sides of a jump, or two or more entries apart (see
+    // the index test below). Out of line: it is rarely called, and the
+    // layer loop keeps its accumulators in registers without it.
+    static HWY_NOINLINE unsigned Straddling(const double* ps, const double* reach,
+                                            const RayBounds& bounds) {
+        unsigned lanes = 0;
+        for (int lane = 0; lane < kLanes; ++lane) {
+            const double low = __builtin_fmax(ps[lane] - reach[lane], 0.0);
+            const double high = __builtin_fmin(ps[lane] + reach[lane], 100.0);
+            const int lowEntry = static_cast<int>(low);
+            const int highEntry = static_cast<int>(high);
+            if (highEntry != lowEntry &&
+                (highEntry - lowEntry > 1 || bounds.jumps[highEntry] != 0.0)) {
+                lanes |= 1u << lane;
+            }
+        }
+        return lanes;
     }
 
     // 100 u from the approximate field, clamped to [0, 100].
@@ -353,7 +428,9 @@ template <class L> struct KernelOf {
         double* xs = scratch;
         double* parts = xs + kLanes;
         double* squares = parts + g.charges * kLanes;
+        double* halfQ = squares + nz * g.charges;
         LayerSquares(g, 0, nz, squares);
+        HalfCharges(g, halfQ);
         const double fieldError =
             NewtonError(L::kRootEstimateError, kSteps) + (2.0 * g.charges + 9) * 0x1p-53;
         for (int column = 0; column < row.columns; column += kLanes) {
@@ -366,9 +443,9 @@ template <class L> struct KernelOf {
             Reaches(g, row, parts, fieldError, reach);
             for (int k = 0; k < nz; ++k) {
                 double lanes[kLanes];
-                L::Store(lanes,
-                         Position(ApproximateField<kSteps>(g, parts, squares + k * g.charges),
-                                  L::Splat(row.min), L::Splat(100.0 / row.range)));
+                L::Store(lanes, Position(ApproximateField<kSteps>(g, parts, halfQ,
+                                                                  squares + k * g.charges),
+                                         L::Splat(row.min), L::Splat(100.0 / row.range)));
                 for (int lane = 0; lane < count; ++lane) {
                     positions[(column + lane) * nz + k] = lanes[lane];
                 }
@@ -398,11 +475,15 @@ template <class L> struct KernelOf {
     // a value within slope x rs; anything else (a jump, or two integers in
     // between) leaves the column undecided.
     //
-    // Lookup. (1 - f) After[a] + f Before[a + 1] in doubles is within
-    // 3.01 u max|entry| of its exact value (three roundings, weights
-    // summing to 1), here and in the literal; the exact values at the two
-    // positions differ by at most slope rs. So
-    //   rA = slope rs + 7 u max|entry| + 2^-1000
+    // Lookup. The literal's (1 - f) After[a] + f Before[a + 1] in doubles
+    // is within 3.01 u M of its exact value E = After[a] + f (Before[a + 1]
+    // - After[a]) (three roundings, weights summing to 1; M = max|entry|).
+    // Here After[a] + f D[a], D[a] = fl(Before[a + 1] - After[a]) worked out
+    // once per row: D is within u |D| <= 2 u M of the difference, the
+    // product f D rounds by at most 2 u M (not where fused) and the sum by
+    // u |E| (1 + 4.01 u) <= 1.01 u M: within 5.02 u M of E. The exact
+    // values at the two positions differ by at most slope rs. So
+    //   rA = slope rs + 8.1 u M + 2^-1000
     // (the last for products that underflow), the same for each emission
     // channel (rC). No NaN arises: every entry is finite.
     //
@@ -444,7 +525,27 @@ template <class L> struct KernelOf {
         double* xs = scratch;
         double* parts = xs + kLanes;
         double* squares = parts + n * kLanes;
+        // Every layer's field, then its position, between the loops below.
+        double* positions = squares + nz * n;
+        double* halfQ = positions + nz * kLanes;
+        // Each table's steps D[m] = Before[m + 1] - After[m], m <= 100: the
+        // absorption's at slopes[0..101], channel ch's at slopes[102 (ch +
+        // 1)...]; entry 101 stays 0, for the windows' last lane.
+        double* slopes = halfQ + n;
         LayerSquares(g, 0, nz, squares);
+        HalfCharges(g, halfQ);
+        const auto takeSlopes = [&](const double* after, const double* before, double* into) {
+            for (int m = 0; m <= 100; ++m) {
+                into[m] = before[m + 1] - after[m];
+            }
+            into[101] = 0.0;
+        };
+        if (row.absorption) {
+            takeSlopes(row.absorptionAfter, row.absorptionBefore, slopes);
+        }
+        for (int ch = 0; row.emission && ch < 3; ++ch) {
+            takeSlopes(row.emissionAfter[ch], row.emissionBefore[ch], slopes + 102 * (ch + 1));
+        }
         const Real zero = L::Splat(0.0);
         const Real one = L::Splat(1.0);
         const Real min = L::Splat(row.min);
@@ -457,10 +558,9 @@ template <class L> struct KernelOf {
         const bool absorption = row.absorption;
         const double* const emissionAfter[3] = {row.emissionAfter[0], row.emissionAfter[1],
                                                 row.emissionAfter[2]};
-        const double* const emissionBefore[3] = {row.emissionBefore[0], row.emissionBefore[1],
-                                                 row.emissionBefore[2]};
+        const double* const emissionSlopes[3] = {slopes + 102, slopes + 204, slopes + 306};
         const double* const absorptionAfter = row.absorptionAfter;
-        const double* const absorptionBefore = row.absorptionBefore;
+        const double* const absorptionSlopes = slopes;
         // exp's arguments: |A| / nz at most, A within rounding of a table
         // entry.
         const ExpPlan expPlan = ExpPlanFor(bounds.absorptionMax * (1 + 0x1p-40) / nz);
@@ -483,72 +583,78 @@ template <class L> struct KernelOf {
             const Real wideReach = L::Load(wider);
             const Real wideTop = L::Sub(one, wideReach);
 
-            Real t = one;
-            Real e[3] = {zero, zero, zero};
-            Real weights = zero;
+            // First every layer's field, four layers at a time: long chains
+            // of multiply-adds with nothing else in their way; then each
+            // layer's position and the index test; then the lookups, front
+            // layer first.
             unsigned undecidedLanes = 0;
-            Real nextField = zero;
-            for (int k = nz - 1; k >= 0; --k) {
-                Real field;
-                if ((nz - 1 - k) % 2 == 1) {
-                    field = nextField; // taken with layer k + 1's
-                } else if (k > 0) {
-                    ApproximateFields<kSteps>(g, parts, squares + k * n, squares + (k - 1) * n,
-                                              field, nextField);
-                } else {
-                    field = ApproximateField<kSteps>(g, parts, squares + k * n);
-                }
-                const Real p = Position(field, min, scale);
-                const Index a = L::Truncate(p);
-                const Real f = L::Sub(p, L::ToReal(a));
+            int layer = nz - 1;
+            for (; layer >= 3; layer -= 4) {
+                ApproximateFields<kSteps, 4>(g, parts, halfQ, squares, layer, positions);
+            }
+            if (layer >= 1) {
+                ApproximateFields<kSteps, 2>(g, parts, halfQ, squares, layer, positions);
+                layer -= 2;
+            }
+            if (layer == 0) {
+                L::Store(positions, ApproximateField<kSteps>(g, parts, halfQ, squares));
+            }
+            for (int k = 0; k < nz; ++k) {
+                const Real p = Position(L::Load(positions + k * kLanes), min, scale);
+                const Real f = L::Sub(p, L::ToReal(L::Truncate(p)));
+                L::Store(positions + k * kLanes, p);
                 // Rare: p's bounds may reach into another entry (the test
                 // takes rs a little wider: a superset). Undecided unless the
                 // ends are neighbours across a knot where no table jumps.
                 if (L::Any(L::Or(L::Less(f, wideReach), L::Greater(f, wideTop)))) {
-                    double ps[kLanes];
-                    L::Store(ps, p);
-                    for (int lane = 0; lane < kLanes; ++lane) {
-                        const double low = __builtin_fmax(ps[lane] - reach[lane], 0.0);
-                        const double high = __builtin_fmin(ps[lane] + reach[lane], 100.0);
-                        const int lowEntry = static_cast<int>(low);
-                        const int highEntry = static_cast<int>(high);
-                        if (highEntry != lowEntry &&
-                            (highEntry - lowEntry > 1 || bounds.jumps[highEntry] != 0.0)) {
-                            undecidedLanes |= 1u << lane;
-                        }
-                    }
+                    undecidedLanes |= Straddling(positions + k * kLanes, reach, bounds);
                 }
-                const Real rest = L::Sub(one, f);
-                // Neighbouring rays mostly read the same entry: then two
-                // loads broadcast it instead of a gather per table (the
-                // same values either way).
-                int first = 0;
-                const bool uniform = L::Uniform(a, first);
-                const Index next = L::Next(a);
-                const auto lookup = [&](const double* after, const double* before) {
-                    return uniform ? L::Add(L::Mul(rest, L::Splat(after[first])),
-                                            L::Mul(f, L::Splat(before[first + 1])))
-                                   : L::Add(L::Mul(rest, L::Gather(after, a)),
-                                            L::Mul(f, L::Gather(before, next)));
+            }
+
+            // Named one by one, not an array: kept in registers.
+            Real t = one;
+            Real red = zero, green = zero, blue = zero;
+            Real weights = zero;
+            for (int k = nz - 1; k >= 0; --k) {
+                const Real p = L::Load(positions + k * kLanes);
+                const Index a = L::Truncate(p);
+                const Real f = L::Sub(p, L::ToReal(a));
+                // Neighbouring rays mostly read the same entry, or entries
+                // a few apart: then two loads broadcast it, or one load and
+                // a permutation per table stand for a gather (the same
+                // values either way). Two lanes mostly agree, and the
+                // broadcast is the cheaper test there.
+                int base = 0;
+                typename L::Offsets offsets{};
+                const bool uniform = kLanes <= 2 && L::Uniform(a, base);
+                const bool window = !uniform && L::Window(a, base, offsets);
+                const auto lookup = [&](const double* after, const double* steps) {
+                    if (uniform) {
+                        return L::MulPlus(f, L::Splat(steps[base]), L::Splat(after[base]));
+                    }
+                    return window ? L::MulPlus(f, L::WindowLookup(steps, base, offsets),
+                                               L::WindowLookup(after, base, offsets))
+                                  : L::MulPlus(f, L::Gather(steps, a), L::Gather(after, a));
                 };
                 if (emission) {
                     const Real w = L::Mul(t, perLayer);
                     weights = L::Add(weights, w);
-                    for (int ch = 0; ch < 3; ++ch) {
-                        e[ch] =
-                            L::Add(e[ch], L::Mul(lookup(emissionAfter[ch], emissionBefore[ch]), w));
-                    }
+                    red = L::Add(red, L::Mul(lookup(emissionAfter[0], emissionSlopes[0]), w));
+                    green = L::Add(green, L::Mul(lookup(emissionAfter[1], emissionSlopes[1]), w));
+                    blue = L::Add(blue, L::Mul(lookup(emissionAfter[2], emissionSlopes[2]), w));
                 }
                 if (absorption) {
-                    const Real x = L::Mul(lookup(absorptionAfter, absorptionBefore), minusPerLayer);
-                    t = L::Mul(t, expPlan.reduce ? Exp<true>(x) : Exp<false>(x));
+                    const Real x = L::Mul(lookup(absorptionAfter, absorptionSlopes), minusPerLayer);
+                    t = L::Mul(t, expPlan.reduce        ? Exp<13>(x)
+                                  : expPlan.degree == 8 ? Exp<8>(x)
+                                                        : Exp<6>(x));
                 }
             }
 
             double lanes[5][kLanes];
-            for (int ch = 0; ch < 3; ++ch) {
-                L::Store(lanes[ch], e[ch]);
-            }
+            L::Store(lanes[0], red);
+            L::Store(lanes[1], green);
+            L::Store(lanes[2], blue);
             L::Store(lanes[3], t);
             L::Store(lanes[4], weights);
             for (int lane = 0; lane < count; ++lane) {
@@ -563,8 +669,8 @@ template <class L> struct KernelOf {
                 const double tau = lambda * (1 + lambda) * (1 + 0x1p-40);
                 const double tFar = lambda * (1 + 0x1p-40);
                 const double tHere = lanes[3][lane];
-                light.tLow = __builtin_nextafter(tHere - tHere * tFar, -__builtin_huge_val());
-                light.tHigh = __builtin_nextafter(tHere + tHere * tau, __builtin_huge_val());
+                light.tLow = Below(tHere - tHere * tFar);
+                light.tHigh = Above(tHere + tHere * tau);
                 for (int ch = 0; ch < 3; ++ch) {
                     const double rE = row.emission
                                           ? EmissionBound(lanes[4][lane], tau,
@@ -573,8 +679,8 @@ template <class L> struct KernelOf {
                                                           bounds.emissionMax[ch], nz)
                                           : 0.0;
                     const double eHere = lanes[ch][lane];
-                    light.eLow[ch] = __builtin_nextafter(eHere - rE, -__builtin_huge_val());
-                    light.eHigh[ch] = __builtin_nextafter(eHere + rE, __builtin_huge_val());
+                    light.eLow[ch] = Below(eHere - rE);
+                    light.eHigh[ch] = Above(eHere + rE);
                 }
                 light.decided = (undecidedLanes >> lane & 1u) == 0 && lambda < 0x1p-10;
             }

@@ -154,10 +154,31 @@ template <class D> struct Lanes {
     static HWY_INLINE Real Gather(const double* base, Index i) {
         return hn::GatherIndex(D(), base, hn::PromoteTo(hn::Rebind<int64_t, D>(), i));
     }
+    // Each lane's offset from `base` for WindowLookup, when every lane's
+    // index lies in [base, base + kCount) for base = min(smallest index,
+    // 101 - kCount): then a window [base, base + kCount), and one an entry
+    // further, lie inside 102-entry tables. Neighbouring rays mostly read
+    // neighbouring entries.
     // Whether every lane holds the same index, that index in `first`.
     static HWY_INLINE bool Uniform(Index i, int& first) {
         first = hn::GetLane(i);
         return hn::AllTrue(DI(), hn::Eq(i, hn::Set(DI(), first)));
+    }
+    using Offsets = decltype(hn::IndicesFromVec(D(), hn::Zero(hn::Rebind<int64_t, D>())));
+    static HWY_INLINE bool Window(Index i, int& base, Offsets& offsets) {
+        base = hn::GetLane(hn::MinOfLanes(DI(), i));
+        base = base < 101 - kCount ? base : 101 - kCount;
+        const Index from = hn::Sub(i, hn::Set(DI(), base));
+        if (!hn::AllTrue(DI(), hn::Lt(from, hn::Set(DI(), kCount)))) {
+            return false;
+        }
+        offsets = hn::IndicesFromVec(D(), hn::PromoteTo(hn::Rebind<int64_t, D>(), from));
+        return true;
+    }
+    // table[base + offset] in each lane: the same double a gather reads,
+    // from one load and a permutation.
+    static HWY_INLINE Real WindowLookup(const double* table, int base, Offsets offsets) {
+        return hn::TableLookupLanes(hn::LoadU(D(), table + base), offsets);
     }
     static HWY_INLINE void StoreIndex(int* p, Index i) {
         hn::StoreU(i, DI(), p);
@@ -328,6 +349,10 @@ struct ScalarLanes {
         first = i;
         return true;
     }
+    // One lane reads its entry with one load: no window needed.
+    struct Offsets {};
+    static bool Window(Index, int&, Offsets&) { return false; }
+    static Real WindowLookup(const double* table, int base, Offsets) { return table[base]; }
     static void StoreIndex(int* p, Index i) { *p = i; }
     static Index LoadIndex(const int* p) { return *p; }
     static Real FusedSqrt(Real a) { return Sqrt(a); }

@@ -787,8 +787,8 @@ TEST(CertifiedRay, RootEstimatesAndNewtonStepsStayInsideTheirBounds) {
 
 TEST(CertifiedRay, ExpsStayInsideTheirBounds) {
     // Each plan over its whole reach: the reduced one at its widest and
-    // narrowest, the direct one.
-    for (const double reach : {700.0, 0.0626, 0.0625, 3.0 / 350}) {
+    // narrowest, the direct ones.
+    for (const double reach : {700.0, 0.0626, 0.0625, 0.0103, kExpShortReach, 3.0 / 350}) {
         SCOPED_TRACE(reach);
         const ExpPlan plan = ExpPlanFor(reach);
         std::vector<double> x;
@@ -823,7 +823,7 @@ TEST(CertifiedRay, ExpsStayInsideTheirBounds) {
         // Each plan at its widest reach: the bound is tight enough that
         // half of it is exceeded (by the one-double width, which rounds
         // every product and sum on its own).
-        if (reach == 700.0 || reach == kExpDirectReach) {
+        if (reach == 700.0 || reach == kExpDirectReach || reach == kExpShortReach) {
             EXPECT_GT(worstOfAll, plan.error / 2);
         }
     }
@@ -955,6 +955,115 @@ TEST(CertifiedRay, InputsOutsideTheProvenRangesTakeTheExactRay) {
     }
 }
 
+// Every decided column's intervals hold the E and T the straightforward form
+// computes for it, at every width and in both passes, over the rows 0,
+// rowStep, 2 rowStep, ... of an nx x ny x nz grid; returns how many columns
+// were decided and checked.
+int ExpectIntervalsHold(const CCorvaneDoc& doc, const std::vector<Charge>& charges, int nx, int ny,
+                        int nz, int rowStep) {
+    int checked = 0;
+    double min = 1.7976931348623157e308, max = 2.2250738585072014e-308;
+    for (int i = 0; i < ny; ++i) {
+        for (int j = 0; j < nx; ++j) {
+            for (int k = 0; k < nz; ++k) {
+                const double v = doc.FieldAt((j + 0.5) / nx, (i + 0.5) / ny, (k + 0.5) / nz);
+                min = std::min(min, v);
+                max = v >= max ? v : max;
+            }
+        }
+    }
+    // The tables' jumps, slopes and largest entries, as the renderer
+    // hands them over.
+    RayBounds bounds{};
+    std::array<std::vector<double>, 8> tables;
+    for (std::size_t m = 0; m <= 101; ++m) {
+        const FloatColor& after = doc.m_emissionAfter[m];
+        const FloatColor& before = doc.m_emissionBefore[m];
+        for (const auto& [table, v] :
+             {std::pair{0, doc.m_absorptionAfter[m]}, std::pair{1, doc.m_absorptionBefore[m]},
+              std::pair{2, after.r}, std::pair{3, before.r}, std::pair{4, after.g},
+              std::pair{5, before.g}, std::pair{6, after.b}, std::pair{7, before.b}}) {
+            tables[std::size_t(table)].push_back(v);
+        }
+    }
+    double* slopes[4] = {&bounds.absorptionSlope, &bounds.emissionSlope[0],
+                         &bounds.emissionSlope[1], &bounds.emissionSlope[2]};
+    double* largest[4] = {&bounds.absorptionMax, &bounds.emissionMax[0], &bounds.emissionMax[1],
+                          &bounds.emissionMax[2]};
+    for (std::size_t t = 0; t < 4; ++t) {
+        const std::vector<double>& after = tables[2 * t];
+        const std::vector<double>& before = tables[2 * t + 1];
+        for (std::size_t m = 0; m <= 100; ++m) {
+            *slopes[t] = std::max(*slopes[t], std::fabs(before[m + 1] - after[m]) * 1.0001);
+            *largest[t] = std::max({*largest[t], std::fabs(after[m]), std::fabs(before[m + 1])});
+            if (m > 0 && after[m] != before[m]) {
+                bounds.jumps[m] = 1.0;
+            }
+        }
+    }
+    ChargeColumnsForTest columns(charges);
+    const FieldGrid grid{columns.x.data(),
+                         columns.y.data(),
+                         columns.z.data(),
+                         columns.q.data(),
+                         static_cast<int>(charges.size()),
+                         nx,
+                         ny,
+                         nz};
+    std::vector<double> xs(static_cast<std::size_t>(nx));
+    for (int j = 0; j < nx; ++j) {
+        xs[std::size_t(j)] = (j + 0.5) / nx;
+    }
+    std::vector<double> scratch(std::size_t(ScratchDoubles(grid.charges, nz)));
+    for (const SimdLevel level : TestedWidths()) {
+        SCOPED_TRACE(SimdLevelName(level));
+        const VolumeKernel& kernel = VolumeKernelFor(level);
+        for (const bool tighter : {false, true}) {
+            for (int i = 0; i < ny; i += rowStep) {
+                const double y = (i + 0.5) / ny;
+                const RayRow row{&grid,
+                                 xs.data(),
+                                 nx,
+                                 y,
+                                 min,
+                                 max - min,
+                                 true,
+                                 true,
+                                 tables[0].data(),
+                                 tables[1].data(),
+                                 {tables[2].data(), tables[4].data(), tables[6].data()},
+                                 {tables[3].data(), tables[5].data(), tables[7].data()}};
+                std::vector<LightRange> ranges(static_cast<std::size_t>(nx));
+                kernel.certifiedRayRow(row, bounds, scratch.data(), ranges.data(), tighter);
+                for (int j = 0; j < nx; ++j) {
+                    const LightRange& r = ranges[std::size_t(j)];
+                    if (!r.decided) {
+                        continue;
+                    }
+                    ++checked;
+                    double t = 1.0;
+                    FloatColor e(0, 0, 0);
+                    for (int k = nz - 1; k >= 0; --k) {
+                        const double u =
+                            (doc.FieldAt(xs[std::size_t(j)], y, (k + 0.5) / nz) - min) /
+                            (max - min);
+                        e = e + doc.EmissionAt(u) * (t / nz);
+                        t = t * std::exp(-doc.AbsorptionAt(u) / nz);
+                    }
+                    const double es[3] = {e.r, e.g, e.b};
+                    for (int ch = 0; ch < 3; ++ch) {
+                        EXPECT_LE(r.eLow[ch], es[ch]) << "column " << j << ", row " << i;
+                        EXPECT_GE(r.eHigh[ch], es[ch]) << "column " << j << ", row " << i;
+                    }
+                    EXPECT_LE(r.tLow, t) << "column " << j << ", row " << i;
+                    EXPECT_GE(r.tHigh, t) << "column " << j << ", row " << i;
+                }
+            }
+        }
+    }
+    return checked;
+}
+
 TEST(CertifiedRay, IntervalsHoldTheStraightforwardLight) {
     // The proof itself, without the pixels' rounding to hide a slip: every
     // decided column's intervals hold the E and T the straightforward form
@@ -979,108 +1088,29 @@ TEST(CertifiedRay, IntervalsHoldTheStraightforwardLight) {
             }
         }
         const int n = 16, nz = 5 + 7 * scene;
-        double min = 1.7976931348623157e308, max = 2.2250738585072014e-308;
-        for (int i = 0; i < n; ++i) {
-            for (int j = 0; j < n; ++j) {
-                for (int k = 0; k < nz; ++k) {
-                    const double v = doc.FieldAt((j + 0.5) / n, (i + 0.5) / n, (k + 0.5) / nz);
-                    min = std::min(min, v);
-                    max = v >= max ? v : max;
-                }
-            }
-        }
-        // The tables' jumps, slopes and largest entries, as the renderer
-        // hands them over.
-        RayBounds bounds{};
-        std::array<std::vector<double>, 8> tables;
-        for (std::size_t m = 0; m <= 101; ++m) {
-            const FloatColor& after = doc.m_emissionAfter[m];
-            const FloatColor& before = doc.m_emissionBefore[m];
-            for (const auto& [table, v] :
-                 {std::pair{0, doc.m_absorptionAfter[m]}, std::pair{1, doc.m_absorptionBefore[m]},
-                  std::pair{2, after.r}, std::pair{3, before.r}, std::pair{4, after.g},
-                  std::pair{5, before.g}, std::pair{6, after.b}, std::pair{7, before.b}}) {
-                tables[std::size_t(table)].push_back(v);
-            }
-        }
-        double* slopes[4] = {&bounds.absorptionSlope, &bounds.emissionSlope[0],
-                             &bounds.emissionSlope[1], &bounds.emissionSlope[2]};
-        double* largest[4] = {&bounds.absorptionMax, &bounds.emissionMax[0], &bounds.emissionMax[1],
-                              &bounds.emissionMax[2]};
-        for (std::size_t t = 0; t < 4; ++t) {
-            const std::vector<double>& after = tables[2 * t];
-            const std::vector<double>& before = tables[2 * t + 1];
-            for (std::size_t m = 0; m <= 100; ++m) {
-                *slopes[t] = std::max(*slopes[t], std::fabs(before[m + 1] - after[m]) * 1.0001);
-                *largest[t] =
-                    std::max({*largest[t], std::fabs(after[m]), std::fabs(before[m + 1])});
-                if (m > 0 && after[m] != before[m]) {
-                    bounds.jumps[m] = 1.0;
-                }
-            }
-        }
-        ChargeColumnsForTest columns(charges);
-        const FieldGrid grid{columns.x.data(),
-                             columns.y.data(),
-                             columns.z.data(),
-                             columns.q.data(),
-                             static_cast<int>(charges.size()),
-                             n,
-                             n,
-                             nz};
-        std::vector<double> xs(n);
-        for (int j = 0; j < n; ++j) {
-            xs[std::size_t(j)] = (j + 0.5) / n;
-        }
-        std::vector<double> scratch(std::size_t(ScratchDoubles(grid.charges, nz)));
-        for (const SimdLevel level : TestedWidths()) {
-            SCOPED_TRACE(SimdLevelName(level));
-            const VolumeKernel& kernel = VolumeKernelFor(level);
-            for (const bool tighter : {false, true}) {
-                for (int i = 0; i < n; i += 5) {
-                    const double y = (i + 0.5) / n;
-                    const RayRow row{&grid,
-                                     xs.data(),
-                                     n,
-                                     y,
-                                     min,
-                                     max - min,
-                                     true,
-                                     true,
-                                     tables[0].data(),
-                                     tables[1].data(),
-                                     {tables[2].data(), tables[4].data(), tables[6].data()},
-                                     {tables[3].data(), tables[5].data(), tables[7].data()}};
-                    std::vector<LightRange> ranges(std::size_t{n});
-                    kernel.certifiedRayRow(row, bounds, scratch.data(), ranges.data(), tighter);
-                    for (int j = 0; j < n; ++j) {
-                        const LightRange& r = ranges[std::size_t(j)];
-                        if (!r.decided) {
-                            continue;
-                        }
-                        ++checked;
-                        double t = 1.0;
-                        FloatColor e(0, 0, 0);
-                        for (int k = nz - 1; k >= 0; --k) {
-                            const double u =
-                                (doc.FieldAt(xs[std::size_t(j)], y, (k + 0.5) / nz) - min) /
-                                (max - min);
-                            e = e + doc.EmissionAt(u) * (t / nz);
-                            t = t * std::exp(-doc.AbsorptionAt(u) / nz);
-                        }
-                        const double es[3] = {e.r, e.g, e.b};
-                        for (int ch = 0; ch < 3; ++ch) {
-                            EXPECT_LE(r.eLow[ch], es[ch]) << "column " << j << ", row " << i;
-                            EXPECT_GE(r.eHigh[ch], es[ch]) << "column " << j << ", row " << i;
-                        }
-                        EXPECT_LE(r.tLow, t) << "column " << j << ", row " << i;
-                        EXPECT_GE(r.tHigh, t) << "column " << j << ", row " << i;
-                    }
-                }
-            }
-        }
+        checked += ExpectIntervalsHold(doc, charges, n, n, nz, 5);
     }
     EXPECT_GT(checked, 1000);
+}
+
+TEST(CertifiedRay, NeighbouringRaysReadTheEntriesAGatherReads) {
+    // A row of 350 rays under one charge off the cube's side: the table
+    // position falls from 100 at the near side by up to about one entry a
+    // column, so the rays side by side read entries 0 to 8 apart, at the
+    // top of the tables too, where the window they are read from stops at
+    // the last entry. The tables jump at every entry, so an entry read from
+    // the wrong place is far outside the intervals.
+    std::mt19937 rng(2829);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const std::vector<Charge> charges{{-0.5, 0.5, 0.5, 1.0}};
+    CCorvaneDoc doc = DocWith(ConfigOf(kTables, charges), 0, 0);
+    for (std::size_t m = 0; m <= 100; ++m) {
+        doc.m_absorptionAfter[m] = unit(rng) * 600;
+        doc.m_absorptionBefore[m + 1] = unit(rng) * 600;
+        doc.m_emissionAfter[m] = FloatColor(unit(rng), unit(rng), unit(rng));
+        doc.m_emissionBefore[m + 1] = FloatColor(unit(rng), unit(rng), unit(rng));
+    }
+    EXPECT_GT(ExpectIntervalsHold(doc, charges, 350, 2, 12, 1), 1000);
 }
 
 TEST(CertifiedRay, BoundsHoldAtTheEdgeTheyGuard) {
