@@ -45,6 +45,17 @@ using CommandHandler = void (*)(CommandHost& host, const CommandRow& row);
 // (the declared defaults), leaves the accepted ones there; false for Cancel.
 using ParamDialog = bool (*)(QWidget* parent, ParamValues& values);
 
+// A column no row of its kind does without: leaving it out, or giving
+// nullptr, does not compile. The function is never compared with null while
+// the table is built: a build that checks null pointers at run time
+// (-fsanitize=null) no longer takes a function's address to be non-null, and
+// the comparison would stop being a constant.
+template <class Fn> struct Required {
+    Fn value;
+    consteval Required(Fn given) : value(given) {}
+    Required(std::nullptr_t) = delete;
+};
+
 // A command's parameters: the fields it declares (the batch step's numbers
 // too) and the dialog that asks for them in the window. Both or neither, so
 // a declaration no dialog asks for does not compile.
@@ -53,9 +64,9 @@ struct Parameters {
     ParamDialog dialog = nullptr;
 
     constexpr Parameters() = default;
-    consteval Parameters(std::span<const ParamField> declared, ParamDialog asks)
-        : fields(declared), dialog(asks) {
-        if (declared.empty() || asks == nullptr)
+    consteval Parameters(std::span<const ParamField> declared, Required<ParamDialog> asks)
+        : fields(declared), dialog(asks.value) {
+        if (declared.empty())
             throw "parameters need their fields and a dialog";
     }
 };
@@ -64,8 +75,14 @@ struct Parameters {
 // (`values` of them, one per declared field) and makes picture C. Written
 // as withValues<Filter> for a filter that takes the values as they come.
 struct ZoneOperation {
-    ZonePicture (*run)(const ImageZones& zones, const ParamValues& values) = nullptr;
+    using Run = ZonePicture (*)(const ImageZones& zones, const ParamValues& values);
+    Run run = nullptr;
     std::size_t values = 0;
+    bool given = false; // false: left out of its row
+
+    constexpr ZoneOperation() = default;
+    consteval ZoneOperation(Required<Run> operation, std::size_t valueCount)
+        : run(operation.value), values(valueCount), given(true) {}
 };
 
 namespace command_detail {
@@ -115,8 +132,10 @@ struct ZoneJob {
     JobRun run = nullptr;
 
     constexpr ZoneJob() = default;
-    consteval ZoneJob(const char* progressTitle, JobRun job) : title(progressTitle), run(job) {
-        if (progressTitle == nullptr || *progressTitle == '\0' || job == nullptr)
+    // A job left out of its row keeps the null title.
+    consteval ZoneJob(const char* progressTitle, Required<JobRun> job)
+        : title(progressTitle), run(job.value) {
+        if (progressTitle == nullptr || *progressTitle == '\0')
             throw "a job needs its progress title and its function";
     }
 };
@@ -134,16 +153,6 @@ struct StepDecl {
     StepRun run = StepRun::Command;
     std::span<const ParamField> fields = {};
     RecordStep record = nullptr; // nullptr: the step by its shape (recordByShape)
-};
-
-// A column no row of its kind does without: leaving it out, or giving
-// nullptr, does not compile.
-template <class Fn> struct Required {
-    Fn value;
-    consteval Required(Fn given) : value(given) {
-        if (given == nullptr)
-            throw "a required column is empty";
-    }
 };
 
 // The three kinds of row. Each is written with designated initializers and
@@ -225,7 +234,7 @@ struct CommandRow {
           icon(r.icon), enable(EnableRule::HasB), check(CheckRule::Never),
           handler(runFilterCommand), params(r.params.fields), dialog(r.params.dialog), step(r.step),
           operation(r.operation), job() {
-        if (r.operation.run == nullptr)
+        if (!r.operation.given)
             throw "a filter row runs an operation";
         if (r.operation.values != r.params.fields.size())
             throw "the operation takes one value per declared field";
@@ -234,7 +243,7 @@ struct CommandRow {
         : id(r.id), name(r.name), menuText(r.menuText), prompt(r.prompt), tooltip(r.tooltip),
           icon(r.icon), enable(r.enable), check(CheckRule::Never), handler(runJobCommand),
           params(r.params.fields), dialog(r.params.dialog), step(r.step), operation(), job(r.job) {
-        if (r.job.run == nullptr)
+        if (r.job.title == nullptr)
             throw "a job row runs a job";
     }
     consteval CommandRow(const ActionRow& r)
