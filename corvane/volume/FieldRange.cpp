@@ -164,6 +164,8 @@ bool FindFieldRange(const VolumeKernel& kernel, const FieldGrid& grid, long long
         // one by one; the blocks of the others take the box's bounds, which
         // hold for them too (the box is around them).
         const Blocks boxes(grid, 2);
+        // Reaches are handed on as pointers from data(): with no charges the
+        // vectors are empty, and indexing one would be undefined.
         const auto at = [](int i) { return static_cast<std::size_t>(i); };
         const std::vector<Reach> bx2 = AxisReach(grid.nx, 2 * kBlockColumns, grid.chargeX, charges);
         const std::vector<Reach> by2 = AxisReach(grid.ny, 2 * kBlockRows, grid.chargeY, charges);
@@ -178,8 +180,8 @@ bool FindFieldRange(const VolumeKernel& kernel, const FieldGrid& grid, long long
             const int sy = column % boxes.rows;
             for (int sz = 0; sz < boxes.layers; ++sz) {
                 const auto index = at(boxes.Index(sx, sy, sz));
-                bound(&bx2[at(sx * charges)], &by2[at(sy * charges)], &bz2[at(sz * charges)],
-                      boxLower[index], boxUpper[index]);
+                bound(bx2.data() + at(sx * charges), by2.data() + at(sy * charges),
+                      bz2.data() + at(sz * charges), boxLower[index], boxUpper[index]);
             }
             crew.Advance(8 * boxes.layers * kBoundUnits);
         });
@@ -208,8 +210,8 @@ bool FindFieldRange(const VolumeKernel& kernel, const FieldGrid& grid, long long
                             if (open) {
                                 double lo = 0.0;
                                 double hi = 0.0;
-                                bound(&rx[at(bx * charges)], &ry[at(by * charges)],
-                                      &rz[at(bz * charges)], lo, hi);
+                                bound(rx.data() + at(bx * charges), ry.data() + at(by * charges),
+                                      rz.data() + at(bz * charges), lo, hi);
                                 // Both bounds hold: the tighter of each.
                                 lower[index] = std::max(lo, lower[index]);
                                 upper[index] = std::min(hi, upper[index]);
