@@ -2,6 +2,8 @@
 
 #include "volume/SimdLevel.h"
 
+#include <cstdint>
+
 // The renderer's inner loops, one source (volume/VolumeKernelBody.h) built
 // once per vector width (volume/VolumeKernel.cpp). Only plain data and
 // function pointers cross this boundary, so nothing compiled for a wide
@@ -200,6 +202,11 @@ struct RayTally {
     long long exact = 0;
 };
 RayTally LastRayTally();
+
+// The widths of kernels this build compiled that a processor with Highway's
+// target bits targets runs, narrowest first: SupportedSimdLevels is
+// SimdLevelsOf this processor's targets.
+std::vector<SimdLevel> SimdLevelsOf(int64_t targets);
 
 // The kernels of a width this processor runs (SupportedSimdLevels).
 const VolumeKernel& VolumeKernelFor(SimdLevel level);
