@@ -2,6 +2,8 @@
 
 #include "volume/SimdLevel.h"
 
+#include <cstdint>
+
 // The renderer's inner loops, one source (volume/VolumeKernelBody.h) built
 // once per vector width (volume/VolumeKernel.cpp). Only plain data and
 // function pointers cross this boundary, so nothing compiled for a wide
@@ -137,10 +139,13 @@ struct VolumeKernel {
 
 // How the certified ray takes exp(x) for every |x| <= reach (derivations
 // beside the polynomial, volume/VolumeKernelBody.h): for reach <=
-// kExpShortReach the Taylor polynomial of degree 6 straight away, for reach
+// kExpShortReach the Taylor polynomial of degree 4 straight away, for reach
 // <= 1/16 that of degree 8, beyond that degree 13 after taking out the
 // nearest multiple of ln 2. `error` bounds its relative error, fused
-// multiply-adds or not; it never shrinks as the reach grows.
+// multiply-adds or not. The short plan takes two multiply-adds a layer less
+// than degree 6 would for a looser bound (8700 u against 1.1 u): summed over
+// the layers it stays far below the ray's limit on Lambda (2^-10), and on
+// the scenes measured it left no more columns undecided.
 struct ExpPlan {
     bool reduce;
     int degree; // of the direct polynomial
@@ -158,8 +163,8 @@ constexpr ExpPlan ExpPlanFor(double reach) {
         // Horner's roundings and the remainder: 1.55 u (r = -1/16, unfused).
         return {false, 8, 1.6 * 0x1p-53};
     }
-    // Horner's roundings 1.042 u, the remainder 0.022 u: 1.064 u.
-    return {false, 6, 1.1 * 0x1p-53};
+    // Horner's roundings 1.042 u, the remainder 8684.84 u: 8685.88 u.
+    return {false, 4, 8700 * 0x1p-53};
 }
 
 // The certified ray's bounds (derivations beside CertifiedRayWith,
@@ -200,6 +205,11 @@ struct RayTally {
     long long exact = 0;
 };
 RayTally LastRayTally();
+
+// The widths of kernels this build compiled that a processor with Highway's
+// target bits targets runs, narrowest first: SupportedSimdLevels is
+// SimdLevelsOf this processor's targets.
+std::vector<SimdLevel> SimdLevelsOf(int64_t targets);
 
 // The kernels of a width this processor runs (SupportedSimdLevels).
 const VolumeKernel& VolumeKernelFor(SimdLevel level);

@@ -294,12 +294,14 @@ template <class L> struct KernelOf {
         }
         return p;
     }
-    // Short: the plan for |x| <= kExpShortReach = R. Unfused, the error at
-    // p_i is at most R times that at p_(i+1) plus u (|p_(i+1)| R + |p_i|),
-    // each |p_i| at most its value at r = R (all coefficients positive),
-    // plus u c_i R^i for the coefficients rounded (i >= 3): 1.031 u at p_0,
-    // 1.042 u of e^r >= e^-R, and the remainder R^7 / 7! e^R adds 0.022 u
-    // (fused: less). The tests sweep x and find more than half of 1.1 u.
+    // Short: the plan for |x| <= kExpShortReach = R, degree 4. Unfused, the
+    // error at p_i is at most R times that at p_(i+1) plus u (|p_(i+1)| R +
+    // |p_i|), each |p_i| at most its value at r = R (all coefficients
+    // positive), plus u c_i R^i for the coefficients rounded (i = 3, 4):
+    // 1.042 u of e^r >= e^-R (fused: less). The remainder, at most
+    // R^5 / 5! e^R, is at most R^5 / 5! e^(2R) = 8684.84 u of e^r: 8685.88 u
+    // in all, and ExpPlanFor takes 8700 u. The remainder alone reaches
+    // 8581 u at x = -R, so the tests' sweep finds more than half of it.
     template <int kDegree> static HWY_INLINE Real Exp(Real x) {
         if constexpr (kDegree < 13) {
             return Taylor<kDegree>(x);
@@ -338,7 +340,7 @@ template <class L> struct KernelOf {
                 lanes[lane] = x[i + lane < count ? i + lane : count - 1];
             }
             const Real v = L::Load(lanes);
-            L::Store(lanes, plan.reduce ? Exp<13>(v) : plan.degree == 8 ? Exp<8>(v) : Exp<6>(v));
+            L::Store(lanes, plan.reduce ? Exp<13>(v) : plan.degree == 8 ? Exp<8>(v) : Exp<4>(v));
             for (int lane = 0; lane < kLanes && i + lane < count; ++lane) {
                 out[i + lane] = lanes[lane];
             }
@@ -647,7 +649,7 @@ template <class L> struct KernelOf {
                     const Real x = L::Mul(lookup(absorptionAfter, absorptionSlopes), minusPerLayer);
                     t = L::Mul(t, expPlan.reduce        ? Exp<13>(x)
                                   : expPlan.degree == 8 ? Exp<8>(x)
-                                                        : Exp<6>(x));
+                                                        : Exp<4>(x));
                 }
             }
 

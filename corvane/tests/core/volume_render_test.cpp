@@ -11,6 +11,7 @@
 #include "volume/VolumeKernel.h"
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <algorithm>
 #include <array>
@@ -242,6 +243,13 @@ TEST(VolumeSimd, SwitchFallsBackToTheBestWidthBelowTheOneAsked) {
         EXPECT_EQ(SimdLevelFor(c.request, c.supported), c.chosen);
     }
     EXPECT_EQ(SupportedSimdLevels().front(), L::Scalar);
+}
+
+// The program asks the processor for its widths without Highway's library:
+// it must find exactly the widths Highway finds, no wider (whose
+// instructions could fault) and no narrower.
+TEST(VolumeSimd, ProcessorCheckFindsHighwaysWidths) {
+    EXPECT_EQ(SupportedSimdLevels(), SimdLevelsOf(hwy::SupportedTargets()));
 }
 
 // Some widths take the field's square roots from multiply-adds instead of
