@@ -25,6 +25,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -963,13 +964,9 @@ TEST(CertifiedRay, InputsOutsideTheProvenRangesTakeTheExactRay) {
     }
 }
 
-// Every decided column's intervals hold the E and T the straightforward form
-// computes for it, at every width and in both passes, over the rows 0,
-// rowStep, 2 rowStep, ... of an nx x ny x nz grid; returns how many columns
-// were decided and checked.
-int ExpectIntervalsHold(const CCorvaneDoc& doc, const std::vector<Charge>& charges, int nx, int ny,
-                        int nz, int rowStep) {
-    int checked = 0;
+// The field's smallest and largest value over the cell centres of an
+// nx x ny x nz grid, scanned cell by cell as the literal form does.
+std::pair<double, double> PlainFieldRange(const CCorvaneDoc& doc, int nx, int ny, int nz) {
     double min = 1.7976931348623157e308, max = 2.2250738585072014e-308;
     for (int i = 0; i < ny; ++i) {
         for (int j = 0; j < nx; ++j) {
@@ -980,6 +977,17 @@ int ExpectIntervalsHold(const CCorvaneDoc& doc, const std::vector<Charge>& charg
             }
         }
     }
+    return {min, max};
+}
+
+// Every decided column's intervals hold the E and T the straightforward form
+// computes for it, at every width and in both passes, over the rows 0,
+// rowStep, 2 rowStep, ... of an nx x ny x nz grid; returns how many columns
+// were decided and checked.
+int ExpectIntervalsHold(const CCorvaneDoc& doc, const std::vector<Charge>& charges, int nx, int ny,
+                        int nz, int rowStep) {
+    int checked = 0;
+    const auto [min, max] = PlainFieldRange(doc, nx, ny, nz);
     // The tables' jumps, slopes and largest entries, as the renderer
     // hands them over.
     RayBounds bounds{};
@@ -1216,16 +1224,7 @@ TEST(CertifiedRay, PositionsStayWithinTheirBound) {
         SCOPED_TRACE(scene);
         const std::vector<Charge>& charges = scenes[scene];
         CCorvaneDoc doc = DocWith(ConfigOf(kTables, charges), 0, 0);
-        double min = 1.7976931348623157e308, max = 2.2250738585072014e-308;
-        for (int i = 0; i < n; ++i) {
-            for (int j = 0; j < n; ++j) {
-                for (int k = 0; k < nz; ++k) {
-                    const double v = doc.FieldAt((j + 0.5) / n, (i + 0.5) / n, (k + 0.5) / nz);
-                    min = std::min(min, v);
-                    max = v >= max ? v : max;
-                }
-            }
-        }
+        const auto [min, max] = PlainFieldRange(doc, n, n, nz);
         ChargeColumnsForTest columns(charges);
         const FieldGrid grid{columns.x.data(),
                              columns.y.data(),
