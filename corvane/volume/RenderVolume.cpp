@@ -205,6 +205,24 @@ bool CCorvaneDoc::RenderVolumeTo(Raster& target, int nx, int ny, int nz,
     std::vector<Light> lights;
     Raster decided;
     bool direct = false; // every pixel is in `decided`
+    // Every pixel's colour: the light its column sends, over the pixel of
+    // zone B behind it.
+    const auto compose = [](const Light& light, const auto& behind) {
+        const FloatColor e(light.r, light.g, light.b);
+        return (e + FloatColor(behind) * light.t).ToColor();
+    };
+    // Writes the pixels that cell column `id` lights into `decided`.
+    const auto paintColumn = [&](std::size_t id, const Light& light) {
+        const std::size_t a = id / nX;
+        const std::size_t b = id % nX;
+        for (int i = rows.firstPixel[a]; i < rows.firstPixel[a + 1]; ++i) {
+            const auto in = m_zoneB.Row(i);
+            const auto out = decided.Row(i);
+            for (int j = columns.firstPixel[b]; j < columns.firstPixel[b + 1]; ++j) {
+                out[std::size_t(j)] = compose(light, in[std::size_t(j)]);
+            }
+        }
+    };
 
     if (lit) {
         const VolumeKernel& kernel = VolumeKernelFor(ChosenSimdLevel());
@@ -312,15 +330,7 @@ bool CCorvaneDoc::RenderVolumeTo(Raster& target, int nx, int ny, int nz,
                     }
                 }
             }
-            for (int i = rows.firstPixel[a]; i < rows.firstPixel[a + 1]; ++i) {
-                const auto in = m_zoneB.Row(i);
-                const auto out = decided.Row(i);
-                for (int j = columns.firstPixel[b]; j < columns.firstPixel[b + 1]; ++j) {
-                    // The composition below, with the low ends.
-                    const FloatColor e(r.eLow[0], r.eLow[1], r.eLow[2]);
-                    out[std::size_t(j)] = (e + FloatColor(in[std::size_t(j)]) * r.tLow).ToColor();
-                }
-            }
+            paintColumn(id, Light{r.eLow[0], r.eLow[1], r.eLow[2], r.tLow, false});
             return true;
         };
         // The columns still to compute: all of them at first.
@@ -386,18 +396,7 @@ bool CCorvaneDoc::RenderVolumeTo(Raster& target, int nx, int ny, int nz,
         }
         if (direct) {
             for (std::size_t n = 0; n < open.size(); ++n) {
-                const Light& light = exact[n];
-                const std::size_t a = open[n] / nX;
-                const std::size_t b = open[n] % nX;
-                for (int i = rows.firstPixel[a]; i < rows.firstPixel[a + 1]; ++i) {
-                    const auto in = m_zoneB.Row(i);
-                    const auto out = decided.Row(i);
-                    for (int j = columns.firstPixel[b]; j < columns.firstPixel[b + 1]; ++j) {
-                        const FloatColor e(light.r, light.g, light.b);
-                        out[std::size_t(j)] =
-                            (e + FloatColor(in[std::size_t(j)]) * light.t).ToColor();
-                    }
-                }
+                paintColumn(open[n], exact[n]);
             }
         } else if (!certified) {
             lights.swap(exact);
@@ -438,9 +437,7 @@ bool CCorvaneDoc::RenderVolumeTo(Raster& target, int nx, int ny, int nz,
                 throw InvalidArgumentError("transfer function looked up at a position that is "
                                            "not a number");
             }
-            const FloatColor e(light.r, light.g, light.b);
-            out[static_cast<std::size_t>(j)] =
-                (e + FloatColor(in[std::size_t(j)]) * light.t).ToColor();
+            out[static_cast<std::size_t>(j)] = compose(light, in[std::size_t(j)]);
         }
     }
     return true;
